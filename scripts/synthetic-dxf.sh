@@ -4,17 +4,83 @@
 # With --entities-only the file holds its entities section alone, without the header that names
 # release 2000; the reader then gives it the default layer and styles of an old file.
 #
-#   scripts/synthetic-dxf.sh [--entities-only] COUNT OUT
+# With --mix the drawing is the mix of a real plan, written by ezdxf (python3-ezdxf): of every 20
+# entities 8 lines, 3 lightweight polylines of 6 vertices, 2 ASCII texts, 2 Chinese texts in a
+# style of txt.shx with the big font hztxt.shx, 3 references of 10 small blocks, 1 hatch (solid
+# and ANSI31 in turn) and 1 linear dimension with its block; 1000 entities a row, 10 units apart.
+# large-drawing-bench.py measures it.
+#
+#   scripts/synthetic-dxf.sh [--entities-only | --mix] COUNT OUT
 set -euo pipefail
 
 header=1
+mix=0
 if [[ "${1:-}" == --entities-only ]]; then
   header=0
   shift
+elif [[ "${1:-}" == --mix ]]; then
+  mix=1
+  shift
 fi
 if (($# != 2)) || [[ ! "$1" =~ ^[0-9]+$ ]]; then
-  echo "usage: synthetic-dxf.sh [--entities-only] COUNT OUT" >&2
+  echo "usage: synthetic-dxf.sh [--entities-only | --mix] COUNT OUT" >&2
   exit 2
+fi
+if ((mix)); then
+  # A python3 that imports ezdxf: the system's where another comes first.
+  python=
+  for candidate in "$(command -v python3 || true)" /usr/bin/python3; do
+    if [[ -n "$candidate" ]] && "$candidate" -c 'import ezdxf' 2>/dev/null; then
+      python=$candidate
+      break
+    fi
+  done
+  if [[ -z "$python" ]]; then
+    echo "synthetic-dxf.sh --mix needs ezdxf: install the Debian package python3-ezdxf" >&2
+    exit 1
+  fi
+  exec "$python" - "$1" "$2" <<'PYTHON'
+import sys
+
+import ezdxf
+
+count, out = int(sys.argv[1]), sys.argv[2]
+doc = ezdxf.new("R2000")
+doc.styles.get("Standard").dxf.font = "txt.shx"
+doc.styles.new("HZTXT", dxfattribs={"font": "txt.shx", "bigfont": "hztxt.shx"})
+for b in range(10):
+    block = doc.blocks.new(f"SMALL{b}")
+    block.add_line((0, 0), (2 + b * 0.2, 0))
+    block.add_line((0, 0), (0, 2))
+    block.add_circle((1, 1), 0.5 + b * 0.05)
+chinese = ["中文标注", "建筑平面", "给排水图", "电气照明", "结构详图"]
+space = doc.modelspace()
+for i in range(count):
+    x, y = (i % 1000) * 10.0, (i // 1000) * 10.0
+    kind = i % 20
+    if kind < 8:
+        space.add_line((x, y + kind), (x + 7, y + kind + 0.5))
+    elif kind < 11:
+        space.add_lwpolyline([(x, y), (x + 3, y + 1), (x + 5, y), (x + 7, y + 2), (x + 5, y + 4),
+                              (x + 1, y + 3)])
+    elif kind < 13:
+        space.add_text(f"T{i}", dxfattribs={"insert": (x, y), "height": 2.0})
+    elif kind < 15:
+        space.add_text(chinese[i % 5], dxfattribs={"insert": (x, y), "height": 2.0,
+                                                   "style": "HZTXT"})
+    elif kind < 18:
+        space.add_blockref(f"SMALL{(i // 20 + kind) % 10}", (x, y))
+    elif kind == 18:
+        hatch = space.add_hatch(color=3)
+        if (i // 20) % 2:
+            hatch.set_pattern_fill("ANSI31", scale=0.5)
+        hatch.paths.add_polyline_path([(x, y), (x + 6, y), (x + 6, y + 6), (x, y + 6)],
+                                      is_closed=True)
+    else:
+        space.add_linear_dim(base=(x, y + 4), p1=(x, y), p2=(x + 7, y),
+                             override={"dimtxt": 1.5, "dimasz": 1.0}).render()
+doc.saveas(out)
+PYTHON
 fi
 awk -v n="$1" -v header="$header" 'BEGIN {
   if (header)

@@ -400,7 +400,7 @@ BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
   OdDwfImportPtr importer = importModule ? importModule->create() : OdDwfImportPtr();
   OdRxDictionaryPtr properties = importer.isNull() ? OdRxDictionaryPtr() : importer->properties();
   if (properties.isNull()) {
-    AfxMessageBox(u"Import error", MB_OK | MB_ICONSTOP);
+    AfxMessageBox(loaded(IDS_DWF_NO_IMPORTER), MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   m_database = app->createDatabase(true, 0);
@@ -431,8 +431,14 @@ BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
   }
   if (result != OdDwfImport::success) {
     m_database = nullptr;
-    AfxMessageBox(result == OdDwfImport::bad_password ? u"The file is encrypted" : u"Import error",
-                  MB_OK | MB_ICONSTOP);
+    // The import's own words on what it could not read go to the command window.
+    app->FlushWarnings();
+    const UINT why = result == OdDwfImport::bad_password  ? IDS_DWF_PASSWORD
+                     : result == OdDwfImport::bad_input   ? IDS_DWF_NOT_READABLE
+                     : result == OdDwfImport::encrypted   ? IDS_DWF_ENCRYPTED
+                     : result == OdDwfImport::no_database ? IDS_DWF_NO_IMPORTER
+                                                          : IDS_DWF_IMPORT_FAILED;
+    AfxMessageBox(loaded(why), MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   // The value is kept while it is read: the dictionary hands out a new object.

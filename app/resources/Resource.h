@@ -100,6 +100,12 @@ inline constexpr UINT IDS_NEWER_RELEASE = 671;
 inline constexpr UINT IDS_UNKNOWN_RELEASE = 672;
 inline constexpr UINT IDS_EARLY_RELEASE = 673;
 inline constexpr UINT IDS_RECOVER_START = 674;
+// Why a DWF package was not imported.
+inline constexpr UINT IDS_DWF_IMPORT_FAILED = 690;
+inline constexpr UINT IDS_DWF_NOT_READABLE = 691;
+inline constexpr UINT IDS_DWF_PASSWORD = 692;
+inline constexpr UINT IDS_DWF_ENCRYPTED = 693;
+inline constexpr UINT IDS_DWF_NO_IMPORTER = 694;
 inline constexpr UINT IDS_COLUMN_NAME = 339;
 inline constexpr UINT IDS_COLUMN_DATE = 340;
 inline constexpr UINT IDS_COLUMN_TYPE = 341;

@@ -11,6 +11,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
@@ -296,11 +297,11 @@ const VariableRow kVariables[] = {
 #undef ROW
 // clang-format on
 
-// The variable dictionary opened for write; null when absent.
+// The variable dictionary opened for write; null when the drawing has none, or an object of
+// another class (a damaged file's) in its place.
 OdDbDictionaryPtr openVariableDictionary(OdDbDatabase* database) {
-  const OdDbObjectPtr entry = oddbOpenNamedObjects(database, OdDb::kForRead)
-                                  ->openEntryByName(kVariableDictKey, OdDb::kForWrite);
-  return entry.isNull() ? OdDbDictionaryPtr() : OdDbDictionary::castChecked(entry);
+  return OdDbDictionary::cast(oddbOpenNamedObjects(database, OdDb::kForRead)
+                                  ->openEntryByName(kVariableDictKey, OdDb::kForWrite));
 }
 
 void renameEntry(OdDbDictionary* dictionary, const OdString& from, const OdString& to) {
@@ -316,6 +317,11 @@ void dropEmptyStyleDictionary(OdDbDatabase* database, OdDbDictionary* variables,
   const OdDbDictionaryPtr styles = OdDbDictionary::cast(entry);
   if (styles.isNull() || styles->numEntries() != 0)
     return;
+  // The release drops the variable with its style dictionary; an object of another class in its
+  // place (a damaged file's) is named.
+  if (const OdDbObjectPtr variable = variables->openEntryByName(variableName);
+      !variable.isNull() && OdDbDictionaryVar::cast(variable).isNull())
+    oddbNoteNotSaved(variable, OdString(u"their style dictionary is empty"));
   variables->removeEntryByName(variableName);
   oddbOpenNamedObjects(database, OdDb::kForWrite)->removeEntryByName(dictionaryKey);
 }
@@ -392,7 +398,7 @@ std::vector<OdDbObjectId> flagLongDependentNames(OdDbDatabase* database) {
       continue;
     for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
       const OdDbSymbolTableRecordPtr record = it->getRecord();
-      if (!record->isDependent())
+      if (record.isNull() || !record->isDependent())
         continue;
       const OdString name = record->getName();
       if (name.findChar(u'|') < 0 ||

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 const OdChar* const OdDwgFileIoModule::kModuleName = u"DwgFileIo";
 
@@ -153,8 +154,27 @@ void oddbStopFileIoEngine() {
 #endif
 #endif
 
+namespace {
+
+// Made once and never destroyed: the process's end frees it.
+std::vector<OdRxObjectPtr>& keptUntilToolEnds() {
+  static auto* kept = new std::vector<OdRxObjectPtr>();
+  return *kept;
+}
+
+} // namespace
+
+void oddbKeepUntilToolEnds(OdRxObject* object) {
+  if (object)
+    keptUntilToolEnds().emplace_back(object);
+}
+
 void oddbEndToolProcess(int status, void (*stopEngine)()) {
 #ifdef LUMDEX_TOOL_STOPS_IN_ORDER
+  // Last kept first, as the stack would have let them go.
+  std::vector<OdRxObjectPtr>& kept = keptUntilToolEnds();
+  while (!kept.empty())
+    kept.pop_back();
   if (stopEngine)
     stopEngine();
   std::exit(status);

@@ -26,8 +26,12 @@ void oddbStopFileIoEngine();
 // Ends a tool's process once all its output is written: the standard streams are flushed and the
 // process exits with the status, leaving what the engine holds to the operating system instead of
 // unregistering its classes and unloading its modules one by one. Built with a sanitizer, it
-// calls stopEngine first and exits in order, so that the leak check still sees the engine stop.
+// releases what oddbKeepUntilToolEnds kept, calls stopEngine and exits in order, so that the leak
+// check still sees the engine stop.
 [[noreturn]] void oddbEndToolProcess(int status, void (*stopEngine)());
+// Keeps the object (a drawing the tool read, with all it holds) until oddbEndToolProcess, whose
+// process end frees it without taking it apart. The host services it uses must live as long.
+void oddbKeepUntilToolEnds(OdRxObject* object);
 
 // A file module's class registration: start registers, stop unregisters.
 struct OdFileIoRegistration {

@@ -26,6 +26,7 @@
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/internal/OdDwgDetailedError.h"
+#include "fileio/dwg/internal/OdDwgHeaderReadGuard.h"
 #include "fileio/dwg/internal/OdDwgScopes.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -40,6 +41,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -122,8 +124,11 @@ void OdDwgFileLoader::readEveryObject() {
         next.m_id.openObjectOrNull();
     }
   };
-  if (dropRootsOfOtherClasses() || m_headerLost)
+  if (dropRootsOfOtherClasses() || m_headerLost || m_headerPartlyRead)
     readRootCandidates();
+  for (const auto& [field, id] : m_deferredHeaderIds)
+    *field = id;
+  m_deferredHeaderIds.clear();
   readQueued();
   // Those whose owner a damage took are read too, and what they reach in turn.
   std::vector<OdDbStub*> unread;
@@ -138,8 +143,11 @@ void OdDwgFileLoader::readEveryObject() {
       OdDbObjectId(stub).openObjectOrNull();
     readQueued();
   }
+  // From 2004 on a block record lists its entities.
+  if (dwgVersion() >= OdDb::kAC1018)
+    dropUnlistedEntities();
   recoverRootObjects();
-  if (m_headerLost)
+  if (m_headerLost || m_headerPartlyRead)
     reportHeaderDefaults();
 }
 
@@ -164,19 +172,26 @@ void OdDwgFileLoader::reportHeaderDefaults() {
       "INSUNITS", "MEASUREMENT", "LUNITS",   "LUPREC", "AUNITS", "AUPREC",
       "LTSCALE",  "TEXTSIZE",    "DIMSCALE", "DIMTXT", "DIMASZ", "DIMDEC"};
   const bool templateRead = OdDbDatabaseImpl::getImpl(database())->m_header.m_MEASUREMENT != 0;
+  // After a read stopped at the damage, those it took; else every one.
+  const auto defaulted = [this](std::string_view name) {
+    return !m_headerPartlyRead || std::find(m_headerDefaulted.begin(), m_headerDefaulted.end(),
+                                            name) != m_headerDefaulted.end();
+  };
   std::vector<std::string_view> names;
   for (const std::string_view first : kNoticedFirst) {
-    if (first != "MEASUREMENT" || !templateRead)
+    if ((first != "MEASUREMENT" || !templateRead) && defaulted(first))
       names.push_back(first);
   }
   for (const Variable& variable : kVariables) {
     const std::string_view name = variable.name;
-    if (std::string_view(variable.kind) == "ObjectId" ||
+    if (std::string_view(variable.kind) == "ObjectId" || !defaulted(name) ||
         std::find(std::begin(kNoticedFirst), std::end(kNoticedFirst), name) !=
             std::end(kNoticedFirst))
       continue;
     names.push_back(name);
   }
+  if (names.empty())
+    return;
   constexpr std::size_t kNamed = 12;
   std::string text = "AcDb:Header: " + std::to_string(names.size()) +
                      " header variables take their default values: ";
@@ -434,6 +449,13 @@ void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
                                           const OdString& damage) {
   OdDbDatabase* db = database();
   OdStreamBuf* objects = objectsStream();
+  // Without the object map the records come from the walk of the objects, which cannot yet tell
+  // the drawing's own classes apart.
+  if (m_objectMapLost && !m_objectMapRebuilt && objects) {
+    m_classesUnknown = true;
+    rebuildObjectMap(objects);
+    m_classesUnknown = false;
+  }
   const OdDbHandleTree* map = db ? OdDbDatabaseImpl::getImpl(db)->objectMap() : nullptr;
   // The first records of each type number from 500 on, by the object map.
   std::map<OdUInt32, std::vector<OdUInt64>> recordsOfType;
@@ -546,6 +568,16 @@ void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
     text.format(u"%ls (%u)", chosen->className, unsigned(type));
     rebuilt += (rebuilt.isEmpty() ? OdString() : OdString(u", ")) + text;
   }
+  // The numbers before the first entry (whose records the damage took) are filled with the first
+  // entry's class; their records are left out below.
+  const OdRxDictionary* listed =
+      db ? OdDbDatabaseImpl::getImpl(db)->m_pClassesDictionary.get() : nullptr;
+  if (!entries.empty() && entries.begin()->first > kFirstClassType && listed &&
+      listed->entryCount() == 0) {
+    const ClassRecord& first = entries.begin()->second;
+    addClassRecord(-1, first.appName, first.className, first.dxfName, first.proxyFlags,
+                   first.wasProxy, first.isEntity, first.classVersion, first.maintenance);
+  }
   for (const auto& [number, record] : entries)
     addClassRecord(OdInt32(number), record.appName, record.className, record.dxfName,
                    record.proxyFlags, record.wasProxy, record.isEntity, record.classVersion,
@@ -582,16 +614,30 @@ void OdDwgFileLoader::readHeaderSection() {
   const Locator& locator = m_sections[kHeaderVars];
   file->seek(OdInt64(locator.address) + 16, OdDb::kSeekFromStart);
   setCrcSeed(0xC0C1);
+  const OdUInt64 sizeAt = file->tell();
   const OdUInt32 size = readSectionSize(file);
+  const OdUInt64 sizeBytes = file->tell() - sizeAt;
   readSectionBytes(size);
-  readShort(file);
+  const OdUInt16 storedCrc = readShort(file);
   checkCrc();
 
   OdDbDatabase* db = database();
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+  // A recover checks the CRC of the size fields and the data itself.
+  OdUInt8 sizeField[8] = {};
+  for (int i = 0; i < 4; ++i)
+    sizeField[i] = OdUInt8(size >> (8 * i));
+  const bool damaged =
+      getAuditInfo() && oddwgCrc16(oddwgCrc16(0xC0C1, sizeField, sizeBytes),
+                                   m_sectionBuffer.asArrayPtr(), size) != storedCrc;
+  if (damaged) {
+    readDamagedHeader();
+    m_sectionBuffer.clear();
+    return;
+  }
   const OdSmartPtr<OdDwgFileStream> header = createSectionStream();
   header->openBuffer(&m_sectionBuffer, this);
   header->readObjectStreams();
-  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
   dbImpl->readDwgHeader(header.get(), dwgVersion() <= OdDb::kAC1014 ? m_arrowNames : nullptr);
   // The fixed record follows the references: from 2007 on they have a part of their own.
   oddbReadFixedFileRecord(header->handleStream(), &dbImpl->m_dwgHeaderKept.m_fixedRecord);
@@ -603,6 +649,174 @@ void OdDwgFileLoader::readHeaderSection() {
   file->seek(16, OdDb::kSeekFromCurrent);
   m_writerSignature = static_cast<OdInt32>(oddbReadWriterSignature(file));
   dbImpl->m_writerSignature = m_writerSignature;
+}
+
+namespace {
+
+// An id variable that is set goes to `deferred` and is cleared; other variables stay.
+template <class T>
+void deferId(T& field, std::vector<std::pair<OdDbObjectId*, OdDbObjectId>>& deferred) {
+  if constexpr (std::is_same_v<T, OdDbObjectId>) {
+    if (!field.isNull()) {
+      deferred.emplace_back(&field, field);
+      field = OdDbObjectId();
+    }
+  }
+}
+
+// A value of the variable's type other than the one it holds, where the type has one that
+// compares unequal; other types (ids, colours, objects) are left.
+template <class T>
+void perturb(T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    value = !value;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    value = value == 0 ? T(1) : value * T(0.5);
+  } else if constexpr (std::is_integral_v<T>) {
+    value = T(value ^ T(1));
+  } else if constexpr (std::is_enum_v<T>) {
+    value = T(std::underlying_type_t<T>(value) ^ 1);
+  } else if constexpr (std::is_same_v<T, OdString>) {
+    value += OdString(u"\x1");
+  } else if constexpr (std::is_same_v<T, OdGePoint3d> || std::is_same_v<T, OdGePoint2d> ||
+                       std::is_same_v<T, OdGeVector3d>) {
+    value.x = value.x == 0 ? 1.0 : value.x * 0.5;
+  }
+}
+
+// Whether perturb changes values of the type.
+template <class T>
+constexpr bool perturbable(const T&) {
+  return std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, OdString> ||
+         std::is_same_v<T, OdGePoint3d> || std::is_same_v<T, OdGePoint2d> ||
+         std::is_same_v<T, OdGeVector3d>;
+}
+
+// Whether the two values of a variable are the same, as far as perturb tells them apart.
+template <class T>
+bool sameValue(const T& first, const T& second) {
+  if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, OdString>)
+    return first == second;
+  else if constexpr (std::is_same_v<T, OdGePoint3d> || std::is_same_v<T, OdGePoint2d> ||
+                     std::is_same_v<T, OdGeVector3d>)
+    return first.x == second.x;
+  else
+    return true;
+}
+
+} // namespace
+
+void OdDwgFileLoader::readDamagedHeader() {
+  OdDbDatabase* db = database();
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+  OdDbHostAppServices* services = db->appServices();
+  OdStaticRxObject<OdDwgHeaderReadGuard> guard;
+  // A read of the variables into a drawing, stopped at `limit` (or going on there with zeros).
+  const auto readInto = [&](OdDbDatabaseImpl* into, std::size_t limit, bool zeros,
+                            OdString* arrows) {
+    const OdSmartPtr<OdDwgFileStream> header = createSectionStream();
+    header->openBuffer(&m_sectionBuffer, this);
+    guard.setInner(header.get(), limit, zeros);
+    try {
+      header->readObjectStreams();
+      into->readDwgHeader(&guard, arrows);
+      return true;
+    } catch (const OdError&) {
+      return false;
+    }
+  };
+  // A read to the end finds where the damage shows: the read that ends it, a value no undamaged
+  // header gives, a root that names a record of another class.
+  const OdDbDatabasePtr probe = services->createDatabase(false);
+  OdDbDatabaseImpl* probeImpl = OdDbDatabaseImpl::getImpl(probe);
+  std::size_t stop = OdDwgHeaderReadGuard::kNoLimit;
+  if (!readInto(probeImpl, OdDwgHeaderReadGuard::kNoLimit, false, nullptr))
+    stop = guard.reads() == 0 ? 0 : guard.reads() - 1;
+  stop = std::min(stop, guard.firstImplausible());
+  // The read that set a root field (a stopped read of one more sets it, the first read that gave
+  // its id is the earliest it can be), for each root that names a record of another class.
+  const std::size_t fullReads = guard.reads();
+  std::vector<std::pair<RootOfOtherClass, std::size_t>> roots;
+  for (RootOfOtherClass& root : rootsNamingOtherClasses(probe)) {
+    const std::size_t firstRead = guard.firstReadOf(root.id);
+    roots.emplace_back(std::move(root), firstRead);
+  }
+  OdString shownBy;
+  for (const auto& [root, firstRead] : roots) {
+    const std::size_t bound = std::min(stop, fullReads);
+    std::size_t low = std::min(firstRead, bound);
+    std::size_t high = bound;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      root.field(probe) = OdDbObjectId();
+      readInto(probeImpl, middle + 1, false, nullptr);
+      if (root.field(probe) == root.id)
+        high = middle;
+      else
+        low = middle + 1;
+    }
+    if (low < bound) {
+      stop = low;
+      shownBy = root.finding;
+    }
+  }
+
+  // The variables the damage takes: those a header of the release holds (a read that goes on
+  // with zeros over the drawing's values and over values that differ in every variable sets them
+  // alike) that the read stopped there leaves as they were (the same two reads stopped differ).
+  const OdDbHeaderBlock base = dbImpl->m_header;
+  const OdDimensionInfo baseDims = *dbImpl;
+  OdDbHeaderBlock perturbed = base;
+  OdDimensionInfo perturbedDims = baseDims;
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
+  perturb(perturbed.m_##name);
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#undef ODDB_HEADER_VAR
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
+  perturb(perturbedDims.m_##name);
+#include "database/core/symboltables/OdDimVars.def"
+#undef ODDB_DIM_VAR
+  const auto readOver = [&](const OdDbHeaderBlock& header, const OdDimensionInfo& dims,
+                            bool zeros) {
+    probeImpl->m_header = header;
+    static_cast<OdDimensionInfo&>(*probeImpl) = dims;
+    readInto(probeImpl, stop, zeros, nullptr);
+    return std::make_pair(probeImpl->m_header, OdDimensionInfo(*probeImpl));
+  };
+  const auto readOverPerturbed = readOver(perturbed, perturbedDims, false);
+  const auto readOverBase = readOver(base, baseDims, false);
+  const auto heldOverPerturbed = readOver(perturbed, perturbedDims, true);
+  const auto heldOverBase = readOver(base, baseDims, true);
+  m_headerDefaulted.clear();
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
+  if (perturbable(perturbed.m_##name) &&                                                           \
+      !sameValue(readOverPerturbed.first.m_##name, readOverBase.first.m_##name) &&                 \
+      sameValue(heldOverPerturbed.first.m_##name, heldOverBase.first.m_##name))                    \
+    m_headerDefaulted.emplace_back(#name);
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#undef ODDB_HEADER_VAR
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
+  if (perturbable(perturbedDims.m_##name) &&                                                       \
+      !sameValue(readOverPerturbed.second.m_##name, readOverBase.second.m_##name) &&               \
+      sameValue(heldOverPerturbed.second.m_##name, heldOverBase.second.m_##name))                  \
+    m_headerDefaulted.emplace_back(#name);
+#include "database/core/symboltables/OdDimVars.def"
+#undef ODDB_DIM_VAR
+
+  // The variables read before the damage are kept; the others keep their defaults.
+  readInto(dbImpl, stop, false, dwgVersion() <= OdDb::kAC1014 ? m_arrowNames : nullptr);
+  m_headerPartlyRead = true;
+  reportSectionDamage(u"AcDb:Header", eReconstruct,
+                      OdString(u"CRC does not match") +
+                          (shownBy.isEmpty() ? OdString() : OdString(u"; read up to ") + shownBy) +
+                          OdString(u"; the variables read before the damage kept"));
+  // The ids kept wait until the roots are taken from the objects: the readers of the objects they
+  // name ask for the roots.
+  m_deferredHeaderIds.clear();
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
+  deferId(dbImpl->m_header.m_##name, m_deferredHeaderIds);
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#undef ODDB_HEADER_VAR
 }
 
 void OdDwgFileLoader::readSummaryInfo() {

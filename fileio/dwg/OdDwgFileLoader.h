@@ -10,9 +10,13 @@
 #include "runtime/objects/OdError.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+class OdDbHandle;
 class OdDbObject;
 class OdDwgFileSplitStream;
 class OdDwgFileStream;
@@ -172,6 +176,11 @@ public:
   void rebuildClassEntries(const std::vector<ClassRecord>& read, const OdString& damage);
   // Reads the header variables (CRC checked) and the writer signature after them.
   void readHeaderSection();
+  // While recovering header variables whose CRC fails: the variables read before the first read
+  // that shows the damage (a value no undamaged header gives, a root that names a record of
+  // another class, or the end of the data) are kept, the others keep their defaults (named), and
+  // the roots are taken from the objects.
+  void readDamagedHeader();
   // The auxiliary header section at the stream's position: 123 bytes, read and checked.
   void readAuxHeader();
   // The summary information section at the stream's position: eight texts, three times (not
@@ -249,6 +258,20 @@ protected:
   bool recordReadsAs(OdStreamBuf* objects, OdUInt64 offset, OdRxClass* objectClass);
   // The type number of the record at the offset of the objects section (0 when it has none).
   OdUInt32 recordTypeAt(OdStreamBuf* objects, OdUInt64 offset);
+  // The handle the record at the offset of the objects section carries (0 when it has none).
+  OdUInt64 recordHandleAt(OdStreamBuf* objects, OdUInt64 offset);
+  // A complete plain read met the record of `handle` where the object map lists `name` (its
+  // class and the entry's handle): OdError 169 naming the object map when the map is at fault (it
+  // lists `listed`, the record's own handle, elsewhere, or another finding made the map suspect
+  // before); a record of a damaged handle alone only makes the map suspect.
+  void refuseDamagedObjectMap(const OdString& name, const OdDbHandle& handle,
+                              const OdDbObjectId& listed);
+  // A complete plain read of an R13 to 2000 file met what a damaged record or a damaged map
+  // explains (no record at an offset of the map): the first such finding makes the map suspect,
+  // the second is OdError 169 naming the map.
+  void noteMapSuspect(const OdString& finding);
+  // OdError 169 naming the object map with the finding as its detail; the error ends the read.
+  [[noreturn]] void objectMapNeedsRecovery(const OdString& finding);
   // The size of the header-variables or classes section (RL, and from 2010 on with maintenance
   // versions above 3 an RL high half that must be 0: 169 otherwise).
   OdUInt32 readSectionSize(OdStreamBuf* file);
@@ -294,6 +317,8 @@ protected:
   // fails its checks, an object the drawing cannot do without): the error ends the read, whatever
   // object's read met it.
   bool m_damageEndsRead = false;
+  // A plain read: the first finding that made the object map suspect.
+  OdString m_mapSuspect;
   // A plain read: the objects whose damaged records are kept as proxies, with the finding.
   std::vector<std::pair<OdDbObjectId, OdString>> m_damagedProxies;
   // While recovering: the object map could not be read; its records are found by walking the
@@ -302,6 +327,18 @@ protected:
   // While recovering: the header variables could not be read; the roots are taken from the
   // objects (readRootCandidates, takeRootsFromObjects).
   bool m_headerLost = false;
+  // While recovering: the ids of the records the walk of the objects found (rebuildObjectMap).
+  std::vector<OdDbObjectId> m_walkedIds;
+  // While recovering: the walk of the objects has rebuilt the object map; while the classes are
+  // unknown (both sections lost), it takes records of the drawing's own classes by their form.
+  bool m_objectMapRebuilt = false;
+  bool m_classesUnknown = false;
+  // While recovering: the header was read up to its damage (readDamagedHeader), and the variables
+  // the damage took, which keep their defaults.
+  bool m_headerPartlyRead = false;
+  std::vector<std::string> m_headerDefaulted;
+  // The ids such a read kept, set again once the roots are taken from the objects.
+  std::vector<std::pair<OdDbObjectId*, OdDbObjectId>> m_deferredHeaderIds;
 
   // While recovering: a part of the file (a section, the "page map" ...) found damaged, reported
   // as 'File section "NAME" has invalid data' with the detail as validation and the action text;
@@ -372,6 +409,10 @@ protected:
   // While recovering: every object of the object map read (those no reference reaches any more
   // too), then the roots the damage took made again.
   void readEveryObject();
+  // While recovering a 2004 or later file, once its objects are read: each entity the walk of the
+  // objects found whose owner, a block record, does not list it (a record the drawing had
+  // dropped) is named and removed.
+  void dropUnlistedEntities();
   // While recovering a drawing whose header variables could not be read: one finding that counts
   // the variables left at their defaults and names the first, those a user notices first.
   void reportHeaderDefaults();
@@ -398,6 +439,17 @@ protected:
   // roots taken from them, so that the objects read after them find the roots their readers ask
   // the database for.
   void readRootCandidates();
+  // A root id of a drawing that names a record of another class: the field of the database that
+  // holds it, the id and the finding "<root>: <class>(<handle>)".
+  struct RootOfOtherClass {
+    using Field = std::function<OdDbObjectId&(OdDbDatabase*)>;
+    Field field;
+    OdDbObjectId id;
+    OdString finding;
+  };
+  // Those of a drawing whose header was read into `read` (the symbol tables, the named-objects
+  // and standard dictionaries, the spaces, the standard linetypes), by the records' types.
+  std::vector<RootOfOtherClass> rootsNamingOtherClasses(OdDbDatabase* read);
   // The class of the object record at the offset of `objects` by its type; null when the record
   // cannot give one.
   OdRxClass* recordClassAt(OdStreamBuf* objects, OdUInt64 offset);

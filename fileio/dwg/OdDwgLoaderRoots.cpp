@@ -33,6 +33,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -51,6 +53,8 @@ bool opensAs(const OdDbObjectId& id, const OdRxClass* objectClass) {
 
 // The objects section of a paged file starts with this marker.
 constexpr OdUInt32 kObjectsMarker = 0x0DCA;
+// The type number of a drawing's first own class.
+constexpr OdUInt32 kFirstClassType = 500;
 
 // The objects read whose owner is `ownerId`, of the class when one is given.
 std::vector<OdDbObjectPtr> ownedBy(OdDbDatabase* database, const OdDbObjectId& ownerId,
@@ -315,15 +319,37 @@ void OdDwgFileLoader::rebuildObjectMap(OdStreamBuf* objects) {
     OdSmartPtr<OdDwgFileSplitStream> newRecordStream() override {
       return m_pLoader->createObjectStream();
     }
+    OdRxClass* classOfType(OdUInt32 type) override {
+      try {
+        return OdDwgObjectRecordWalk::classOfType(type);
+      } catch (const OdError&) {
+        if (!m_pLoader->m_classesUnknown || type < kFirstClassType)
+          throw;
+        return nullptr;
+      }
+    }
     void recordFound(const Record& record) override {
       const OdDbObjectId id = m_pDb->getObjectIdByHandle(record.handle, true);
-      if (id.isNull() || id.stub()->object())
+      if (id.isNull())
+        return;
+      // A record met again supersedes the one the walk found before it: a save that changes an
+      // object writes it after the records it leaves in place.
+      const auto walked = m_walked.find(OdUInt64(record.handle));
+      if (walked != m_walked.end()) {
+        const OdRxObjectPtr resolver = OdObjLoadResolver::create(id, record.offset, false);
+        id.stub()->setObject(resolver.get());
+        m_pLoader->m_recordOffsets[walked->second] = record.offset;
+        return;
+      }
+      if (id.stub()->object())
         return;
       const OdRxObjectPtr resolver = OdObjLoadResolver::create(id, record.offset, false);
       id.stub()->setObject(resolver.get());
       id.stub()->setFlags(OdDbStub::kLoadPending);
       ++m_pLoader->m_objectMapCount;
+      m_walked.emplace(OdUInt64(record.handle), m_pLoader->m_recordOffsets.size());
       m_pLoader->m_recordOffsets.push_back(record.offset);
+      m_pLoader->m_walkedIds.push_back(id);
       ++m_found;
     }
     void damageFound(OdUInt64 at, OdUInt64 size, bool fits) override {
@@ -339,12 +365,54 @@ void OdDwgFileLoader::rebuildObjectMap(OdStreamBuf* objects) {
     OdDwgFileLoader* m_pLoader;
     OdDbDatabase* m_pDb;
     OdDbHostAppServices* m_pServices;
+    // The handles of the records found, each with the index of its offset in the record offsets.
+    std::map<OdUInt64, std::size_t> m_walked;
   };
   Walk walk(this, db, services);
   walk.walk(bytes.data(), start, length);
+  m_objectMapRebuilt = true;
   if (walk.m_found == 0 && m_objectMapCount == 0)
     throw OdError(eRecoveryFailed);
   auditInfo->printInfo(oddbFormatMessage(services, eHandleTableObjectMapWasReconstructedFromObje));
+}
+
+void OdDwgFileLoader::dropUnlistedEntities() {
+  OdDbDatabase* db = database();
+  OdDbHostAppServices* services = db->appServices();
+  // The entities each block record lists, by the block; null for an owner that is no block record.
+  std::map<OdDbStub*, std::unique_ptr<std::set<OdDbStub*>>> listedBy;
+  const auto listed = [&](const OdDbObjectId& ownerId) {
+    std::unique_ptr<std::set<OdDbStub*>>& entities = listedBy[ownerId.stub()];
+    if (!entities) {
+      const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(ownerId.openObjectOrNull());
+      if (block.isNull())
+        return static_cast<const std::set<OdDbStub*>*>(nullptr);
+      entities = std::make_unique<std::set<OdDbStub*>>();
+      for (OdDbObjectIteratorPtr it = block->newIterator(true, false); !it->done(); it->step())
+        entities->insert(it->objectId().stub());
+    }
+    return static_cast<const std::set<OdDbStub*>*>(entities.get());
+  };
+  for (const OdDbObjectId& id : m_walkedIds) {
+    const OdDbEntityPtr entity = OdDbEntity::cast(id.openObjectOrNull());
+    // A block's begin and end belong to it without being listed.
+    if (entity.isNull() || entity->getRxClass()->isDerivedFrom(OdDbBlockBegin::classDescriptor()) ||
+        entity->getRxClass()->isDerivedFrom(OdDbBlockEnd::classDescriptor()))
+      continue;
+    const OdDbObjectId ownerId = entity->ownerId();
+    const std::set<OdDbStub*>* entities = ownerId.isNull() ? nullptr : listed(ownerId);
+    if (!entities || entities->count(id.stub()))
+      continue;
+    const OdDbSymbolTableRecordPtr owner = OdDbSymbolTableRecord::cast(ownerId.openObjectOrNull());
+    OdString detail;
+    detail.format(u"%ls%ls does not list it: a record the drawing had dropped",
+                  owner.isNull() ? u"" : owner->getName().wideChars(),
+                  oddbFormatObjectId(ownerId).wideChars());
+    reportDamagedObject(oddbFormatMessage(services, eObject, oddbFormatObject(entity)), eRemoved,
+                        true, detail);
+    id.stub()->detachObject();
+  }
+  m_walkedIds.clear();
 }
 
 void OdDwgFileLoader::takeRootsFromObjects() {
@@ -525,6 +593,59 @@ bool OdDwgFileLoader::dropRootsOfOtherClasses() {
   check(impl->m_linetypeContinuousId, linetypeClass,
         oddbFormatMessage(services, eLineTypeContinuous));
   return dropped;
+}
+
+std::vector<OdDwgFileLoader::RootOfOtherClass>
+OdDwgFileLoader::rootsNamingOtherClasses(OdDbDatabase* read) {
+  OdDbHostAppServices* services = database()->appServices();
+  OdStreamBuf* objects = objectsStream() ? objectsStream() : stream();
+  std::vector<RootOfOtherClass> found;
+  const auto check = [&](RootOfOtherClass::Field field, const OdRxClass* rootClass,
+                         const OdString& root) {
+    const OdDbObjectId id = field(read);
+    if (id.isNull() || !id.stub()->object())
+      return;
+    const OdRxClass* objectClass = nullptr;
+    if (const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(id.stub()->object()))
+      objectClass = recordClassAt(objects, resolver->offset());
+    else if (const auto* object = dynamic_cast<const OdDbObject*>(id.stub()->object()))
+      objectClass = object->getRxClass();
+    if (objectClass && !objectClass->isDerivedFrom(rootClass))
+      found.push_back(
+          {field, id, root + OdString(u": ") + objectClass->name() + oddbFormatObjectId(id)});
+  };
+  const auto member = [](OdDbObjectId OdDbDatabaseImpl::*field) -> RootOfOtherClass::Field {
+    return [field](OdDbDatabase* database) -> OdDbObjectId& {
+      return OdDbDatabaseImpl::getImpl(database)->*field;
+    };
+  };
+  const auto rootObject = [&](const OdRxClass* rootClass) {
+    return oddbFormatMessage(services, eRootObject, rootClass->name());
+  };
+  for (int row = 0; row < kR12SymbolTableCount; ++row) {
+    const OdRxClass* tableClass = oddwgRootTables[row].tableClass();
+    check(
+        [row](OdDbDatabase* database) -> OdDbObjectId& { return oddwgRootTableId(database, row); },
+        tableClass, rootObject(tableClass));
+  }
+  const OdRxClass* dictionaryClass = OdDbDictionary::classDescriptor();
+  check(member(&OdDbDatabaseImpl::m_namedObjectsDictionaryId), dictionaryClass,
+        rootObject(dictionaryClass));
+  for (const StandardDictionary& standard : kStandardDictionaries)
+    check(member(standard.field), dictionaryClass, OdString(standard.name));
+  const OdRxClass* blockClass = OdDbBlockTableRecord::classDescriptor();
+  check(member(&OdDbDatabaseImpl::m_modelSpaceId), blockClass,
+        oddbFormatMessage(services, eModelSpace));
+  check(member(&OdDbDatabaseImpl::m_filePaperSpaceId), blockClass,
+        oddbFormatMessage(services, ePaperSpace));
+  const OdRxClass* linetypeClass = OdDbLinetypeTableRecord::classDescriptor();
+  check(member(&OdDbDatabaseImpl::m_linetypeByBlockId), linetypeClass,
+        oddbFormatMessage(services, eLineTypeByBlock));
+  check(member(&OdDbDatabaseImpl::m_linetypeByLayerId), linetypeClass,
+        oddbFormatMessage(services, eLineTypeByLayer));
+  check(member(&OdDbDatabaseImpl::m_linetypeContinuousId), linetypeClass,
+        oddbFormatMessage(services, eLineTypeContinuous));
+  return found;
 }
 
 OdRxClass* OdDwgFileLoader::recordClassAt(OdStreamBuf* objects, OdUInt64 offset) {

@@ -17,6 +17,7 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgStrictRead.h"
+#include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "runtime/objects/OdError.h"
@@ -274,6 +275,9 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   if ((offset >> 32) != 0 || offset >= m_objectsEnd || offset >= file->length()) {
     const OdString finding = oddbFormatMessage(services, eObjectHasInvalidOffset, described(),
                                                static_cast<OdUInt32>(offset));
+    // No record makes the map give an offset past the objects: the map is damaged.
+    if (!auditInfo && !isPartialLoading())
+      objectMapNeedsRecovery(finding);
     refuseIndispensable(expected, finding);
     reportDamagedObject(finding, eSkip, true);
     return;
@@ -296,6 +300,7 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
       const OdString finding =
           oddbFormatMessage(services, eObjectAtAddressHasInvalidSize, static_cast<OdUInt32>(offset),
                             static_cast<OdInt32>(size));
+      noteMapSuspect(finding);
       refuseIndispensable(expected, finding);
       reportDamagedObject(finding, skip ? eSkip : eResize, skip);
       if (skip)
@@ -388,6 +393,80 @@ void OdDwgFileLoader::touchObjectRecord(OdUInt64 offset) {
   objectRecordRead(offset);
 }
 
+OdUInt64 OdDwgFileLoader::recordHandleAt(OdStreamBuf* objects, OdUInt64 offset) {
+  try {
+    if (offset >= objects->length())
+      return 0;
+    objects->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+    const OdUInt64 size = readObjectSize(objects);
+    const OdUInt64 handleBits = readHandleAreaBits(objects);
+    if (size == 0 || size > objects->length() - objects->tell() || size > 0x7FFFFFFF)
+      return 0;
+    OdBinaryData bytes;
+    bytes.resize(static_cast<OdUInt32>(size));
+    objects->getBytes(bytes.asArrayPtr(), bytes.length());
+    const OdSmartPtr<OdDwgFileSplitStream> record = createObjectStream();
+    record->openBuffer(&bytes, this);
+    setHandleArea(record.get(), size, handleBits);
+    record->readObjectType();
+    if (dwgVersion() > OdDb::kAC1014)
+      record->readObjectStreams();
+    return OdUInt64(record->readDbHandle());
+  } catch (const OdError&) {
+    return 0;
+  }
+}
+
+void OdDwgFileLoader::refuseDamagedObjectMap(const OdString& name, const OdDbHandle& handle,
+                                             const OdDbObjectId& listed) {
+  if (getAuditInfo() || isPartialLoading())
+    return;
+  // The map lists the record's own handle elsewhere (read already, or at an offset where a record
+  // of yet another handle lies); or a second record is not the one its entry names: the map is at
+  // fault.
+  bool mapDamaged = !m_mapSuspect.isEmpty();
+  const OdString seen = OdString(u"the record of (") + handle.toHexString() +
+                        OdString(u") lies where the object map lists ") + name;
+  if (!mapDamaged && !listed.isNull()) {
+    const auto* resolver = listed.stub()->hasFlag(OdDbStub::kLoadPending)
+                               ? dynamic_cast<const OdObjLoadResolver*>(listed.stub()->object())
+                               : nullptr;
+    if (resolver) {
+      OdStreamBuf* file = stream();
+      const OdUInt64 at = file->tell();
+      mapDamaged = recordHandleAt(file, resolver->offset()) != OdUInt64(handle);
+      file->seek(static_cast<OdInt64>(at), OdDb::kSeekFromStart);
+    } else {
+      mapDamaged = listed.stub()->object() != nullptr;
+    }
+  }
+  if (!mapDamaged) {
+    m_mapSuspect = seen;
+    return;
+  }
+  objectMapNeedsRecovery(m_mapSuspect.isEmpty() ? seen : m_mapSuspect + OdString(u"; ") + seen);
+}
+
+void OdDwgFileLoader::noteMapSuspect(const OdString& finding) {
+  if (getAuditInfo() || isPartialLoading() || dwgVersion() >= OdDb::kAC1018)
+    return;
+  if (m_mapSuspect.isEmpty()) {
+    m_mapSuspect = finding;
+    return;
+  }
+  objectMapNeedsRecovery(m_mapSuspect + OdString(u"; ") + finding);
+}
+
+void OdDwgFileLoader::objectMapNeedsRecovery(const OdString& finding) {
+  m_damageEndsRead = true;
+  OdDbDatabase* db = database();
+  throw oddwgDetailedError(
+      eDwgFileNeedsRecovery,
+      oddbFormatMessage(db ? db->appServices() : nullptr, eFileSectionHasInvalidData,
+                        OdString(dwgVersion() >= OdDb::kAC1018 ? u"AcDb:Handles" : u"ObjectMap")) +
+          OdString(u": ") + finding);
+}
+
 OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStream,
                                                OdDbObjectPtr& result,
                                                const OdDbObjectId& expected) {
@@ -412,8 +491,10 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
       auditInfo->addErrorsFixed(1);
       auditInfo->printError(OdString(kDwgFilePlace), finding, oddbFormatObjectId(expected),
                             oddbFormatObjectId(expected));
-    } else if (services) {
-      services->warning(finding);
+    } else {
+      refuseDamagedObjectMap(name, handle, id);
+      if (services)
+        services->warning(finding);
     }
     id = expected;
   }

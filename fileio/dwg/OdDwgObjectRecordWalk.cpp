@@ -14,6 +14,10 @@ constexpr OdUInt32 kRecordHeadBytes = 32;
 
 } // namespace
 
+OdRxClass* OdDwgObjectRecordWalk::classOfType(OdUInt32 type) {
+  return m_pController->classForType(type);
+}
+
 bool OdDwgObjectRecordWalk::recordAt(const OdUInt8* bytes, OdUInt64 end, OdUInt64 at,
                                      Record& record) {
   const OdDb::DwgVersion version = m_pController->dwgVersion();
@@ -51,7 +55,7 @@ bool OdDwgObjectRecordWalk::recordAt(const OdUInt8* bytes, OdUInt64 end, OdUInt6
   try {
     const OdSmartPtr<OdDwgFileSplitStream> stream = newRecordStream();
     stream->openBuffer(&m_head, m_pController);
-    record.objectClass = m_pController->classForType(stream->readObjectType());
+    record.objectClass = classOfType(stream->readObjectType());
     if (version >= OdDb::kAC1015 && version <= OdDb::kAC1021 &&
         OdUInt64(OdUInt32(stream->readRawLong())) > size * 8)
       return false;

@@ -45,6 +45,9 @@ protected:
   virtual void damageFound(OdUInt64 at, OdUInt64 size, bool fits) = 0;
   // One byte of a damaged stretch passed over.
   virtual void bytePassed() {}
+  // The class of a record's type number; an OdError rejects the record. By default the
+  // controller's class of the number.
+  virtual OdRxClass* classOfType(OdUInt32 type);
 
 private:
   OdDwgInController* m_pController;

@@ -1,5 +1,6 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 
+#include "database/core/contexts/OdDbObjectContextData.h"
 #include "database/core/dbimpl/OdDbDataStorage.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -21,6 +22,7 @@
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbVariableConversion.h"
+#include "fileio/dwg/OdDwgFileController.h"
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "runtime/containers/RxDictionary.h"
@@ -140,6 +142,28 @@ bool heldByNothing(OdDbDatabase* database, const OdDbObjectId& id) {
   return false;
 }
 
+// The ids of the drawing's objects that are neither erased, written nor noted in the report:
+// collected first, as opening an object may add ids to the map. What the conversion made (from
+// the seed on) is the save's own, not the drawing's.
+std::vector<OdDbObjectId> objectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
+                                            const OdDbNotSavedReport& report) {
+  std::vector<OdDbObjectId> left;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  if (!map)
+    return left;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    OdDbStub* stub = it.stub();
+    if (stub->hasFlag(OdDbStub::kWritten | OdDbStub::kPermanentlyErased) || !stub->object() ||
+        stub->object() == database || OdUInt64(stub->handle()) >= OdUInt64(seed) ||
+        report.contains(OdUInt64(stub->handle())))
+      continue;
+    const OdDbObjectId id(stub);
+    if (!id.isErased())
+      left.push_back(id);
+  }
+  return left;
+}
+
 // The objects of the drawing that a writer of R13 or later neither wrote nor queued (writers
 // reach objects through their owners), noted in the save's report with the reason. Erased
 // objects and those of owners erased with their objects kept, objects a saved dictionary does
@@ -147,22 +171,7 @@ bool heldByNothing(OdDbDatabase* database, const OdDbObjectId& id) {
 // keeps) and the entities of external-reference blocks are not.
 void noteObjectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
                            OdDbNotSavedReport& report) {
-  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
-  if (!map)
-    return;
-  // Collected first: opening an object may add ids to the map. What the conversion made (from
-  // the seed on) is the save's own, not the drawing's.
-  std::vector<OdDbObjectId> left;
-  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-    OdDbStub* stub = it.stub();
-    if (stub->hasFlag(OdDbStub::kWritten | OdDbStub::kPermanentlyErased) || !stub->object() ||
-        stub->object() == database || OdUInt64(stub->handle()) >= OdUInt64(seed))
-      continue;
-    const OdDbObjectId id(stub);
-    if (!id.isErased())
-      left.push_back(id);
-  }
-  for (const OdDbObjectId& id : left) {
+  for (const OdDbObjectId& id : objectsNotWritten(database, seed, report)) {
     const OdDbObjectPtr object = id.openObjectOrNull();
     if (object.isNull())
       continue;
@@ -204,6 +213,33 @@ void noteObjectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
       why = OdDbNotSavedReport::kNotHeld;
     }
     report.add(object.get(), why);
+  }
+}
+
+// The objects of a drawing whose read lost records that the save's conversion let go of (an
+// extension dictionary it emptied and erased, a dictionary entry it replaced or dropped): what
+// the read lost may have made them go. Back once the conversion is undone, those neither
+// written nor noted whose owner was written and holds them are noted in the save's report.
+// Before 2010 per-scale data goes by design: a read makes it again from the scale layers the
+// save gives its entities.
+void noteObjectsLetGoByConversion(OdDbDatabase* database, const OdDbHandle& seed,
+                                  OdDb::DwgVersion version, OdDbNotSavedReport& report) {
+  for (const OdDbObjectId& id : objectsNotWritten(database, seed, report)) {
+    const OdDbObjectPtr object = id.openObjectOrNull();
+    if (object.isNull() || report.goesWithTakenIn(id) ||
+        (version < OdDb::kAC1024 && !OdDbObjectContextData::cast(object).isNull()))
+      continue;
+    const OdDbObjectId ownerId = object->ownerId();
+    if (ownerId.isNull() || !ownerId.stub()->hasFlag(OdDbStub::kWritten))
+      continue;
+    const OdDbObjectPtr owner = ownerId.openObjectOrNull();
+    if (owner.isNull())
+      continue;
+    const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(owner);
+    const bool holds =
+        dictionary.isNull() ? owner->extensionDictionary() == id : dictionary->hasEntryWithId(id);
+    if (holds && !heldByNothing(database, id))
+      report.add(object.get(), OdDbNotSavedReport::kLetGoByConversion);
   }
 }
 
@@ -266,6 +302,26 @@ void noteBlocksOfObjectsNotSaved(OdDbDatabase* database, OdDbNotSavedReport& rep
       }
       owner = owner->owner().stub();
     }
+  }
+}
+
+// Whether an error that ends the plain read of a DWG file comes of its damaged data (not of its
+// release, a password or the file's access).
+bool isDamageOfTheFile(OdResult code) {
+  switch (code) {
+  case eInvalidInput:
+  case eNullObjectId:
+  case eIllegalEntityType:
+  case eInvalidIndex:
+  case eFileInternalError:
+  case eNotThatKindOfClass:
+  case eObjectWasErased:
+  case eObjectWasPermanentlyErased:
+  case eInvalidRegApp:
+  case eBadDwgFile:
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -502,8 +558,8 @@ void oddbReadPreviewImage(OdStreamBuf* stream, OdDbPreviewData* preview) {
   loader->loadPreviewImage(preview);
 }
 
-// The read; `dwgFile` tells once the loader is made whether the normal DWG loader of R13 or
-// later reads the file (recover mode included, for 2004 and later), and of which release.
+// The read; `dwgFile` tells once the loader is made whether a DWG loader of any release reads the
+// file (recover mode included), and `dwgVersion` of which release.
 static void readDrawing(OdDbDatabase* database, OdStreamBuf* stream, bool partialLoad,
                         OdAuditInfo* auditInfo, const OdString& password, bool& dwgFile,
                         OdDb::DwgVersion& dwgVersion) {
@@ -524,7 +580,7 @@ static void readDrawing(OdDbDatabase* database, OdStreamBuf* stream, bool partia
   }
 
   const OdDbFilerControllerPtr loader = oddbCreateLoader(stream, auditInfo != nullptr);
-  dwgFile = !OdDwgFileLoader::cast(loader.get()).isNull();
+  dwgFile = !OdDwgFileController::cast(loader.get()).isNull();
   dwgVersion = loader->dwgVersion();
   loader->setAuditInfo(auditInfo);
   loader->setPassword(password);
@@ -680,13 +736,12 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
   try {
     readDrawing(database, stream, partialLoad, auditInfo, password, dwgFile, dwgVersion);
   } catch (const OdError& error) {
-    // A DWG file whose references lead nowhere (a damaged object map, a root object of another
-    // class) is one for the recover, whatever step met the damage.
+    // A DWG file whose data does not hold together (references that lead nowhere or to objects of
+    // other classes, counts and indexes past what a section holds, records of no known kind) is
+    // one for the recover, whatever step met the damage; what was met is the detail.
     const OdResult code = error.code();
-    if (dwgFile && !auditInfo &&
-        (code == eNullObjectId || code == eNotThatKindOfClass || code == eObjectWasErased ||
-         code == eObjectWasPermanentlyErased))
-      throw chainedError(OdError(eDwgFileNeedsRecovery), error);
+    if (dwgFile && !auditInfo && isDamageOfTheFile(code))
+      throw oddwgDetailedError(eDwgFileNeedsRecovery, error.description(), error.context().get());
     // A recover that cannot go on asks for no recovery: it failed, and says at what.
     if (dwgFile && auditInfo && (code == eDwgFileNeedsRecovery || code == eUnexpectedEndOfFile))
       throw oddwgDetailedError(eRecoveryFailed, error.description());
@@ -760,15 +815,6 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
       if (saveType == OdDb::kDwg)
         noteBlocksOfObjectsNotSaved(database, report);
     }
-    report.tell(database->appServices());
-    // What a damage made the read skip is not in the file written either.
-    if (const OdUInt32 skipped = dbImpl->m_objectsSkippedOnRead) {
-      if (OdDbHostAppServices* host = database->appServices()) {
-        OdString text;
-        text.format(u"%u objects not saved: they were damaged in the file read", skipped);
-        host->warning(text);
-      }
-    }
     dbImpl->m_lastSavedAsVersion = version;
     dbImpl->m_lastSavedAsMaintenance = dbImpl->m_maintenanceVersion;
     dbImpl->m_pFilerController.release();
@@ -790,6 +836,17 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
   dbImpl->retireErasedHandlesFrom(seed);
   if (writeError)
     throw *writeError;
+  if (version > OdDb::kAC1009 && dbImpl->m_objectsSkippedOnRead != 0)
+    noteObjectsLetGoByConversion(database, seed, version, report);
+  report.tell(database->appServices());
+  // What a damage made the read skip is not in the file written either.
+  if (const OdUInt32 skipped = dbImpl->m_objectsSkippedOnRead) {
+    if (OdDbHostAppServices* host = database->appServices()) {
+      OdString text;
+      text.format(u"%u objects not saved: they were damaged in the file read", skipped);
+      host->warning(text);
+    }
+  }
   dbImpl->m_fileName = streamFileName(stream);
   guard.finished(dbImpl->m_fileName);
 }

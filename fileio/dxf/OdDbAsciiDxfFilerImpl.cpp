@@ -82,7 +82,7 @@ void OdDbAsciiDxfFilerImpl::setPrecision(int precision) {
 // Position
 
 bool OdDbAsciiDxfFilerImpl::hasByte() {
-  return m_buffer.hasByte(controllerStream());
+  return m_buffer.holdsByte() || m_buffer.hasByte(controllerStream());
 }
 
 OdUInt64 OdDbAsciiDxfFilerImpl::tell() const {

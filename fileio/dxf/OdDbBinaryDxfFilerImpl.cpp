@@ -510,11 +510,13 @@ void OdDbBinaryDxfFilerImpl::putDouble(double value) {
 }
 
 void OdDbBinaryDxfFilerImpl::putText(const OdAnsiCharArray& bytes) {
-  // The converters' terminator is the text's zero byte.
-  if (bytes.isEmpty())
-    putBytes("", 1);
-  else
-    putBytes(bytes.begin(), bytes.length());
+  // The value ends at its first zero byte: the converters' terminator, or one inside the text (a
+  // UTF-8 conversion keeps it), which would otherwise make the rest of the text a group code.
+  // The text ends there, as a narrow conversion ends it.
+  const char* end = bytes.begin() + bytes.length();
+  const char* zero = std::find(bytes.begin(), end, '\0');
+  putBytes(bytes.begin(), std::size_t(zero - bytes.begin()));
+  putBytes("", 1);
 }
 
 template <class T>

@@ -229,8 +229,17 @@ bool OdDbCommonDxfFilerImpl::atExtendedData() {
 }
 
 bool OdDbCommonDxfFilerImpl::atSubclassData(const OdString& subClassName) {
-  if (peekGroupCode() != 100 || readStringValue() != subClassName)
+  if (peekGroupCode() != 100)
     return false;
+  const OdString marker = readStringValue();
+  if (marker != subClassName) {
+    // A reader may ask for one of several markers; one that no reader takes is stray.
+    if (m_strayMarker.isEmpty())
+      m_strayMarker.format(u"%ls: group 100 holds \"%ls\", not \"%ls\"", valuePlace().wideChars(),
+                           marker.wideChars(), subClassName.wideChars());
+    return false;
+  }
+  m_strayMarker.makeEmpty();
   nextItem();
   return true;
 }

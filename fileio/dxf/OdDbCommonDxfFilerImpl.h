@@ -46,13 +46,21 @@ public:
   bool atEndOfObject() override;
   bool atSubclassDataEnd() override;
   bool atExtendedData() override;
-  // The next group is 100 with exactly this name: consumed, true; else it stays, false.
+  // The next group is 100 with exactly this name: consumed, true; else it stays, false. A marker
+  // of another name is noted as stray until a later call takes a marker.
   bool atSubclassData(const OdString& subClassName) override;
   // Whether field groups were read before any subclass marker since the flag was last cleared
   // (a record of a later release written without its markers, whose fields go unread): groups
   // other than the handle, owner, reactor and dictionary ones, markers and extended data.
   bool missedSubclassMarker() const { return m_fieldsBeforeMarker; }
-  void clearMissedSubclassMarker() { m_fieldsBeforeMarker = m_markerRead = false; }
+  void clearMissedSubclassMarker() {
+    m_fieldsBeforeMarker = m_markerRead = false;
+    m_strayMarker.makeEmpty();
+  }
+  // The first subclass marker since the flag was last cleared that a reader asked for under
+  // another name and that no later ask took ("line 12: group 100 holds \"AcDbX\", not
+  // \"AcDbY\""); empty when there is none.
+  const OdString& strayMarker() const { return m_strayMarker; }
 
   // Decimal places of the reals written (16 at the start); -1 on a writer means this one.
   virtual int precision() const;
@@ -124,6 +132,7 @@ private:
   OdDbFilerController* m_pController = nullptr;
   bool m_markerRead = false;
   bool m_fieldsBeforeMarker = false;
+  OdString m_strayMarker;
 };
 using OdDbCommonDxfFilerImplPtr = OdSmartPtr<OdDbCommonDxfFilerImpl>;
 

@@ -430,8 +430,15 @@ void OdDbDxfLoaderImpl::prescanHeader(OdInt32& version, OdDbHandle& handseed,
         continue;
       if (nameCode != 2)
         return;
-      if (dxf->readStringValue().compareIgnoringCase(u"HEADER") != 0)
-        return;
+      if (dxf->readStringValue().compareIgnoringCase(u"HEADER") != 0) {
+        // A damaged name is known by the variables after it.
+        if (next() != 9)
+          return;
+        dxf->pushBackItem();
+        dxf->restorePoint(headerPosition, headerLine);
+        inHeader = true;
+        continue;
+      }
       headerPosition = dxf->tell();
       headerLine = dxf->lineNumber();
       inHeader = true;

@@ -551,6 +551,20 @@ bool OdDbDxfLoaderImpl::findNextSection(OdString& name) {
   }
 }
 
+bool OdDbDxfLoaderImpl::nextIsVariable() {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  try {
+    const int code = dxf->nextItem();
+    dxf->pushBackItem();
+    return code == 9;
+  } catch (const OdError& error) {
+    if (error.code() != eInvalidGroupCode && error.code() != eUnexpectedEndOfFile)
+      throw;
+    dxf->clearInvalidCodeLine();
+    return false;
+  }
+}
+
 OdString OdDbDxfLoaderImpl::sectionOfRecord() {
   OdDbCommonDxfFilerImpl* dxf = filer();
   const int code = dxf->nextItem();
@@ -597,11 +611,18 @@ bool OdDbDxfLoaderImpl::readSection(const OdString& name) {
       storePreview(dbImpl->m_previewData, bytes);
       return false;
     }
-    // A name no section has (a damaged one) costs the records of that section: said.
-    if (!isExactSectionName(name))
-      reportDamage(OdString(u"SECTION \"") + name + OdString(u"\""),
-                   OdString(u"no section has this name (") + positionText() +
-                       OdString(u"); its records are passed over"));
+    // A name no section has (a damaged one) costs the records of that section: said. Variables
+    // after it make it the HEADER, which the pre-scan found and the header read took.
+    if (!isExactSectionName(name)) {
+      const OdString where = OdString(u"SECTION \"") + name + OdString(u"\"");
+      const OdString place = positionText();
+      if (nextIsVariable())
+        reportDamage(where, OdString(u"no section has this name (") + place + OdString(u")"),
+                     oddbFormatMessage(database()->appServices(), eSetTo_504, OdString(u"HEADER")));
+      else
+        reportDamage(where, OdString(u"no section has this name (") + place +
+                                OdString(u"); its records are passed over"));
+    }
     m_passingOverSection = true;
     return false;
   }

@@ -123,6 +123,8 @@ public:
   // or BLOCKS for their records, ENTITIES for an entity, OBJECTS for another object; empty when
   // the record tells none.
   OdString sectionOfRecord();
+  // Whether the next group (it stays unread) is a header variable's name (group 9).
+  bool nextIsVariable();
   void loadSections();
   void loadSectionsR12();
   // Reads a section the loader knows (or the preview of a preview-only read); false for any
@@ -184,8 +186,8 @@ private:
   OdUInt64 nameCodeLine();
   // An object a damaged record made, taken from its id (objects the database held before stay).
   void dropRecordObject(const OdSmartPtr<OdDbObject>& object);
-  // One CLASS record, its name read.
-  void readClassRecord();
+  // One CLASS record, its name read (its name code on `line`, the record at `start`).
+  void readClassRecord(OdUInt64 start, OdUInt64 line);
   // One TABLE record and the records it holds (its name read; it starts at `start`, on `line`).
   void readTable(OdUInt64 start, OdUInt64 line);
   // Records passed over up to and including the next ENDTAB (a TABLE or the section's end stays).
@@ -232,8 +234,11 @@ private:
   // A record no class reads, kept for the report after the sections.
   void noteUnknownRecord(const OdString& name, OdUInt64 recordStart, OdUInt64 recordLine);
   // One finding per record name no class reads: how many such records were passed over and
-  // where the first starts.
+  // where the first starts; and one per CLASS record that took the name of a registered class
+  // away: the records of the name it made proxies.
   void reportUnknownRecords();
+  // A record of a name a CLASS record took away from a registered class, counted for the report.
+  void noteDisplacedRecord(const OdString& name, const OdDbObjectId& id);
   void warn(const OdString& text) const;
   void bindDependentRecords(const OdDbObjectId& blockTableId);
   // The objects of the database before the sections are read.
@@ -266,6 +271,18 @@ private:
   };
   std::vector<UnknownRecordName> m_unknownRecords;
   std::map<OdString, std::size_t> m_unknownRecordIndex;
+  // CLASS records whose class is not registered while a registered class reads their record
+  // name (a damaged class name): the records they make are proxies.
+  struct DisplacedClass {
+    OdString dxfName;
+    OdString className;
+    OdString registeredName;
+    OdUInt64 position = 0;
+    OdUInt64 line = 0;
+    OdUInt64 count = 0;
+    OdString handles;
+  };
+  std::vector<DisplacedClass> m_displacedClasses;
   // The file's $HANDSEED: old files give their records' handles only with one.
   OdDbHandle m_fileHandseed;
   // The file's $ACADVER as written, and where reading stood after it.

@@ -275,7 +275,13 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadRecord(const OdString& name, OdUInt64 recor
   }
 
   OdString cut;
-  if (readRecordObject(object, id) != eOk || recordCutShort(cut)) {
+  OdResult read = readRecordObject(object, id);
+  // A subclass marker that no reader of the class took: the groups after it went unread.
+  if (read == eOk && !filer()->strayMarker().isEmpty()) {
+    cut = filer()->strayMarker();
+    read = eInvalidInput;
+  }
+  if (read != eOk || recordCutShort(cut)) {
     dropFailedRecord(name, id, object, recordStart, recordLine, cut);
     updateProgress();
     return OdDbObjectPtr();
@@ -292,8 +298,25 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadRecord(const OdString& name, OdUInt64 recor
     return OdDbObjectPtr();
   }
   oddbRecordObjectClass(db, result.get());
+  if (!m_displacedClasses.empty())
+    noteDisplacedRecord(name, id);
   updateProgress();
   return result;
+}
+
+void OdDbDxfLoaderImpl::noteDisplacedRecord(const OdString& name, const OdDbObjectId& id) {
+  constexpr OdUInt64 kShownHandles = 5;
+  for (DisplacedClass& displaced : m_displacedClasses) {
+    if (displaced.dxfName.compareIgnoringCase(name) != 0)
+      continue;
+    if (displaced.count < kShownHandles)
+      displaced.handles +=
+          (displaced.count == 0 ? OdString() : OdString(u", ")) + id.getHandle().toHexString();
+    else if (displaced.count == kShownHandles)
+      displaced.handles += u", ...";
+    ++displaced.count;
+    return;
+  }
 }
 
 void OdDbDxfLoaderImpl::noteUnknownRecord(const OdString& name, OdUInt64 recordStart,
@@ -318,6 +341,21 @@ void OdDbDxfLoaderImpl::reportUnknownRecords() {
   }
   m_unknownRecords.clear();
   m_unknownRecordIndex.clear();
+  for (const DisplacedClass& displaced : m_displacedClasses) {
+    if (displaced.count == 0)
+      continue;
+    OdString what;
+    what.format(u"its class \"%ls\" is not registered, and %ls reads records \"%ls\": %llu %ls "
+                u"of this name read as %ls (%ls)",
+                displaced.className.wideChars(), displaced.registeredName.wideChars(),
+                displaced.dxfName.wideChars(), static_cast<unsigned long long>(displaced.count),
+                displaced.count == 1 ? u"record" : u"records",
+                displaced.count == 1 ? u"a proxy" : u"proxies", displaced.handles.wideChars());
+    reportDamage(recordPlace(OdString(u"CLASS \"") + displaced.dxfName + OdString(u"\""),
+                             displaced.position, displaced.line),
+                 what, OdString(u"Kept"));
+  }
+  m_displacedClasses.clear();
 }
 
 OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbObjectId& id) {
@@ -370,6 +408,7 @@ OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbOb
   if (id.stub()->object() != proxy.get())
     id.bindObject(proxy.get());
   dxf->restore(position, line);
+  dxf->clearMissedSubclassMarker();
   return read(proxy.get());
 }
 
@@ -433,9 +472,10 @@ void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbO
                                oddbFormatObjectId(id)) +
          OdString(u" (") + placeText(recordStart, line) + OdString(u")") + badCode);
   }
-  // The id holds no object afterwards.
+  // The id holds no object afterwards, and the drawing counts the record as lost.
   if (id.stub()->object() == object.get())
     id.stub()->detachObject();
+  ++OdDbDatabaseImpl::getImpl(db)->m_objectsSkippedOnRead;
   object.release();
   // Reading goes on at the next record (a binary file's groups may be out of step by now).
   if (!dxf->resyncAfter(recordStart))

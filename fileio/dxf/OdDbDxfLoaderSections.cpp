@@ -20,6 +20,7 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/services/OdDbProxy.h"
 #include "fileio/dwg/ds/OdDsObjects.h"
+#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
@@ -253,7 +254,7 @@ void OdDbDxfLoaderImpl::readClassesSection() {
   while (nextRecordOf(u"CLASSES", record, start, false, u"CLASS")) {
     const OdUInt64 line = nameCodeLine();
     try {
-      readClassRecord();
+      readClassRecord(start, line);
     } catch (const OdError& error) {
       // A damaged entry costs that class entry.
       passOverDamage(recordPlace(OdString(u"CLASS"), start, line), error, start);
@@ -261,7 +262,7 @@ void OdDbDxfLoaderImpl::readClassesSection() {
   }
 }
 
-void OdDbDxfLoaderImpl::readClassRecord() {
+void OdDbDxfLoaderImpl::readClassRecord(OdUInt64 start, OdUInt64 line) {
   OdDbCommonDxfFilerImpl* dxf = filer();
   OdString dxfName;
   OdString className;
@@ -299,8 +300,22 @@ void OdDbDxfLoaderImpl::readClassRecord() {
   // Records of the name are made through the class record from now on, unless the engine
   // reads the name already (a registered class, or a wrapper that picks one of several, as
   // DIMENSION records do by their type).
-  if (stored == classRecord.get() || !findClass(dxfName))
+  OdRxClass* reading = findClass(dxfName);
+  if (stored == classRecord.get() || !reading) {
+    // A class name no class has, for records a registered class reads (a damaged name): the
+    // records become proxies, and the report names them.
+    if (reading && stored == classRecord.get() &&
+        odrxGetClassDictionary()->getByKey(reading->name()).get() == reading) {
+      DisplacedClass displaced;
+      displaced.dxfName = dxfName;
+      displaced.className = className;
+      displaced.registeredName = reading->name();
+      displaced.position = start;
+      displaced.line = line;
+      m_displacedClasses.push_back(displaced);
+    }
     setClassForDxfName(dxfName, classRecord.get());
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,6 +23,8 @@ public:
 
   // Whether a byte is left to read, reading the next block when the held ones are read.
   bool hasByte(OdStreamBuf* stream);
+  // Whether the held bytes have one left (hasByte without the stream, for the bytes of a block).
+  bool holdsByte() const { return m_valid && m_position < m_bytes.size(); }
   // The bytes held from the next one on (after hasByte answered true).
   const char* data() const { return m_bytes.data() + m_position; }
   std::size_t available() const { return m_bytes.size() - m_position; }

@@ -12,8 +12,10 @@
 // keep their type and name their target by that object id.
 //
 // Entry names and resource hrefs are compared exactly as written: a "\" in a name stays a "\".
-// Every failure throws DWFException (DWFIOException for the input stream's, and
-// DWFInvalidPasswordException when an encrypted package is opened without its password).
+// A package cut short (or whose zip directory is damaged) is read from the local headers of its
+// entries, and says what it lost. Every failure throws DWFException (DWFIOException for the input
+// stream's, and DWFInvalidPasswordException when an encrypted package is opened without its
+// password).
 
 #include "platform/dwf/DwfString.h"
 
@@ -136,6 +138,8 @@ public:
   const std::vector<DWFRelationship>& relationships() const { return m_relationships; }
   // The resource's bytes, from the package entry its href names.
   std::unique_ptr<DWFInputStream> getInputStream() const;
+  // The bytes the package stores for that entry (compressed), as far as it holds them.
+  std::uint64_t storedSize() const;
 
 private:
   friend struct lumdex::dwf::PackageAccess;
@@ -331,6 +335,14 @@ public:
   std::uint64_t bytesInflated() const;
   // The archive's entry names in directory order.
   std::vector<DWFString> entryNames() const;
+  // The bytes the archive stores for the entry named exactly `href` (compressed), as far as the
+  // stream holds them; 0 for a name it lacks.
+  std::uint64_t storedSize(const DWFString& href) const;
+  // What the package has lost, a sentence each: a zip directory that is missing (the package is
+  // cut short) or damaged, whose entries are read from their local headers; entries the stream
+  // cuts short, which give what it holds; pages of a DWFx package that it lacks, left out (once
+  // the manifest is read). Empty for a whole package.
+  std::vector<DWFString> damage() const;
 
 private:
   friend struct lumdex::dwf::PackageAccess;

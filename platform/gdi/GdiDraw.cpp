@@ -245,7 +245,14 @@ bool lumdex::gdi::drawLinesTo(HDC hdc, const POINT* points, int count) {
       addToPath(context, device[i], PT_LINETO);
     return true;
   }
-  canvas.strokeFigures({{device, false}}, selectedPen(context));
+  const auto& pen = selectedPen(context);
+  if (canvas.walksPixels(pen)) {
+    // No joins to make: each segment is drawn as LineTo draws it.
+    for (std::size_t i = 0; i + 1 < device.size(); ++i)
+      canvas.strokeLine(device[i], device[i + 1], pen);
+    return true;
+  }
+  canvas.strokeFigures({{device, false}}, pen);
   return true;
 }
 
@@ -279,6 +286,11 @@ BOOL LineTo(HDC hdc, int x, int y) {
   canvas.strokeLine(canvas.toDevice(from.x, from.y), canvas.toDevice(x, y),
                     lumdex::gdi::selectedPen(context));
   return TRUE;
+}
+
+BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count) {
+  return count <= DWORD(kMostPoints) && lumdex::gdi::drawLinesTo(hdc, points, int(count)) ? TRUE
+                                                                                          : FALSE;
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {

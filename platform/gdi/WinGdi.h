@@ -216,6 +216,9 @@ int GetPolyFillMode(HDC hdc);
 // Lines and areas. Areas are filled with the brush and outlined with the pen.
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
 BOOL LineTo(HDC hdc, int x, int y);
+// Lines from the current position through the points, which moves to the last; a pen that draws
+// a pixel wide draws them as that many LineTo calls do.
+BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count);
 // The colour set (the nearest one the bitmap holds); -1 on failure.
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 BOOL Polyline(HDC hdc, const POINT* points, int count);

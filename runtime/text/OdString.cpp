@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -114,24 +115,44 @@ constinit const OdString OdString::kEmpty;
 // ---------------------------------------------------------------------------------------------
 // Blocks
 
+namespace {
+
+// A block and its wide buffer are one allocation: the code units follow the block. A wide
+// buffer made later (for a block that held narrow text only) is an allocation of its own.
+OdChar* inlineUnits(OdStringBlock* block) noexcept {
+  return reinterpret_cast<OdChar*>(block + 1);
+}
+
+OdStringBlock* newBlock(int capacity, char* narrowChars) {
+  static_assert(sizeof(OdStringBlock) % alignof(OdChar) == 0, "units follow the block");
+  // At least the terminator's room, also for narrow text: no buffer of its own is ever at the
+  // address of the units that follow a block.
+  const std::size_t units = static_cast<std::size_t>(capacity > 0 ? capacity : 0) + 1;
+  void* memory = odrxAllocateMemory(sizeof(OdStringBlock) + units * sizeof(OdChar));
+  if (!memory)
+    odrxThrowOdError(eOutOfMemory);
+  auto* block = new (memory) OdStringBlock{1, 0, capacity, nullptr, narrowChars};
+  if (capacity > 0) {
+    block->wide = inlineUnits(block);
+    block->wide[0] = 0;
+  }
+  return block;
+}
+
+} // namespace
+
 OdStringBlock* OdString::allocateBlock(int capacity) {
   assert(capacity > 0 && "empty text uses the shared empty block");
-  auto* block = new OdStringBlock{1, 0, capacity, nullptr, nullptr};
-  block->wide = static_cast<OdChar*>(
-      odrxAllocateMemory((static_cast<std::size_t>(capacity) + 1) * sizeof(OdChar)));
-  if (!block->wide) {
-    delete block;
-    odrxThrowOdError(eOutOfMemory);
-  }
-  block->wide[0] = 0;
-  return block;
+  return newBlock(capacity, nullptr);
 }
 
 void OdString::freeBlock(OdStringBlock* block) noexcept {
   if (block->narrow)
     OdAnsiString::releaseData(block->narrow);
-  odrxFreeMemory(block->wide);
-  delete block;
+  if (block->wide != inlineUnits(block))
+    odrxFreeMemory(block->wide);
+  block->~OdStringBlock();
+  odrxFreeMemory(block);
 }
 
 OdInt32 OdString::loadCount() const {
@@ -176,7 +197,7 @@ bool OdString::pointsInto(const OdChar* text) const {
 namespace {
 
 OdStringBlock* narrowOnlyBlock(char* narrowChars) {
-  return new OdStringBlock{1, 0, 0, nullptr, narrowChars};
+  return newBlock(0, narrowChars);
 }
 
 } // namespace

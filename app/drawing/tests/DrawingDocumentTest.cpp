@@ -158,13 +158,13 @@ TEST_F(DrawingDocument, FailedLoadsTellTheUserAndHoldNoDatabase) {
   doc.OnUpdateNeedsDatabase(&probe);
   EXPECT_FALSE(probe.enabled);
 
-  // DWF packages, by their ending in any case, go to the import module; without one the import
-  // fails with its own message and no window.
+  // DWF packages, by their ending in any case, go to the import module; a package of a header
+  // alone fails with the import's own message, which says why in Chinese, and no window.
   answer({});
   std::ofstream(folder / "plan.DWFX") << "(DWF V06.00)";
   EXPECT_FALSE(doc.LoadDrawing(utf16((folder / "plan.DWFX").string())));
   const std::string asked = questions();
-  EXPECT_NE(asked.find("Import error"), std::string::npos);
+  EXPECT_NE(asked.find("DWF 文件已损坏、不完整或需要密码，无法导入。"), std::string::npos) << asked;
   EXPECT_EQ(asked.find("图纸文件打开失败"), std::string::npos);
   // The import module the load brought in goes, so that later tests can stand in their own.
   odrxGetDynamicLinker()->unloadModule(OdDwfImportModule::kModuleName);
@@ -351,8 +351,11 @@ TEST_F(DrawingDocument, DwfPackagesGoThroughTheImportModule) {
   struct Case {
     OdDwfImport::ImportResult result;
     const char* message;
-  } failures[] = {{OdDwfImport::bad_password, "The file is encrypted"},
-                  {OdDwfImport::fail, "Import error"}};
+  } failures[] = {
+      {OdDwfImport::bad_password, "DWF 文件已加密，密码不正确，无法导入。"},
+      {OdDwfImport::fail, "DWF 文件已损坏、不完整或需要密码，无法导入。原因见命令窗口。"},
+      {OdDwfImport::bad_input, "该文件无法读取，或不是可以导入的 DWF 文件。"},
+      {OdDwfImport::encrypted, "DWF 文件的图形已加密，无法导入。"}};
   for (const Case& c : failures) {
     answer({});
     importer->m_result = c.result;

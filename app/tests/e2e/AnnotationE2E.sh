@@ -11,7 +11,9 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 viewer=$1 check=$2 convert=$3 work=$5
 corpus=$(realpath -s -m "$4")
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_RESPONDER=/dev/null
@@ -116,4 +118,5 @@ show leader-zoomed "$work/leader-zoomed.dxf"
 path=$(screen "$work/leader-zoomed.map" 18.65 17.2 3.0 "$aspect" "${leader[@]}")
 "$check" "$work/leader-zoomed.png" "$work/leader-zoomed.map" view "path=$path:view" \
   filled=100:view || fail "the zoomed leader"
+rm -rf "$work"
 echo "e2e: annotation passed"

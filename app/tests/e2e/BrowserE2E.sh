@@ -3,7 +3,8 @@
 # corpus folder lists it with preview and text tiles; a folder typed into the address box is
 # shown and a double-click on a tile opens the drawing once, with its release in the log, a DXF
 # drawing too, which draws; a DWF
-# package opens on its paper, a cut one fails with "Import error"; the background command turns the drawing view red; copy,
+# package opens on its paper, one cut inside its stream opens with what it holds and names the cut,
+# one cut inside its manifest is refused with the reason in Chinese; the background command turns the drawing view red; copy,
 # cut and delete go through the clipboard and the trash.
 #   BrowserE2E.sh <lumdex-viewer> <lumdex_e2e_check> <clipboard helper> <corpus> <work folder>
 set -euo pipefail
@@ -13,7 +14,9 @@ fi
 viewer=$1 check=$2 clipboard=$3 work=$5
 # Lexically clean, as the folder tree names folders.
 corpus=$(realpath -s -m "$4")
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_SHELL_RECORD="$work/shell.record"
@@ -58,12 +61,13 @@ LUMDEX_GRAB="$work/list2013.png" LUMDEX_UI_MAP="$work/list2013.map" timeout 120 
 "$check" "$work/list2013.png" "$work/list2013.map" text:tile.Line.dwg || fail "the 2013 tiles"
 
 # A DWF package opens as a drawing on its white paper, the stream's rectangle left of the view's
-# centre; a cut package is an import error and opens no window.
+# centre; a package cut inside its stream opens, the command window naming the cut; one cut inside
+# its manifest opens no window, and the box says why in Chinese.
 profile dwf "$corpus/libredwg/2000"
 LUMDEX_GRAB="$work/dwf.png" LUMDEX_UI_MAP="$work/dwf.map" LUMDEX_RESPONDER_LOG="$work/dwf.questions" \
   LUMDEX_OUTPUT_LOG="$work/dwf.log" timeout 120 "$viewer" \
   "$corpus/ezdxf/examples/entities/underlay.dwf" || fail "the DWF start ended with $?"
-grep -qF "Import error" "$work/dwf.questions" 2>/dev/null && fail "an import error"
+grep -qF "DWF 文件" "$work/dwf.questions" 2>/dev/null && fail "an import error"
 grep -q "^view" "$work/dwf.map" || fail "no drawing view of the DWF package"
 grep -q "^layouttab\.Model" "$work/dwf.map" || fail "no Model tab of the DWF package"
 "$check" "$work/dwf.png" "$work/dwf.map" colour=FFFFFF:view ink=0.0005:view left=0.5:view ||
@@ -71,8 +75,17 @@ grep -q "^layouttab\.Model" "$work/dwf.map" || fail "no Model tab of the DWF pac
 head -c 20480 "$corpus/ezdxf/examples/entities/underlay.dwf" >"$work/cut.dwf"
 LUMDEX_RESPONDER_LOG="$work/cut.questions" LUMDEX_OUTPUT_LOG="$work/cut.log" \
   timeout 120 "$viewer" "$work/cut.dwf" -exit || fail "the cut DWF start ended with $?"
-[[ $(grep -cF "Import error" "$work/cut.questions") == 1 ]] || fail "no single import error"
-grep -q "版本文件" "$work/cut.log" && fail "a window of the cut DWF opened"
+grep -qF "DWF 文件" "$work/cut.questions" 2>/dev/null && fail "an import error of the cut DWF"
+grep -q "版本文件" "$work/cut.log" || fail "no window of the cut DWF"
+grep -qF ".w2d is cut short" "$work/cut.log" || fail "the cut DWF's stream is not named"
+head -c 300 "$corpus/ezdxf/examples/entities/underlay.dwf" >"$work/torn.dwf"
+LUMDEX_RESPONDER_LOG="$work/torn.questions" LUMDEX_OUTPUT_LOG="$work/torn.log" \
+  timeout 120 "$viewer" "$work/torn.dwf" -exit || fail "the torn DWF start ended with $?"
+[[ $(grep -cF "DWF 文件已损坏、不完整或需要密码，无法导入。" "$work/torn.questions") == 1 ]] ||
+  fail "no single import error of the torn DWF"
+grep -q "版本文件" "$work/torn.log" && fail "a window of the torn DWF opened"
+grep -qF "The DWF package cannot be imported: " "$work/torn.log" ||
+  fail "the command window does not say why the torn DWF is not imported"
 
 # Interactive: the address box, double-clicks on tiles, the background command.
 profile open "$corpus/libredwg/2000"
@@ -254,4 +267,5 @@ done
 kill "$running" 2>/dev/null || true
 wait "$running" 2>/dev/null || true
 trap - EXIT
+rm -rf "$work"
 echo "e2e: passed"

@@ -12,7 +12,9 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 viewer=$1 data=$(realpath "$2") corpus=$3 work=$4
 drawing=$corpus/libredwg/2013/gh109_1.dwg
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
@@ -121,4 +123,5 @@ xdotool key Escape
 sleep 0.3
 xdotool key Escape
 stop
+rm -rf "$work"
 echo "e2e: passed"

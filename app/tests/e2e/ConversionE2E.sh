@@ -14,7 +14,9 @@ if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 viewer=$1 corpus=$2 work=$3
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/runtime" "$work/source" "$work/target" "$work/pictures" "$work/pdfs"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
@@ -213,4 +215,5 @@ xdotool mousemove $((right - 40)) $((bottom - 20)) click 1
 wait_for 'grep -q "^tile\.Line\.dwg" "$work/refused.map" && ! message_box >/dev/null'
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 quit
+rm -rf "$work"
 echo "e2e conversion: passed"

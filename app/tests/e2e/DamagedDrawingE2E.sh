@@ -10,7 +10,9 @@ if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 viewer=$1 corpus=$2 work=$3
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/runtime" "$work/home/.config/Quenrix" "$work/empty"
 chmod 700 "$work/runtime"
 # A fresh profile whose browser shows an empty folder: nothing else moves on the screen.
@@ -134,4 +136,5 @@ output_holds release-output "当前打开的图纸是<AutoCAD 2013>版本文件"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=
+rm -rf "$work"
 echo "e2e damaged drawings: passed"

@@ -14,7 +14,9 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 viewer=$1 work=$3
 corpus=$(realpath -s -m "$2")
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_RESPONDER=/dev/null
@@ -340,4 +342,5 @@ view_shot "$work/switch.map" switch-realistic
 colours=$(convert "$work/switch-realistic.png" -format %k info:)
 ((colours > 40)) || fail "after the driver switch the realistic view shows $colours colours"
 quit_running "$work/switch.map"
+rm -rf "$work"
 echo "e2e: passed"

@@ -9,7 +9,9 @@ if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 viewer=$1 work=$2
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/home" "$work/runtime" "$work/files"
 chmod 700 "$work/runtime"
 export XDG_CONFIG_HOME="$work/home/.config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
@@ -136,4 +138,5 @@ dark=$(convert "$work/pdf.png" -crop "20x20+$((cx - 10))+$((cy - 10))" +repage -
   -format "%[fx:mean < 0.3]" info:)
 [[ $dark == 1 ]] || fail "the PDF's middle is not dark"
 close_viewer
+rm -rf "$work"
 echo "e2e: documents passed"

@@ -17,7 +17,9 @@ fi
 viewer=$1 check=$2 work=$4
 corpus=$(realpath -s -m "$3")
 folder=$corpus/libredwg/2000
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_RESPONDER=/dev/null
@@ -319,4 +321,5 @@ for device in NoSuch.txv; do
   kill -0 "$running" || fail "$device: the program ended"
   quit_running "$work/$device.map"
 done
+rm -rf "$work"
 echo "e2e: passed"

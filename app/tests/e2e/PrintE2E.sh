@@ -12,7 +12,9 @@ if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 viewer=$1 line=$2 work=$3
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
@@ -201,4 +203,5 @@ xdotool key Escape
 wait_for '! print_dialog >/dev/null'
 quit
 rm -f "$ini"
+rm -rf "$work"
 echo "e2e print: passed"

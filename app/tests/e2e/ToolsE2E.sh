@@ -10,7 +10,9 @@ if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 viewer=$1 check=$2 line=$3 work=$4
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_CONFIG_HOME="$work/home/.config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
@@ -271,4 +273,5 @@ shot nofill
 lit=$(convert "$work/nofill.view.png" -threshold 10% -format "%[fx:mean*w*h]" info:)
 awk -v n="$lit" 'BEGIN { exit !(n == 0) }' || fail "with FILLMODE 0 the view lit $lit pixels"
 quit
+rm -rf "$work"
 echo "e2e tools: passed"

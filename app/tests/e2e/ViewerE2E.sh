@@ -14,7 +14,9 @@ if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 viewer=$1 check=$2 sample=$3 second=$4 work=$5 updates=$6
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_CONFIG_HOME="$work/home/.config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
@@ -316,4 +318,5 @@ wait "$options" 2>/dev/null || true
 echo x >"$work/x.xyz"
 timeout 60 "$viewer" "$work/x.xyz" || true
 [[ $(grep -c $'\topen\t' "$work/shell.record") == 1 ]] || fail "no shell open"
+rm -rf "$work"
 echo "e2e: passed"

@@ -86,14 +86,14 @@ void initDefaultMaterial(OdDbMaterialBase* material) {
   material->setAmbient(grey);
 }
 
-// The named-objects entry of the name as a dictionary, made when missing or erased; its id goes
-// to the cache.
+// The named-objects entry of the name as a dictionary, made when missing, erased or an object of
+// another class (a damaged file's); its id goes to the cache.
 OdDbDictionaryPtr openOrMakeDictionary(OdDbDatabase* database, const OdChar* entryName,
                                        OdDbObjectId& cache, bool makeAnew) {
   const OdString name(entryName);
   OdDbDictionaryPtr named = oddbOpenNamedObjects(database, OdDb::kForRead);
   cache = named->getEntryId(name);
-  if (makeAnew || cache.isErased()) {
+  if (makeAnew || cache.isErased() || OdDbDictionary::cast(cache.openObjectOrNull()).isNull()) {
     named->upgradeToWrite();
     cache = named->setEntry(name, OdDbDictionary::createObject().get());
   }

@@ -11,7 +11,35 @@ OdUInt64 keyOf(const OdDbStub* stub) noexcept {
   return static_cast<OdUInt64>(stub->handle());
 }
 
+constexpr int kFirstSlotBits = 6;
+
 } // namespace
+
+std::size_t OdDbHandleTree::slotOf(OdUInt64 key, int bits) noexcept {
+  // Fibonacci hashing: handles are mostly consecutive numbers, which it spreads evenly.
+  return std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+void OdDbHandleTree::placeStub(std::vector<Slot>& slots, int bits, OdDbStub* stub) noexcept {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t at = slotOf(keyOf(stub), bits);
+  while (slots[at])
+    at = (at + 1) & mask;
+  slots[at] = stub;
+}
+
+void OdDbHandleTree::growSlots() {
+  if ((std::size_t(m_nCount) + 1) * 8 <= m_slots.size() * 5)
+    return;
+  const int bits = m_slots.empty() ? kFirstSlotBits : m_slotBits + 1;
+  std::vector<Slot> grown(std::size_t(1) << bits);
+  for (OdDbStub* stub : m_slots) {
+    if (stub)
+      placeStub(grown, bits, stub);
+  }
+  m_slots.swap(grown);
+  m_slotBits = bits;
+}
 
 OdDbHandleTree::OdDbHandleTree(OdDbStubExtFactory* factory) : m_pFactory(factory) {
   if (m_pFactory)
@@ -56,15 +84,15 @@ int OdDbHandleTree::position(const Node* node, OdUInt64 key) noexcept {
 }
 
 OdDbStub* OdDbHandleTree::find(const OdDbHandle& handle) const {
+  if (m_slots.empty())
+    return nullptr;
   const OdUInt64 key = handle;
-  const Node* node = m_pRoot;
-  while (node) {
-    const int index = position(node, key);
-    if (index < node->m_nCount && node->m_keys[index] == key)
-      return node->m_stubs[index];
-    node = node->m_children[index];
+  const std::size_t mask = m_slots.size() - 1;
+  for (std::size_t at = slotOf(key, m_slotBits);; at = (at + 1) & mask) {
+    OdDbStub* stub = m_slots[at];
+    if (!stub || keyOf(stub) == key)
+      return stub;
   }
-  return nullptr;
 }
 
 OdDbHandleTree::Insert OdDbHandleTree::insert(Node* node, OdDbStub* stub, OdUInt64 key,
@@ -168,12 +196,15 @@ bool OdDbHandleTree::enter(OdDbStub* stub) {
 OdDbStub* OdDbHandleTree::addStub(OdDbDatabase* database, const OdDbHandle& handle) {
   OdDbStub* stub = m_pFactory->newStub(handle, database);
   try {
+    // The slots grow before the tree takes the stub: a failure leaves both as they were.
+    growSlots();
     if (!enter(stub))
       throw OdError(eHandleAlreadyExists);
   } catch (...) {
     m_pFactory->freeStub(stub);
     throw;
   }
+  placeStub(m_slots, m_slotBits, stub);
   ++m_nCount;
   // A damaged file may carry the all-ones handle; wrapping the seed to 0 would hand out the
   // null handle next.
@@ -193,6 +224,12 @@ void OdDbHandleTree::retireFrom(const OdDbHandle& seed) {
   if (retiring.empty())
     return;
   m_retired.reserve(m_retired.size() + retiring.size());
+  int bits = kFirstSlotBits;
+  while ((std::size_t(1) << bits) * 5 < kept.size() * 8)
+    ++bits;
+  std::vector<Slot> slots(std::size_t(1) << bits);
+  for (OdDbStub* stub : kept)
+    placeStub(slots, bits, stub);
   // The map is built again from the stubs kept, in handle order; the old nodes go once it stands.
   Node* oldRoot = m_pRoot;
   m_pRoot = nullptr;
@@ -205,6 +242,8 @@ void OdDbHandleTree::retireFrom(const OdDbHandle& seed) {
     throw;
   }
   freeNodes(oldRoot, nullptr);
+  m_slots.swap(slots);
+  m_slotBits = bits;
   m_retired.insert(m_retired.end(), retiring.begin(), retiring.end());
   m_nCount = OdInt32(kept.size());
   m_handleSeed = seed;

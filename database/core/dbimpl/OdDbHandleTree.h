@@ -35,7 +35,7 @@ public:
   OdDbHandleTree(const OdDbHandleTree&) = delete;
   OdDbHandleTree& operator=(const OdDbHandleTree&) = delete;
 
-  // The stub with the handle, or null.
+  // The stub with the handle, or null: one or two probes of the hash of the handles.
   OdDbStub* find(const OdDbHandle& handle) const;
   // Makes a stub for the handle and enters it. OdError 15 ("Handle already exists") when the
   // handle is there already; the tree, count and seed stay as they were. The seed becomes the
@@ -68,11 +68,24 @@ private:
   bool enter(OdDbStub* stub);
   static void freeNodes(Node* root, OdDbStubExtFactory* factory) noexcept;
 
+  // The hash beside the tree: the stubs by their handles, open addressing with linear probing, a
+  // power of two slots at most 5/8 full (null in the empty ones). A probe reads the stub's handle:
+  // the stub found is the one the caller reads next. The tree keeps the handle order.
+  using Slot = OdDbStub*;
+  static std::size_t slotOf(OdUInt64 key, int bits) noexcept;
+  // Makes room for one stub more (the slots doubled and filled again when they would be more
+  // than 5/8 full).
+  void growSlots();
+  // Enters a stub whose handle is not there yet; there is room.
+  static void placeStub(std::vector<Slot>& slots, int bits, OdDbStub* stub) noexcept;
+
   Node* m_pRoot = nullptr;
   OdDbHandle m_handleSeed = 1;
   OdInt32 m_nCount = 0;
   OdDbStubExtFactory* m_pFactory = nullptr;
   std::vector<OdDbStub*> m_retired;
+  std::vector<Slot> m_slots;
+  int m_slotBits = 0;
 };
 
 // Ascending handle order over a handle tree; done at once over an empty tree.

@@ -157,6 +157,7 @@ void OdDbDatabaseImpl::checkRequiredRecords(OdAuditInfo* auditInfo, bool fixFlag
         if (firstItem && continuousItem) {
           std::swap(firstItem->m_id, continuousItem->m_id);
           tableImpl->m_sorted = false;
+          tableImpl->entriesChanged();
         }
         report.fixed();
       }

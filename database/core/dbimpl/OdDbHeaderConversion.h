@@ -89,14 +89,14 @@ inline constexpr const char16_t* kVariableDictKey = u"AcDbVariableDictionary";
 // The variable of that name. `dictionary` is the caller's handle on the variable dictionary: when
 // it is null it is filled (made when missing) only with `create`; without `create` and without a
 // dictionary the result is null. With `create` a missing variable is made. The entry is opened
-// for write with `create`, else for read. OdError_NotThatKindOfClass for an entry of another
-// class.
+// for write with `create`, else for read. An entry of another class (a damaged file's) counts as
+// missing: with `create` a new variable, or a new variable dictionary, takes its place.
 OdSmartPtr<OdDbDictionaryVar> oddbGetDictionaryVariable(OdDbDatabase* database,
                                                         OdSmartPtr<OdDbDictionary>& dictionary,
                                                         const OdString& name, bool create);
 // The variable of that name in the variable dictionary, opened in `mode`; null when the
 // dictionary or the variable is missing, except for OdDb::kForWrite, which makes what is missing.
-// OdError_NotThatKindOfClass for entries of another class.
+// Entries of another class count as missing.
 OdSmartPtr<OdDbDictionaryVar> oddbGetDictionaryVar(OdDbDatabase* database, const OdString& name,
                                                    OdDb::OpenMode mode);
 // Writes the value in its text form unless the current one equals it; an absent variable, or one

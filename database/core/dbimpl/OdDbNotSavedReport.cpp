@@ -23,10 +23,28 @@ const OdChar OdDbNotSavedReport::kNoModelerForm[] =
     u"their solid-model data has no form in the release";
 const OdChar OdDbNotSavedReport::kDrawsNothing[] = u"they draw nothing";
 const OdChar OdDbNotSavedReport::kNewerCodes[] = u"their group codes are newer than the release's";
+const OdChar OdDbNotSavedReport::kSavedAsBlock[] =
+    u"saved as anonymous blocks of what they draw: the release has no form for them";
+const OdChar OdDbNotSavedReport::kRenamed[] = u"renamed: the release cannot hold their names";
+const OdChar OdDbNotSavedReport::kLetGoByConversion[] =
+    u"the conversion for the release let them go";
 
 namespace {
 
 constexpr std::size_t kShownHandles = 5;
+
+// The first handles of the list, "..." after them.
+OdString shownHandles(const std::vector<OdUInt64>& handles) {
+  OdString shown;
+  for (std::size_t i = 0; i < handles.size() && i < kShownHandles; ++i) {
+    if (i != 0)
+      shown += u", ";
+    shown += OdDbHandle(handles[i]).toHexString();
+  }
+  if (handles.size() > kShownHandles)
+    shown += u", ...";
+  return shown;
+}
 
 } // namespace
 
@@ -68,9 +86,37 @@ void OdDbNotSavedReport::add(const OdDbObject* object, const OdString& reason) {
                             impl->isEntity()});
 }
 
+void OdDbNotSavedReport::addChange(const OdDbObject* object, const OdString& what,
+                                   const OdString& detail) {
+  if (!object)
+    return;
+  const OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
+  const OdRxClass* original = impl->proxyOriginalClass();
+  m_changes.push_back(Change{OdUInt64(impl->objectId().getHandle()),
+                             (original ? original : object->getRxClass())->name(), what, detail,
+                             impl->isEntity()});
+}
+
+void OdDbNotSavedReport::addDataOfLostApplication(const OdDbObjectId& object,
+                                                  const OdDbObjectId& application) {
+  const OdUInt64 handle = OdUInt64(object.getHandle());
+  const OdUInt64 appHandle = OdUInt64(application.getHandle());
+  const auto found =
+      std::find_if(m_lostApplicationData.begin(), m_lostApplicationData.end(),
+                   [appHandle](const auto& known) { return known.first == appHandle; });
+  std::vector<OdUInt64>& objects =
+      found == m_lostApplicationData.end()
+          ? m_lostApplicationData.emplace_back(appHandle, std::vector<OdUInt64>()).second
+          : found->second;
+  if (std::find(objects.begin(), objects.end(), handle) == objects.end())
+    objects.push_back(handle);
+}
+
 void OdDbNotSavedReport::clear() {
+  m_changes.clear();
   m_entries.clear();
   m_handles.clear();
+  m_lostApplicationData.clear();
 }
 
 void OdDbNotSavedReport::tell(OdDbHostAppServices* host) const {
@@ -88,18 +134,49 @@ void OdDbNotSavedReport::tell(OdDbHostAppServices* host) const {
       group->second.push_back(entry.handle);
   }
   for (const auto& [first, handles] : groups) {
-    OdString shown;
-    for (std::size_t i = 0; i < handles.size() && i < kShownHandles; ++i) {
-      if (i != 0)
-        shown += u", ";
-      shown += OdDbHandle(handles[i]).toHexString();
-    }
-    if (handles.size() > kShownHandles)
-      shown += u", ...";
+    const OdString shown = shownHandles(handles);
     OdString text;
     text.format(u"%ls: %u %ls not saved: %ls (%ls)", first->className.wideChars(),
                 unsigned(handles.size()), first->entity ? u"entities" : u"objects",
                 first->reason.wideChars(), shown.wideChars());
+    host->warning(text);
+  }
+  for (const auto& [application, handles] : m_lostApplicationData) {
+    OdString text;
+    text.format(u"Extended data of %u %ls not saved: its application (%ls) is gone (%ls)",
+                unsigned(handles.size()), handles.size() == 1 ? u"object" : u"objects",
+                OdDbHandle(application).toHexString().wideChars(),
+                shownHandles(handles).wideChars());
+    host->warning(text);
+  }
+  // Changes by what and class, each with its handle and detail.
+  std::vector<std::vector<const Change*>> changed;
+  for (const Change& change : m_changes) {
+    const auto group = std::find_if(changed.begin(), changed.end(), [&](const auto& known) {
+      return known.front()->what == change.what && known.front()->className == change.className;
+    });
+    if (group == changed.end())
+      changed.push_back({&change});
+    else
+      group->push_back(&change);
+  }
+  for (const std::vector<const Change*>& group : changed) {
+    // Renames are named whole, every record with its old and new name.
+    const std::size_t named = group.front()->detail.isEmpty() ? kShownHandles : group.size();
+    OdString shown;
+    for (std::size_t i = 0; i < group.size() && i < named; ++i) {
+      if (i != 0)
+        shown += u", ";
+      shown += OdDbHandle(group[i]->handle).toHexString();
+      if (!group[i]->detail.isEmpty())
+        shown += OdString(u": ") + group[i]->detail;
+    }
+    if (group.size() > named)
+      shown += u", ...";
+    OdString text;
+    text.format(u"%ls: %u %ls %ls (%ls)", group.front()->className.wideChars(),
+                unsigned(group.size()), group.front()->entity ? u"entities" : u"objects",
+                group.front()->what.wideChars(), shown.wideChars());
     host->warning(text);
   }
 }

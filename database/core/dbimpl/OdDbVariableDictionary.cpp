@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr double kLargestReal = 1e100;
+// The reason a save gives for an entry of another class that a new variable (dictionary) replaced.
+constexpr OdChar kReplaced[] = u"a variable of their name takes their place";
 
 template <class T>
 bool sameValue(const T& current, const T& value) {
@@ -65,21 +68,28 @@ OdDbDictionaryVarPtr oddbGetDictionaryVariable(OdDbDatabase* database,
     const OdDbObjectId namedObjectsId = database->getNamedObjectsDictionaryId();
     const OdDbDictionaryPtr namedObjects =
         OdDbDictionary::castChecked(namedObjectsId.openObjectOrThrow());
-    if (const OdDbObjectPtr entry =
-            namedObjects->getEntryId(kVariableDictKey).openObjectOrNull(OdDb::kForWrite)) {
-      dictionary = OdDbDictionary::castChecked(entry);
-    } else {
+    // An entry of another class (a damaged file's) is no variable dictionary: a new one takes
+    // its place.
+    const OdDbObjectPtr entry =
+        namedObjects->getEntryId(kVariableDictKey).openObjectOrNull(OdDb::kForWrite);
+    dictionary = OdDbDictionary::cast(entry);
+    if (dictionary.isNull()) {
+      if (!entry.isNull())
+        oddbNoteNotSaved(entry, OdString(kReplaced));
       dictionary = OdDbDictionary::createObject();
       const OdDbDictionaryPtr writable =
           OdDbDictionary::castChecked(namedObjectsId.openObjectOrThrow(OdDb::kForWrite));
       writable->setEntry(kVariableDictKey, dictionary);
     }
   }
-  OdDbDictionaryVarPtr variable;
-  if (const OdDbObjectPtr entry =
-          dictionary->openEntryByName(name, create ? OdDb::kForWrite : OdDb::kForRead))
-    variable = OdDbDictionaryVar::castChecked(entry);
+  // An entry of another class is no variable: none without `create`, else a new one in its
+  // place.
+  const OdDbObjectPtr entry =
+      dictionary->openEntryByName(name, create ? OdDb::kForWrite : OdDb::kForRead);
+  OdDbDictionaryVarPtr variable = OdDbDictionaryVar::cast(entry);
   if (variable.isNull() && create) {
+    if (!entry.isNull())
+      oddbNoteNotSaved(entry, OdString(kReplaced));
     dictionary->upgradeToWrite();
     variable = OdDbDictionaryVar::createObject();
     dictionary->setEntry(name, variable);
@@ -94,11 +104,11 @@ OdDbDictionaryVarPtr oddbGetDictionaryVar(OdDbDatabase* database, const OdString
     return oddbGetDictionaryVariable(database, variables, name, true);
   const OdDbDictionaryPtr namedObjects =
       OdDbDictionary::castChecked(database->getNamedObjectsDictionaryId().openObjectOrThrow());
-  const OdDbObjectPtr dictionary = namedObjects->getEntryId(kVariableDictKey).openObjectOrNull();
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(namedObjects->getEntryId(kVariableDictKey).openObjectOrNull());
   if (dictionary.isNull())
     return OdDbDictionaryVarPtr();
-  const OdDbObjectPtr entry = OdDbDictionary::castChecked(dictionary)->openEntryByName(name, mode);
-  return entry.isNull() ? OdDbDictionaryVarPtr() : OdDbDictionaryVar::castChecked(entry);
+  return OdDbDictionaryVar::cast(dictionary->openEntryByName(name, mode));
 }
 
 void oddbSetDictionaryVariable(OdDbDatabase* database, OdDbDictionaryPtr& dictionary,

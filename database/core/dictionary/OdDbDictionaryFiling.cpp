@@ -60,6 +60,27 @@ bool isAlwaysHardName(const OdString& name) {
   return name == u"ACAD_SORTENTS" || name == u"SPATIAL" || name == u"ACAD_FILTER";
 }
 
+// A DXF entry whose id group names no object: the entry is left out, and the host or the
+// recover's audit hears its name and, in a text file, its line.
+void reportEntryWithoutObject(const OdDbDictionary* dictionary, OdDbDxfFiler* filer,
+                              const OdString& name) {
+  OdDbDatabase* db = filer->database();
+  OdString what;
+  if (const OdUInt64 line = filer->lineNumber())
+    what.format(u"Entry \"%ls\" names no object (line %llu)", name.wideChars(),
+                static_cast<unsigned long long>(line));
+  else
+    what.format(u"Entry \"%ls\" names no object", name.wideChars());
+  if (OdAuditInfo* auditInfo = filer->getAuditInfo()) {
+    auditInfo->addErrorsFound(1);
+    auditInfo->addErrorsFixed(1);
+    auditInfo->printError(dictionary, what, messageText(db, eInvalid), messageText(db, eRemoved));
+  } else if (OdDbHostAppServices* host = db ? db->appServices() : nullptr) {
+    host->warning(oddbFormatObject(dictionary) + OdString(u": ") + what + OdString(u" - ") +
+                  messageText(db, eRemoved));
+  }
+}
+
 } // namespace
 
 // DWG
@@ -210,9 +231,15 @@ OdResult OdDbDictionary::readDxfFields(OdDbDxfFiler* filer) {
       impl->m_mergeStyle = filer->readUInt8();
       break;
     case 350:
-    case 360:
-      impl->appendUnsorted(pendingName, filer->readObjectId());
+    case 360: {
+      const OdDbObjectId id = filer->readObjectId();
+      // A file's entry without the handle of its object (0 or none) names what is lost.
+      if (id.isNull() && filer->filerType() == OdDb::kFileFiler)
+        reportEntryWithoutObject(this, filer, pendingName);
+      else
+        impl->appendUnsorted(pendingName, id);
       break;
+    }
     default:
       break;
     }

@@ -128,8 +128,9 @@ public:
   // Extension dictionary.
   // The dictionary's id; the null id when there is none or it is erased. Read gate.
   OdDbObjectId extensionDictionary() const;
-  // Creates the dictionary (revives an erased one, emptied): 122 for a non-resident object, 62
-  // when a new one is needed and the object is not open for write.
+  // Creates the dictionary (revives an erased one, emptied; makes a new one in place of an object
+  // of another class that is no proxy): 122 for a non-resident object, 62 when a new one is
+  // needed and the object is not open for write.
   void createExtensionDictionary();
   // Erases the dictionary when it has no entries: true when the object has none afterwards.
   bool eraseEmptyExtensionDictionary();

@@ -5,6 +5,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -83,14 +84,15 @@ OdGeVector3d linearPart(const OdGeMatrix3d& m, double x, double y, double z) {
 
 // R13 and R14 saves give application records of longer names their first 26 characters, as
 // the release takes them; the record an entry names by its full name is then found under those.
-OdDbObjectId regAppIdOfOldRelease(OdDbDatabase* database, const OdString& name) {
+OdDbObjectId regAppIdOfOldRelease(OdDbDatabase* database, const OdString& name,
+                                  bool lettersAsEscapes) {
   constexpr int kOldShortNameLength = 26;
   const OdDbObjectId id = oddbRegAppIdByName(database, name);
   if (!id.isNull() || name.length() <= kOldShortNameLength)
     return id;
   const OdString shortened =
       OdDbCodePageText(name.leftPart(kOldShortNameLength), database->getDWGCODEPAGE())
-          .sanitizeForOldRelease();
+          .nameForOldRelease(lettersAsEscapes);
   return oddbRegAppIdByName(database, shortened);
 }
 
@@ -103,7 +105,7 @@ void holdApplicationRecords(OdXDataBlock& block, OdDbDatabase* database) {
   OdXDataEntry entry;
   while (block.nextEntry(position, entry)) {
     OdXDataEntry copy;
-    copy.m_appId = regAppIdOfOldRelease(database, entry.m_appName);
+    copy.m_appId = regAppIdOfOldRelease(database, entry.m_appName, /*lettersAsEscapes=*/true);
     if (copy.m_appId.isNull())
       return;
     copy.m_dataSize = entry.m_dataSize;
@@ -488,9 +490,17 @@ void OdDbObjectImpl::writeXDataDxf(OdDbDxfFiler* filer) const {
   while (m_pXData->nextEntry(position, entry)) {
     OdString name = entry.appName();
     if (oldRelease && entry.m_appId.isNull()) {
-      const OdDbObjectId record = regAppIdOfOldRelease(m_pDatabase, name);
+      const OdDbObjectId record =
+          regAppIdOfOldRelease(m_pDatabase, name, filer->dwgVersion() > OdDb::kAC1009);
       if (!record.isNull())
         name = oddbSymbolRecordName(record);
+    }
+    // The data of an application whose record is gone names none: a group 1001 without a name
+    // would make the record unreadable, so the data is left out (and a file's save says so).
+    if (name.isEmpty()) {
+      if (filer->filerType() == OdDb::kFileFiler && m_pDatabase)
+        oddbNotSavedReport(m_pDatabase).addDataOfLostApplication(m_id, entry.m_appId);
+      continue;
     }
     filer->writeString(kAppName, name);
     OdXDataIteratorPtr it = entry.newIterator(m_pXData->m_bytes, m_pXData->m_legacy != 0);

@@ -25,7 +25,14 @@ void OdDbObject::createExtensionDictionary() {
     throw OdError(eNoDatabase);
   const OdDbObjectId current = impl->extensionDictionary();
   OdSmartPtr<OdDbDictionary> dictionary;
-  if (!current.isNull() && current.isErased() && current.isValid()) {
+  // An id that names an object of another class (in a damaged file) names no dictionary: a new
+  // one is made, and that object is left as it is. A proxy may stand for a damaged dictionary:
+  // it stays.
+  const OdDbObjectPtr held =
+      current.isValid() ? current.openObjectOrNull(OdDb::kForRead, true) : OdDbObjectPtr();
+  const bool otherClass = !held.isNull() && !dynamic_cast<OdDbDictionary*>(held.get()) &&
+                          !OdDbObjectImpl::getImpl(held.get())->isProxy();
+  if (!otherClass && !current.isNull() && current.isErased() && current.isValid()) {
     // An erased dictionary comes back under its own id, empty.
     OdDbObjectPtr object = current.openObjectOrThrow(OdDb::kForWrite, true);
     dictionary = dynamic_cast<OdDbDictionary*>(object.get());
@@ -38,7 +45,7 @@ void OdDbObject::createExtensionDictionary() {
       names.append(it->entryName());
     for (const OdString& name : names)
       dictionary->removeEntryByName(name);
-  } else if (current.isNull() || current.isErased()) {
+  } else if (otherClass || current.isNull() || current.isErased()) {
     const bool graphics = impl->hasFlag(OdDbObjectImpl::kModifiedGraphics);
     requireOpenForWrite();
     const OdRxObjectPtr created = OdDbDictionary::pseudoConstructor();

@@ -58,13 +58,7 @@ OdString indexedName(const OdString& baseName, OdInt32 index) {
 // --- implementation ---
 
 OdInt32 OdDbBlockTableImpl::itemIndex(const OdDbObjectId& id) const {
-  if (id.isNull())
-    return -1;
-  for (OdUInt32 position = 0; position < m_items.length(); ++position) {
-    if (m_items[position].m_id == id)
-      return OdInt32(position);
-  }
-  return -1;
+  return entryOfId(id);
 }
 
 void OdDbBlockTableImpl::updateAnonymousNames(bool eraseUnreferenced) {
@@ -271,6 +265,7 @@ void oddbSwapPaperSpaceBlock(OdDbBlockTable* table, const OdDbObjectId& blockId)
     // No former paper space takes the entry: it goes from the name index too.
     impl->m_items[OdUInt32(position)].m_id = OdDbObjectId();
   }
+  impl->entriesChanged();
   impl->m_sorted = false;
   impl->m_sortedItems.clear();
   for (OdUInt32 item = 0; item < impl->m_items.length(); ++item) {
@@ -411,6 +406,7 @@ void OdDbBlockTable::audit(OdAuditInfo* auditInfo) {
         if (impl->findId(id, indexPosition))
           impl->m_sortedItems.removeAt(indexPosition);
         impl->m_items[position].m_id = OdDbObjectId();
+        impl->entriesChanged();
       }
     } else if (fix) {
       block->upgradeToWrite();

@@ -72,9 +72,15 @@ OdRxClass* registeredClass(const OdChar* className) {
                           : static_cast<OdRxClass*>(classes->getByKey(OdString(className)).get());
 }
 
+// The entity classes live above this library: a class derives from one of them when a class of
+// its parent chain has the name (a walk of a few classes, where the class dictionary would be
+// searched for each name).
 bool derivesFrom(const OdRxClass* objectClass, const OdChar* className) {
-  const OdRxClass* named = registeredClass(className);
-  return objectClass && named && objectClass->isDerivedFrom(named);
+  for (const OdRxClass* level = objectClass; level; level = level->parentClass()) {
+    if (level->name() == className)
+      return true;
+  }
+  return false;
 }
 
 OdDbUndoFiler* startUndo(OdDbBlockTableRecord* record, OdInt16 opcode) {
@@ -290,14 +296,18 @@ void Impl::composeIndexedName(const OdDbBlockTable* table, OdInt32 index) {
 // --- container slots ---
 
 bool Impl::isAllowedEntityClass(const OdRxClass* entityClass) const {
-  if (!derivesFrom(entityClass, u"AcDbEntity"))
-    return false;
-  for (const OdChar* refused : {u"AcDbBlockBegin", u"AcDbBlockEnd", u"AcDbSequenceEnd",
-                                u"AcDbVertex", u"AcDbFaceRecord", u"AcDbAttribute"}) {
-    if (derivesFrom(entityClass, refused))
-      return false;
+  // One walk of the parent chain: a refused class below the entity class, then the entity class.
+  for (const OdRxClass* level = entityClass; level; level = level->parentClass()) {
+    const OdString name = level->name();
+    if (name == u"AcDbEntity")
+      return true;
+    for (const OdChar* refused : {u"AcDbBlockBegin", u"AcDbBlockEnd", u"AcDbSequenceEnd",
+                                  u"AcDbVertex", u"AcDbFaceRecord", u"AcDbAttribute"}) {
+      if (name == refused)
+        return false;
+    }
   }
-  return true;
+  return false;
 }
 
 OdDbObjectId Impl::nextEntityId(const OdDbObjectId& id) {

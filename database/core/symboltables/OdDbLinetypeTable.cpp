@@ -378,6 +378,7 @@ void OdDbLinetypeTable::audit(OdAuditInfo* auditInfo) {
       if (impl->findId(id, position))
         impl->m_sortedItems.removeAt(position);
       impl->m_items[i].m_id = OdDbObjectId();
+      impl->entriesChanged();
       --misplaced;
     }
   }

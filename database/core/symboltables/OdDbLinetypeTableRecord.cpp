@@ -39,8 +39,15 @@ constexpr OdUInt32 kContinuousLinetype = 0x20000;
 // The string area of text dashes in DWG files: code-page bytes up to AC1018, UTF-16 later.
 constexpr OdUInt32 kNarrowAreaSize = 256;
 constexpr OdUInt32 kWideAreaSize = 512;
-// Dash flags above this carry undefined bits.
+// The dash flags a release defines: absolute rotation, text and shape; from AC1024 on also
+// upright text (8). Flags above them carry undefined bits.
 constexpr OdUInt16 kKnownDashFlags = 7;
+constexpr OdUInt16 kKnownDashFlagsAC1024 = 15;
+
+OdUInt16 knownDashFlags(OdDbDatabase* database) {
+  return database && database->originalFileVersion() < OdDb::kAC1024 ? kKnownDashFlags
+                                                                     : kKnownDashFlagsAC1024;
+}
 
 Impl* implOf(const OdDbLinetypeTableRecord* record) {
   return static_cast<Impl*>(OdDbObjectImpl::getImpl(record));
@@ -679,11 +686,12 @@ void OdDbLinetypeTableRecord::audit(OdAuditInfo* auditInfo) {
       impl->assignPatternLength(0.0);
     }
   } else {
+    const OdUInt16 known = knownDashFlags(impl->database());
     for (OdUInt32 i = 0; i < impl->m_dashes.length(); ++i) {
-      if (impl->m_dashes[i].m_flags <= kKnownDashFlags)
+      if (impl->m_dashes[i].m_flags <= known)
         continue;
       report.error(report.text(eBadComplexLineTypeElementType),
-                   report.text(eNot_496, OdInt32(kKnownDashFlags)), report.text(eSetTo_503, 0));
+                   report.text(eNot_496, OdInt32(known)), report.text(eSetTo_503, 0));
       if (fix) {
         repair();
         impl->m_dashes.at(i) = Dash();

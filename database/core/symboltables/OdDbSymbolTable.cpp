@@ -4,6 +4,9 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbObjectOverrule.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbRegAppTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
@@ -17,6 +20,7 @@
 #include "runtime/text/OdCaseFold.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 OD_DB_DEFINE_CLASS(OdDbSymbolTable, OdDbObject, .dwgVersion = 19, .className = u"AcDbSymbolTable")
@@ -61,6 +65,108 @@ bool isShapeFileStyle(const OdDbSymbolTableRecord* record) {
 
 // --- name map ---
 
+// Entry numbers by the entries' stubs, for the entries [0, indexed); the first entry wins. Ids
+// are equal by stub within a database; a table whose entries are not all of one database, or an
+// id of another one, is searched entry by entry (ids of two databases may be equal through
+// redirection).
+struct OdSymbolTableNameMap::IdIndex {
+  std::unordered_map<const OdDbStub*, OdUInt32> entries;
+  OdUInt32 indexed = 0;
+  // The entries of [0, indexed) that hold an id.
+  OdUInt32 holding = 0;
+  const OdDbDatabase* database = nullptr;
+  bool mixed = false;
+
+  void clear() {
+    entries.clear();
+    indexed = 0;
+    holding = 0;
+    database = nullptr;
+    mixed = false;
+  }
+};
+
+OdSymbolTableNameMap::OdSymbolTableNameMap() = default;
+OdSymbolTableNameMap::~OdSymbolTableNameMap() = default;
+
+void OdSymbolTableNameMap::entriesChanged() const noexcept {
+  if (m_idIndex)
+    m_idIndex->clear();
+}
+
+namespace {
+
+// Whether threads other than the caller's may read the database's objects (a multi-threaded load
+// or regeneration): lookups then change nothing they share.
+bool sharedByThreads(const OdDbStub* stub) {
+  const OdDbDatabase* database = stub->database();
+  if (!database)
+    return false;
+  const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  return impl->threadingMode() != 0 || impl->m_mtLoadingActive.load();
+}
+
+} // namespace
+
+OdInt32 OdSymbolTableNameMap::entryOfId(const OdDbObjectId& id) const {
+  const OdDbStub* stub = id.stub();
+  if (!stub)
+    return -1;
+  if (sharedByThreads(stub)) {
+    for (OdUInt32 entry = 0; entry < m_items.length(); ++entry) {
+      if (m_items[entry].m_id == id)
+        return OdInt32(entry);
+    }
+    return -1;
+  }
+  if (!m_idIndex)
+    m_idIndex = std::make_unique<IdIndex>();
+  IdIndex& index = *m_idIndex;
+  const OdUInt32 count = m_items.length();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (count < index.indexed)
+      index.clear();
+    for (; index.indexed < count; ++index.indexed) {
+      const OdDbStub* entryStub = m_items[index.indexed].m_id.stub();
+      if (!entryStub)
+        continue;
+      ++index.holding;
+      if (!index.database)
+        index.database = entryStub->database();
+      else if (entryStub->database() != index.database)
+        index.mixed = true;
+      index.entries.try_emplace(entryStub, index.indexed);
+    }
+    if (index.mixed || (index.database && stub->database() != index.database)) {
+      for (OdUInt32 entry = 0; entry < count; ++entry) {
+        if (m_items[entry].m_id == id)
+          return OdInt32(entry);
+      }
+      return -1;
+    }
+    const auto found = index.entries.find(stub);
+    if (found == index.entries.end())
+      return -1;
+    if (found->second < count && m_items[found->second].m_id.stub() == stub)
+      return OdInt32(found->second);
+    // An entry given another id in place: the index is built again once.
+    index.clear();
+  }
+  return -1;
+}
+
+bool OdSymbolTableNameMap::hasIndexedId(const OdDbObjectId& id) const {
+  if (entryOfId(id) < 0)
+    return false;
+  // The name index holds distinct entries that hold ids: as many as there are such entries, it
+  // holds them all. Otherwise (shape-file styles stay out of it) it is searched.
+  if (m_idIndex && m_idIndex->indexed == m_items.length() &&
+      m_sortedItems.length() == m_idIndex->holding)
+    return true;
+  OdUInt32 position = 0;
+  return findId(id, position);
+}
+
 void OdSymbolTableNameMap::sort() const {
   if (m_sorted)
     return;
@@ -98,6 +204,22 @@ OdRxClass* OdSymbolTableNameMap::recordClass() const {
 
 // A record that cannot be opened sorts as if its name were empty.
 OdString OdSymbolTableItem::getKey() const {
+  // A lookup reads a name for each comparison: a record in memory, in a database that no other
+  // thread reads, gives its name in place, without the bookkeeping of an open and a close.
+  const OdDbStub* stub = m_id.stub();
+  constexpr OdUInt32 kNotInPlace = OdDbStub::kRedirected | OdDbStub::kLoadPending |
+                                   OdDbStub::kConversionPending | OdDbStub::kBeingLoaded |
+                                   OdDbStub::kPermanentlyErased;
+  if (stub && stub->object() && !stub->hasFlag(kNotInPlace) && stub->database() &&
+      !sharedByThreads(stub)) {
+    const auto* object = static_cast<const OdDbObject*>(stub->object());
+    const OdRxClass* objectClass = object->getRxClass();
+    const OdRxClass* recordClass = OdDbSymbolTableRecord::classDescriptor();
+    if (objectClass && recordClass && objectClass->isDerivedFrom(recordClass) &&
+        !oddbFirstObjectOverrule(object))
+      return OdDbSymbolTableRecordImpl::getImpl(static_cast<const OdDbSymbolTableRecord*>(object))
+          ->name();
+  }
   return oddbSymbolRecordName(m_id);
 }
 
@@ -120,10 +242,7 @@ OdDbObjectId OdSymbolTableNameMap::idAt(OdUInt32 entry) const {
 }
 
 OdInt32 OdSymbolTableNameMap::indexOfId(const OdDbObjectId& id) const {
-  OdUInt32 position = 0;
-  if (!findId(id, position))
-    return -1;
-  return static_cast<OdInt32>(m_sortedItems[position]);
+  return hasIndexedId(id) ? entryOfId(id) : -1;
 }
 
 OdString OdSymbolTableNameMap::nameAt(OdUInt32 entry) const {
@@ -232,6 +351,7 @@ void OdSymbolTableNameMap::moveToFront(const OdDbObjectId& id) {
   m_items[0].m_id = m_items[entry].m_id;
   m_items[entry].m_id = front;
   m_sorted = false;
+  entriesChanged();
 }
 
 void OdSymbolTableNameMap::appendLoadedId(const OdDbObjectId& id) {
@@ -347,8 +467,7 @@ OdDbSymbolTableRecordPtr OdDbSymbolTable::getAt(const OdString& name, OdDb::Open
 
 bool OdDbSymbolTable::has(const OdDbObjectId& id) const {
   requireOpenForRead();
-  OdUInt32 position = 0;
-  return tableImpl(this)->findId(id, position);
+  return tableImpl(this)->hasIndexedId(id);
 }
 
 bool OdDbSymbolTable::has(const OdString& name) const {

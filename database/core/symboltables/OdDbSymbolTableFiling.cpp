@@ -243,6 +243,7 @@ OdResult OdDbSymbolTable::readDwgFields(OdDbDwgFiler* filer) {
   impl->m_items.clear();
   impl->m_sortedItems.clear();
   impl->m_sorted = true;
+  impl->entriesChanged();
   for (OdInt32 done = 0; done < count;) {
     const OdInt32 step = std::min(count - done, kReserveStep);
     impl->m_items.setCapacity(impl->m_items.length() + static_cast<OdUInt32>(step));
@@ -280,6 +281,7 @@ void OdDbSymbolTableImpl::auditTable(OdDbSymbolTable* table, OdAuditInfo* auditI
       }
     }
     m_items[entry].m_id = OdDbObjectId();
+    entriesChanged();
   };
 
   OdArray<OdDbStub*, OdMemoryAllocator<OdDbStub*>> visited;

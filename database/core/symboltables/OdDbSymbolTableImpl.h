@@ -11,6 +11,8 @@
 #include "runtime/text/OdCaseFold.h"
 #include "runtime/text/OdString.h"
 
+#include <memory>
+
 class OdAuditInfo;
 class OdDbSymbolTable;
 class OdDbSymbolTableRecord;
@@ -33,6 +35,9 @@ using OdSymbolTableItemArray = OdArray<OdSymbolTableItem>;
 class OdSymbolTableNameMap
     : public OdBaseDictionaryImpl<OdString, OdDbObjectId, lessnocase<OdString>, OdSymbolTableItem> {
 public:
+  OdSymbolTableNameMap();
+  ~OdSymbolTableNameMap() override;
+
   // Puts the name index in name order when the sorted flag is clear, then sets the flag. The
   // order of names equal but for letter case is not fixed. Opens each record once.
   void sort() const override;
@@ -71,6 +76,14 @@ public:
   // The first index position whose entry holds the id (a walk in index order); false and the
   // index's end when none.
   bool findId(const OdDbObjectId& id, OdUInt32& indexPosition) const;
+  // The first entry holding the id, through the id index (hash of the entries' stubs, which
+  // takes in appended entries by itself); -1 when none or for the null id.
+  OdInt32 entryOfId(const OdDbObjectId& id) const;
+  // Whether an entry of the name index holds the id (OdDbSymbolTable::has).
+  bool hasIndexedId(const OdDbObjectId& id) const;
+  // To be called when entries were given other ids in place or the entries were cleared: the id
+  // index is built again on next use. Appending or dropping entries at the end needs no call.
+  void entriesChanged() const noexcept;
 
   // Renames the entry of `recordId` from `oldName` to `newName` in the index and gives the record
   // the new name: eOk, eKeyNotFound when the record's entry is not found under the old name, or
@@ -87,6 +100,10 @@ public:
 
   // The class every record of the table derives from.
   virtual OdRxClass* recordClass() const;
+
+private:
+  struct IdIndex;
+  mutable std::unique_ptr<IdIndex> m_idIndex;
 };
 
 // A symbol table's implementation: the name map first, then the object part, to which the

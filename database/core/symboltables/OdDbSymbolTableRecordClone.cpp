@@ -4,6 +4,7 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbIdMapping.h"
@@ -312,8 +313,10 @@ void OdDbSymbolTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveT
     const int restLength = std::min(kOldShortNameLength, kOldNameLength - 1 - prefix.length());
     candidate = prefix + OdString(u"|") + current.midPart(bar + 1).leftPart(restLength);
   }
-  candidate = OdDbCodePageText(candidate, codePage).sanitizeForOldRelease();
-  if (candidate != OdDbCodePageText(current, codePage).toUpperInCodePage())
+  candidate = OdDbCodePageText(candidate, codePage)
+                  .nameForOldRelease(format == OdDb::kDwg || version > OdDb::kAC1009);
+  const bool lossy = candidate != OdDbCodePageText(current, codePage).toUpperInCodePage();
+  if (lossy)
     candidate = oddbMakeUniqueRecordName(record, candidate, codePage);
   if (candidate == current)
     return;
@@ -325,6 +328,10 @@ void OdDbSymbolTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveT
       candidate = oddbMakeUniqueRecordName(record, candidate, codePage);
     }
   }
+  // A name the release holds only in part (characters replaced, or cut) is said, old and new.
+  if (lossy && db)
+    oddbNotSavedReport(db).addChange(object, OdDbNotSavedReport::kRenamed,
+                                     current + OdString(u" -> ") + name());
   const OdDbHostAppServices* host = db ? db->appServices() : nullptr;
   if (format == OdDb::kDwg && version > OdDb::kAC1009 && host && host->getSAVEROUNDTRIP()) {
     OdArray<OdDbLongName> names;

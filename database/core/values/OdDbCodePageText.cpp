@@ -71,14 +71,40 @@ OdString OdDbCodePageText::toUpperInCodePage() const {
 }
 
 OdString OdDbCodePageText::sanitizeForOldRelease() const {
+  return sanitized(false);
+}
+
+OdString OdDbCodePageText::nameForOldRelease(bool lettersAsEscapes) const {
+  if (!lettersAsEscapes)
+    return sanitized(false);
+  const OdString kept = sanitized(true);
+  if (kept == sanitized(false))
+    return kept;
+  // Each character as the release's narrow form holds it: one or two bytes of the code page, or
+  // an escape of seven.
+  constexpr int kOldReleaseNameBytes = 31;
+  int bytes = 0;
+  for (int i = 0; i < kept.length(); ++i) {
+    OdUInt32 code = 0;
+    bytes += oddbCharFitsCodePage(kept.wideChars()[i], m_codePage, code) != 0 ? 7
+             : code > 0xFF                                                    ? 2
+                                                                              : 1;
+  }
+  return bytes <= kOldReleaseNameBytes ? kept : sanitized(false);
+}
+
+OdString OdDbCodePageText::sanitized(bool keepForeignLetters) const {
   OdString result = m_text;
   const int count = result.length();
   for (int i = 0; i < count; ++i) {
     const OdChar unit = result.wideChars()[i];
     if (i == 0 && unit == u'*')
       continue;
+    const bool foreignLetter =
+        keepForeignLetters && !fits(unit) && (unit < 0xD800 || unit > 0xDFFF) &&
+        (isUncasedLetter(unit) || odrxToUpper(unit) != unit || odrxToLower(unit) != unit);
     const bool kept = unit == u'$' || unit == u'-' || unit == u'_' || unit == u'|' ||
-                      (fits(unit) && isLetterOrDigit(unit));
+                      (fits(unit) && isLetterOrDigit(unit)) || foreignLetter;
     if (!kept)
       result.setCharAt(i, u'_');
   }

@@ -30,6 +30,12 @@ public:
   // A leading "*" kept; a character the code page cannot hold becomes "_", so does any other that
   // is neither letter nor digit nor "$", "-", "_" or "|"; then upper case.
   OdString sanitizeForOldRelease() const;
+  // The name an AC1014 or older file gives the text: as sanitizeForOldRelease, except that,
+  // where the file holds escapes in names (`lettersAsEscapes`: DWG, and DXF after R12, whose
+  // peers refuse a backslash in a name), a letter the code page cannot hold is kept, as the file
+  // carries it in \U+XXXX form as it does in texts, when the name's narrow form then fits the
+  // release's 31 bytes.
+  OdString nameForOldRelease(bool lettersAsEscapes = true) const;
 
   // Whether the code page holds the character.
   bool fits(OdChar unit) const;
@@ -37,6 +43,8 @@ public:
   bool isLetterOrDigit(OdChar unit) const;
 
 private:
+  OdString sanitized(bool keepForeignLetters) const;
+
   OdString m_text;
   int m_position = 0;
   OdInt32 m_codePage;

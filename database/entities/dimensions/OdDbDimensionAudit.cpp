@@ -109,8 +109,11 @@ void OdDbDimensionImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
     }
   }
 
+  // A null style id follows the database's first style: the overrides apply to that one.
+  const OdDbObjectId effectiveStyle =
+      m_dimStyleId.isNull() && database ? firstDimStyle(database) : m_dimStyleId;
   const OdDbDimStyleTableRecordPtr record = OdDbDimStyleTableRecord::createObject();
-  oddbApplyDimVarOverrides(m_dimStyleId, entity, record.get());
+  oddbApplyDimVarOverrides(effectiveStyle, entity, record.get());
   const OdDbObjectId textStyle = record->dimtxsty();
   const bool isNull = textStyle.isNull();
   if (isNull || !opensAs(textStyle, OdDbTextStyleTableRecord::classDescriptor())) {
@@ -119,10 +122,10 @@ void OdDbDimensionImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
                                                              : eDimensionTextStyleTableRecord),
                           invalid, oddbFormatMessage(services, eSetToDefault));
     ++errors;
-    if (fix && database) {
+    if (fix && database && opensAs(effectiveStyle, OdDbDimStyleTableRecord::classDescriptor())) {
       entity->requireOpenForWrite();
       record->setDimtxsty(database->getTextStyleStandardId());
-      oddbSetDimStyleData(m_dimStyleId, entity, record.get());
+      oddbSetDimStyleData(effectiveStyle, entity, record.get());
     }
   }
   if (errors) {

@@ -123,6 +123,7 @@ void OdDbLeaderImpl::updateHookLineFlag(const OdDbLeaderObjectContextDataImpl& d
 
 void OdDbLeaderImpl::setAnnotation(OdDbLeader* leader, OdDbLeaderObjectContextDataImpl& data,
                                    const OdDbObjectId& annotationId) {
+  measureAnnotationIfPending();
   if (!m_annotationId.isNull()) {
     if (const OdDbObjectPtr old = m_annotationId.openObjectOrNull(OdDb::kForWrite, true);
         !old.isNull())
@@ -355,6 +356,7 @@ void OdDbLeader::attachAnnotation(const OdDbObjectId& annotationId, const OdGeVe
   data->m_bHookLineOnXDir = hookOnXDir;
   impl->m_annoWidth = width;
   impl->m_annoHeight = height;
+  impl->m_annoSizePending = false;
 }
 
 void OdDbLeader::detachAnnotation() {
@@ -392,6 +394,7 @@ void OdDbLeader::onErased(const OdDbObject* object, bool erasing) {
     if (object->objectId() != impl->m_annotationId)
       return;
     requireOpenForWrite();
+    impl->measureAnnotationIfPending();
     impl->m_annoType = 3;
     impl->m_annotationId = OdDbObjectId();
     return;

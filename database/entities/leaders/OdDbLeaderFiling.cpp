@@ -78,6 +78,7 @@ void OdDbLeader::writeDwgFields(OdDbDwgFiler* filer) const {
   if (version <= OdDb::kAC1014)
     filer->writeDouble(effectiveOr([this] { return dimgap(); }, 0.09) * scale);
   if (version <= OdDb::kAC1021 || filer->filerType() != OdDb::kFileFiler) {
+    impl->measureAnnotationIfPending();
     filer->writeDouble(impl->m_annoHeight);
     filer->writeDouble(impl->m_annoWidth);
   }
@@ -133,6 +134,7 @@ OdResult OdDbLeader::readDwgFields(OdDbDwgFiler* filer) {
   if (version <= OdDb::kAC1021 || filer->filerType() != OdDb::kFileFiler) {
     impl->m_annoHeight = filer->readDouble();
     impl->m_annoWidth = filer->readDouble();
+    impl->m_annoSizePending = false;
   }
   data.m_bHookLineOnXDir = filer->readBool();
   impl->m_bArrowHeadEnabled = filer->readBool();
@@ -187,6 +189,7 @@ void OdDbLeader::writeDxfFields(OdDbDxfFiler* filer) const {
   int16(73, OdInt16(impl->m_annoType), 3);
   int16(74, data.m_bHookLineOnXDir ? 1 : 0, 1);
   int16(75, impl->m_bHasHookLine ? 1 : 0, 0);
+  impl->measureAnnotationIfPending();
   real(40, impl->m_annoHeight);
   real(41, impl->m_annoWidth);
   const OdUInt32 count = data.m_vertices.length();
@@ -250,9 +253,11 @@ OdResult OdDbLeader::readDxfFields(OdDbDxfFiler* filer) {
     }
     case 40:
       impl->m_annoHeight = filer->readDouble();
+      impl->m_annoSizePending = false;
       break;
     case 41:
       impl->m_annoWidth = filer->readDouble();
+      impl->m_annoSizePending = false;
       break;
     case 71:
       impl->m_bArrowHeadEnabled = filer->readInt16() != 0;
@@ -325,6 +330,8 @@ void OdDbLeader::audit(OdAuditInfo* auditInfo) {
 }
 
 void OdDbLeaderImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
+  // The repairs below may let the annotation go: it is measured while it is attached.
+  measureAnnotationIfPending();
   DimStyleRef<OdDbCurveImpl>::audit(entity, auditInfo);
   auto* leader = static_cast<OdDbLeader*>(entity);
   OdDbDatabase* owningDatabase = leader->database();
@@ -471,26 +478,39 @@ void OdDbLeaderImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
   }
   if (m_annotationId.isNull() || m_annoType == 3) {
     m_annoHeight = m_annoWidth = 0.0;
+    m_annoSizePending = false;
     return;
   }
-  const OdDbObjectPtr annotation = m_annotationId.openObjectOrNull(OdDb::kForRead);
+  m_annoSizePending = true;
+}
+
+void OdDbLeaderImpl::measureAnnotation(double& height, double& width) const {
+  // Erased since the load (the leader hears of it before it lets go): measured as it was read.
+  const OdDbObjectPtr annotation = m_annotationId.openObjectOrNull(OdDb::kForRead, true);
   if (annotation.isNull())
     return;
   try {
     if (const OdDbMTextPtr text = OdDbMText::cast(annotation.get()); !text.isNull()) {
-      m_annoHeight = text->actualHeight();
-      m_annoWidth = text->actualWidth();
+      height = text->actualHeight();
+      width = text->actualWidth();
     } else if (const OdDbFcfPtr frame = OdDbFcf::cast(annotation.get()); !frame.isNull()) {
       OdGePoint3dArray points;
       frame->getBoundingPoints(points);
       if (points.length() >= 4) {
-        m_annoHeight = points[0].distanceTo(points[1]);
-        m_annoWidth = points[0].distanceTo(points[3]);
+        height = points[0].distanceTo(points[1]);
+        width = points[0].distanceTo(points[3]);
       }
     } else {
-      m_annoHeight = m_annoWidth = 0.0;
+      height = width = 0.0;
     }
   } catch (const OdError&) {
     // An annotation that cannot be measured leaves the sizes as they are.
   }
+}
+
+void OdDbLeaderImpl::measureAnnotationIfPending() const {
+  if (!m_annoSizePending)
+    return;
+  m_annoSizePending = false;
+  measureAnnotation(m_annoHeight, m_annoWidth);
 }

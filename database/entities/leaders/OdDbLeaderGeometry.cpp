@@ -88,7 +88,10 @@ void addHookAndUnderline(const LeaderDraw& state, OdGePoint3dArray& points) {
   const bool text = impl->m_annoType == 0;
   if (!impl->m_bHasHookLine && (state.tad == 0 || !text))
     return;
+  double height = impl->m_annoHeight;
   double width = impl->m_annoWidth;
+  if (impl->m_annoSizePending)
+    impl->measureAnnotation(height, width);
   if (std::fabs(width) <= kZero) {
     if (const OdDbMTextPtr annotation = state.annotationText())
       width = annotation->actualWidth();
@@ -364,6 +367,7 @@ OdResult OdDbLeaderImpl::updateFromAnnotation(OdDbLeaderObjectContextDataImpl& d
     const double textWidth = std::max(text->width(), text->actualWidth());
     m_annoHeight = text->actualHeight();
     m_annoWidth = text->actualWidth();
+    m_annoSizePending = false;
     if (m_annoHeight == 0.0 && m_annoWidth == 0.0)
       return eNotApplicable;
     const int attachment = int(text->attachment());
@@ -454,6 +458,7 @@ OdResult OdDbLeaderImpl::updateFromAnnotation(OdDbLeaderObjectContextDataImpl& d
     const double c = xAlongDirection(data, frame->location()) + width / 2.0;
     m_annoHeight = width;
     m_annoWidth = corners[0].distanceTo(corners[3]);
+    m_annoSizePending = false;
     OdGePoint3d end = frame->location() + data.m_annotationOffset;
     if (c > 0.0) {
       data.m_bHookLineOnXDir = false;
@@ -472,6 +477,7 @@ OdResult OdDbLeaderImpl::updateFromAnnotation(OdDbLeaderObjectContextDataImpl& d
       return eNotApplicable;
     m_annoHeight = 0.0;
     m_annoWidth = 0.0;
+    m_annoSizePending = false;
     if (!data.m_vertices.isEmpty())
       data.m_vertices.removeAt(data.m_vertices.length() - 1);
     data.m_vertices.append(reference->position() + data.m_blockOffset + data.m_annotationOffset);
@@ -510,6 +516,7 @@ void transformOwnData(OdDbLeaderImpl* impl, const OdGeMatrix3d& transform) {
   impl->m_normal.transformBy(transform);
   OdGeStatus status = kGeStatusOk;
   impl->m_normal.normalize(OdGeTol(1e-10), status);
+  impl->measureAnnotationIfPending();
   impl->m_annoWidth *= xLength;
   yAxis.transformBy(transform);
   impl->m_annoHeight *= yAxis.length();

@@ -43,11 +43,23 @@ public:
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
+  // Leaves the annotation's size to be measured on first use (an MText is measured by laying it
+  // out with its fonts, which a read does not need).
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
+  // Measures the annotation's size when a load left it to be measured: an MText's actual height
+  // and width, a frame's box; an annotation that does not open or measure keeps the size read.
+  // Every reader of the size calls it first (a draw, which threads may share, measures into its
+  // own values instead); every writer clears m_annoSizePending.
+  void measureAnnotationIfPending() const;
+  // The measure itself, into the two values (left as they are where it fails).
+  void measureAnnotation(double& height, double& width) const;
 
-  double m_annoHeight = 0.0;
-  double m_annoWidth = 0.0;
+  // The annotation's size, filled in by measureAnnotationIfPending (also on a leader open for
+  // read).
+  mutable double m_annoHeight = 0.0;
+  mutable double m_annoWidth = 0.0;
+  mutable bool m_annoSizePending = false;
   OdUInt16 m_byBlockColor = 0xFFFF;
   OdDbObjectId m_annotationId;
   OdGePoint3d m_planeOrigin;

@@ -2,6 +2,7 @@
 // save and read back after a load, and the fold of a vertical text attachment.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectIterator.h"
@@ -147,6 +148,8 @@ void OdDbMLeaderImpl::replaceForOldRelease(OdDbEntity* leader, OdDb::SaveType fo
   // R13 and older: the drawing, in an anonymous block.
   if (int(version) <= kR13) {
     const OdDbObjectId id = leader->objectId();
+    if (OdDbDatabase* database = leader->database())
+      oddbNotSavedReport(database).addChange(leader, OdDbNotSavedReport::kSavedAsBlock);
     oddbExplodeIntoAnonymousBlock(leader, version, true);
     // The pieces came after the save's own conversion: an MText of the content still needs it.
     const OdDbBlockReferencePtr reference =
@@ -169,6 +172,7 @@ void OdDbMLeaderImpl::replaceForOldRelease(OdDbEntity* leader, OdDb::SaveType fo
   }
   // R14: a proxy that keeps the data with SAVEROUNDTRIP on, else nothing.
   if (!saveRoundTrip(this)) {
+    oddbNoteNotSaved(leader, OdDbNotSavedReport::kNoForm);
     leader->erase(true);
     return;
   }

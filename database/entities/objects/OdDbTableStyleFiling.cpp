@@ -3,6 +3,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
@@ -437,6 +438,19 @@ void OdDbTableStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType for
     throw OdError_InvalidIndex();
   m_filedHorizontalMargin = m_tableStyle.margins[1];
   m_filedVerticalMargin = m_tableStyle.margins[0];
+  const bool keepsCellStyleMap = release < kRelease2010 || !dwg;
+  if (release <= 25 || keepsCellStyleMap) {
+    object->createExtensionDictionary();
+    // A damaged dictionary kept as a proxy takes no entries: what older releases keep there is
+    // left out, and the save names it.
+    if (OdDbDictionary::cast(object->extensionDictionary().openObjectOrThrow()).isNull()) {
+      if (OdDbDatabase* db = database())
+        oddbNotSavedReport(db).add(OdDbCellStyleMap::createObject().get(),
+                                   OdString(u"the extension dictionary of ") +
+                                       oddbFormatObject(object) + OdString(u" is kept as a proxy"));
+      return;
+    }
+  }
   if (release <= 25) {
     const OdResBufPtr first = OdResBuf::newRbFromOdString(102, OdString(kPre2007));
     OdResBufPtr last = first;
@@ -457,10 +471,9 @@ void OdDbTableStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType for
     }
     object->openOrCreateExtensionXrecord(OdString(kRoundTrip))->setFromResBufChain(first.get());
   }
-  if (release < kRelease2010 || !dwg) {
+  if (keepsCellStyleMap) {
     const OdDbCellStyleMapPtr map = OdDbCellStyleMap::createObject();
     map->setCellStyles(m_cellStyles);
-    object->createExtensionDictionary();
     const OdDbDictionaryPtr dictionary =
         OdDbDictionary::cast(object->extensionDictionary().openObjectOrThrow(OdDb::kForWrite));
     dictionary->setEntry(OdString(kCellStyleMap), map);

@@ -8,10 +8,15 @@
 #include "database/core/objects/OdDbProxyDataMaker.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbTableIndex.h"
+#include "database/core/values/OdDbFilerUtils.h"
+#include "database/core/values/OdDbXrecordIterator.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/values/OdResBufChain.h"
 #include "database/core/xrecords/OdDbXrecord.h"
+#include "database/core/xrecords/OdDbXrecordImpl.h"
 #include "database/entities/objects/OdDbVisualStyleImpl.h"
+
+#include <memory>
 
 namespace {
 
@@ -82,81 +87,153 @@ void addNewProperty(OdResBufChain& chain, const OdGiVisualStyleImpl& style, OdIn
 
 // --- the load's walk ---
 
+// The walk reads the xrecord's packed items in place: a load of a drawing saved for 2000 to 2010
+// meets one such record per visual style, of 150 to 250 items each.
+
 enum class EntryKind { kOperation, kPostOperation, kValue };
 
-// True when the text of the given length starts with the prefix and is longer.
-bool startsWith(const OdChar* text, int length, const OdChar* prefix, int& prefixLength) {
+// One item: its code and its value as the walk reads it (numbers as 32 bits, as a result buffer
+// gives them).
+struct RoundTripItem {
+  int code = 0;
+  OdInt32 integer = 0;
+  double real = 0.0;
+  OdString text;
+};
+
+// The item at the reader's position; false for an item of a kind the walk never takes.
+bool readItem(OdDbXrecordIteratorImpl& reader, RoundTripItem& item) {
+  item.code = reader.getGroupCode();
+  switch (reader.kind()) {
+  case OdDxfValueKind::Boolean:
+    item.integer = *reader.currentValue() != 0 ? 1 : 0;
+    return true;
+  case OdDxfValueKind::Int8:
+    item.integer = static_cast<OdInt8>(*reader.currentValue());
+    return true;
+  case OdDxfValueKind::Int16:
+    item.integer = reader.getInt16();
+    return true;
+  case OdDxfValueKind::Int32:
+    item.integer = reader.getInt32();
+    return true;
+  case OdDxfValueKind::Real:
+  case OdDxfValueKind::Angle:
+    item.real = reader.getDouble();
+    return true;
+  case OdDxfValueKind::SymbolName:
+  case OdDxfValueKind::Text:
+    // A name is classified from its packed units (EntryName).
+    if (item.code != 102)
+      item.text = reader.getString();
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The name of an entry in its packed form: a 16-bit count and the narrow bytes after the code
+// page (before 2007), or the UTF-16 units (2007 on); it ends at its first NUL. Entry names are
+// ASCII, and no byte of a narrow code page outside ASCII stands for an ASCII character.
+class EntryName {
+public:
+  EntryName(const OdUInt8* value, bool wide) : m_units(value + (wide ? 2 : 3)), m_wide(wide) {
+    const int count = value[0] | (value[1] << 8);
+    while (m_length < count && (*this)[m_length] != 0)
+      ++m_length;
+  }
+  OdChar operator[](int at) const {
+    return m_wide ? OdChar(m_units[2 * at] | (m_units[2 * at + 1] << 8)) : OdChar(m_units[at]);
+  }
+  int length() const { return m_length; }
+
+private:
+  const OdUInt8* m_units;
+  bool m_wide;
+  int m_length = 0;
+};
+
+// True when the name starts with the prefix and is longer.
+bool startsWith(const EntryName& name, const OdChar* prefix, int& prefixLength) {
   int at = 0;
   for (; prefix[at] != 0; ++at) {
-    if (at >= length || text[at] != prefix[at])
+    if (at >= name.length() || name[at] != prefix[at])
       return false;
   }
   prefixLength = at;
-  return length > at;
+  return name.length() > at;
 }
 
-// The entry's kind, its number and the text after the number (pointing into the name); false for
-// a name the walk does not know.
-bool classifyEntry(const OdString& name, EntryKind& kind, OdInt32& property, const OdChar*& rest) {
-  const OdChar* text = name.wideChars();
-  const int length = name.length();
+// True when the name from `at` on is exactly the suffix.
+bool sameText(const EntryName& name, int at, const OdChar* suffix) {
+  for (; at < name.length() && *suffix != 0 && name[at] == *suffix; ++at, ++suffix) {
+  }
+  return at == name.length() && *suffix == 0;
+}
+
+// What follows the number of an entry's name.
+enum class EntrySuffix { kNone, kColorIndex, kColorRgb, kOther };
+
+// The entry's kind, its number and what follows the number; false for a name the walk does not
+// know.
+bool classifyEntry(const EntryName& name, EntryKind& kind, OdInt32& property, EntrySuffix& suffix) {
   int at = 0;
-  if (startsWith(text, length, kOperationPrefix, at)) {
+  if (startsWith(name, kOperationPrefix, at)) {
     kind = EntryKind::kOperation;
-  } else if (startsWith(text, length, kPostOperationPrefix, at)) {
+  } else if (startsWith(name, kPostOperationPrefix, at)) {
     kind = EntryKind::kPostOperation;
-  } else if (startsWith(text, length, kValuePrefix, at)) {
+  } else if (startsWith(name, kValuePrefix, at)) {
     kind = EntryKind::kValue;
   } else {
     return false;
   }
-  if (text[at] < u'0' || text[at] > u'9')
+  if (name[at] < u'0' || name[at] > u'9')
     return false;
   // Numbers past the properties are only compared with 58: they saturate instead of growing.
   property = 0;
-  for (; at < length && text[at] >= u'0' && text[at] <= u'9'; ++at)
-    property = property < 100000 ? property * 10 + (text[at] - u'0') : property;
-  rest = text + at;
+  for (; at < name.length() && name[at] >= u'0' && name[at] <= u'9'; ++at)
+    property = property < 100000 ? property * 10 + (name[at] - u'0') : property;
+  if (at == name.length())
+    suffix = EntrySuffix::kNone;
+  else if (sameText(name, at, kColorIndexSuffix))
+    suffix = EntrySuffix::kColorIndex;
+  else if (sameText(name, at, kColorRgbSuffix))
+    suffix = EntrySuffix::kColorRgb;
+  else
+    suffix = EntrySuffix::kOther;
   return true;
 }
 
-// True when the rest of an entry name is exactly the suffix.
-bool sameText(const OdChar* rest, const OdChar* suffix) {
-  for (; *rest != 0 && *rest == *suffix; ++rest, ++suffix) {
-  }
-  return *rest == 0 && *suffix == 0;
-}
-
 // Applies a value entry; false ends the walk.
-bool applyValue(OdGiVisualStyleImpl& style, OdInt32 property, const OdChar* rest,
-                const OdResBuf& value) {
+bool applyValue(OdGiVisualStyleImpl& style, OdInt32 property, EntrySuffix suffix,
+                const RoundTripItem& value) {
   constexpr auto kSet = OdGiVisualStyle::kSet;
-  switch (value.groupCode()) {
+  switch (value.code) {
   case 1:
-    style.setProperty(property, value.getString(), kSet);
+    style.setProperty(property, value.text, kSet);
     return true;
   case 140:
-    style.setProperty(property, value.getDouble(), kSet);
+    style.setProperty(property, value.real, kSet);
     return true;
   case 280:
-    style.setProperty(property, value.getInt32() != 0, kSet);
+    style.setProperty(property, value.integer != 0, kSet);
     return true;
   case 90:
     break;
   default:
     return false;
   }
-  const OdInt32 number = value.getInt32();
+  const OdInt32 number = value.integer;
   if (OdGiVisualStyle::propertyType(property) == OdGiVariant::kInt) {
     style.setProperty(property, number, kSet);
     return true;
   }
   OdCmColor color;
-  if (sameText(rest, kColorIndexSuffix)) {
+  if (suffix == EntrySuffix::kColorIndex) {
     if (number < 0 || number > 257)
       return true; // no colour of that index: nothing changes
     color.setColorIndex(OdUInt16(number));
-  } else if (sameText(rest, kColorRgbSuffix)) {
+  } else if (suffix == EntrySuffix::kColorRgb) {
     const auto rgb = static_cast<OdUInt32>(number);
     if (rgb > 0xFFFFFFu)
       return true;
@@ -170,31 +247,44 @@ bool applyValue(OdGiVisualStyleImpl& style, OdInt32 property, const OdChar* rest
 }
 
 // Walks the round-trip entries from the first item; true when every item was taken.
-bool applyRoundTrip(OdGiVisualStyleImpl& style, OdResBufPtr item) {
-  while (!item.isNull()) {
-    if (item->groupCode() != 102)
+bool applyRoundTrip(OdGiVisualStyleImpl& style, OdDbXrecord* xrecord) {
+  OdDbXrecordImpl* impl = OdDbXrecordImpl::getImpl(xrecord);
+  const std::unique_ptr<OdDbXrecordIteratorImpl> reader(impl->newIteratorImpl());
+  const bool wide = !impl->isLegacyLayout();
+  const OdUInt32 end = impl->m_data.length();
+  // Damaged items throw before anything is applied.
+  for (; reader->m_nPos < end; reader->next())
+    reader->currentValue();
+  reader->start();
+  RoundTripItem name;
+  RoundTripItem value;
+  while (reader->m_nPos < end) {
+    if (!readItem(*reader, name) || name.code != 102)
       return false;
     EntryKind kind = EntryKind::kValue;
     OdInt32 property = 0;
-    const OdChar* rest = nullptr;
-    const OdString name = item->getString();
-    if (!classifyEntry(name, kind, property, rest))
+    EntrySuffix suffix = EntrySuffix::kNone;
+    if (!classifyEntry(EntryName(reader->currentValue(), wide), kind, property, suffix))
       return false;
-    const OdResBufPtr value = item->next();
+    reader->next();
+    const bool hasValue = reader->m_nPos < end;
+    // A value of a kind the walk never takes is only skipped.
+    const bool readable = hasValue && readItem(*reader, value);
     const bool known = property < OdGiVisualStyle::kPropertyCount;
     if (kind == EntryKind::kValue) {
-      if (!known || value.isNull() || !applyValue(style, property, rest, *value))
+      if (!known || !readable || !applyValue(style, property, suffix, value))
         return false;
     } else if (known) {
-      if (value.isNull() || value->groupCode() != 70)
+      if (!readable || value.code != 70)
         return false;
-      style.setPropertyOperation(
-          property, static_cast<OdGiVisualStyle::Operation>(OdInt16(value->getInt32())));
+      style.setPropertyOperation(property,
+                                 static_cast<OdGiVisualStyle::Operation>(OdInt16(value.integer)));
     } else if (kind == EntryKind::kPostOperation) {
       return false;
     }
     // An operation entry past the properties is skipped with its value.
-    item = value.isNull() ? OdResBufPtr() : value->next();
+    if (hasValue)
+      reader->next();
   }
   return true;
 }
@@ -246,7 +336,7 @@ void OdDbVisualStyleImpl::composeForLoad(OdDbObject* object, OdDb::SaveType form
       dictionary.isNull()
           ? OdDbXrecordPtr()
           : OdDbXrecord::cast(dictionary->openEntryByName(OdString(kRoundTrip), OdDb::kForWrite));
-  if (!xrecord.isNull() && applyRoundTrip(m_style, xrecord->getResBufChain(database()))) {
+  if (!xrecord.isNull() && applyRoundTrip(m_style, xrecord.get())) {
     xrecord->erase();
     xrecord.release();
     dictionary->removeEntryByName(OdString(kRoundTrip));

@@ -165,6 +165,10 @@ TEST_F(BlockTable, SwapMakesAnotherLayoutBlockThePaperSpace) {
   EXPECT_EQ(nameOf(layoutBlock), OdString(u"*Paper_Space"));
   EXPECT_EQ(nameOf(drawing->paperSpaceId), OdString(u"*Paper_Space1"));
   EXPECT_EQ(OdDbBlockTableImpl::getImpl(table.get())->m_items[1].m_id, drawing->paperSpaceId);
+  EXPECT_EQ(OdDbBlockTableImpl::getImpl(table.get())->itemIndex(drawing->paperSpaceId), 1);
+  EXPECT_EQ(OdDbBlockTableImpl::getImpl(table.get())->itemIndex(layoutBlock), -1);
+  EXPECT_TRUE(table->has(drawing->paperSpaceId));
+  EXPECT_TRUE(table->has(layoutBlock));
   EXPECT_EQ(table->getAt(OdString(u"*Paper_Space1")), drawing->paperSpaceId);
   EXPECT_EQ(odTestCodeOf([&] {
               oddbSwapPaperSpaceBlock(blockTable(OdDb::kForWrite).get(), drawing->modelSpaceId);

@@ -286,6 +286,41 @@ TEST(LinetypeRecord, AuditRepairsDashesAndComments) {
   EXPECT_EQ(f.open(flagged, OdDb::kForRead)->dashFlagsAt(1), 0);
 }
 
+// The dash flags a release defines pass the audit: upright text (8) from AC1024 on, as the
+// standard GAS_LINE of a 2010 drawing has it; a bit a release does not define is an error.
+TEST(LinetypeRecord, AuditAcceptsTheDashFlagsOfTheFilesRelease) {
+  LinetypeFixture f;
+  struct Row {
+    OdDb::DwgVersion release;
+    OdUInt16 flags;
+    bool error;
+  };
+  const Row rows[] = {{OdDb::kAC1018, 0x2, false}, {OdDb::kAC1018, 0xA, true},
+                      {OdDb::kAC1021, 0x8, true},  {OdDb::kAC1024, 0xA, false},
+                      {OdDb::kAC1027, 0xB, false}, {OdDb::kAC1027, 0x10, true}};
+  OdChar name[] = u"DASHES0";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(int(row.release) * 100 + row.flags);
+    OdDbDatabaseImpl::getImpl(f.database)->m_loadedFileVersion = row.release;
+    ++name[6];
+    const OdDbObjectId id = f.addLinetype(name);
+    {
+      OdDbLinetypeTableRecordPtr record = f.open(id);
+      f.addTextPattern(record.get());
+      static_cast<OdDbLinetypeTableRecordImpl*>(OdDbObjectImpl::getImpl(record.get()))
+          ->m_dashes.at(1)
+          .m_flags = row.flags;
+    }
+    OdTestAuditInfo audit;
+    audit.setFixMode(true);
+    f.open(id)->audit(&audit);
+    EXPECT_EQ(audit.errorsFound(), row.error ? 1 : 0);
+    const OdDbLinetypeTableRecordPtr record = f.open(id, OdDb::kForRead);
+    EXPECT_EQ(record->dashFlagsAt(1), row.error ? 0 : row.flags);
+    EXPECT_EQ(record->textAt(1) == OdString(u"ab"), !row.error);
+  }
+}
+
 TEST(LinetypeRecord, WideStringBuffer) {
   std::vector<OdUInt8> buffer(8, 0xEE);
   OdUInt8* out = buffer.data();

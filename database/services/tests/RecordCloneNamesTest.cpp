@@ -1,5 +1,6 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
@@ -235,11 +236,14 @@ TEST(RecordCloneNames, SanitisingAndUniqueOldNames) {
   EXPECT_EQ(f.nameOf(spaced), "A_B_C0");
   // Without SAVEROUNDTRIP nothing is kept for the round trip.
   EXPECT_TRUE(spaced.openObjectOrThrow()->extensionDictionary().isNull());
-  // A character outside the drawing's code page becomes "_".
-  const OdInt32 codePage = f.database->getDWGCODEPAGE();
-  OdUInt32 code = 0;
-  const bool fits = oddbCharFitsCodePage(u'墙', codePage, code) == 0;
-  EXPECT_EQ(f.nameOf(chinese), fits ? narrow(OdString(u"墙")) : "_");
+  // A letter outside the drawing's code page stays: the release's files carry it as an escape.
+  EXPECT_EQ(f.nameOf(chinese), narrow(OdString(u"墙")));
+  // The renames that lose characters are named, old and new name, the case-only one is not.
+  const std::vector<OdDbNotSavedReport::Change>& changes = oddbNotSavedReport(f.database).changes();
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].handle, OdUInt64(spaced.getHandle()));
+  EXPECT_EQ(narrow(changes[0].detail), "a b.c -> A_B_C0");
+  EXPECT_EQ(narrow(changes[0].what), narrow(OdString(OdDbNotSavedReport::kRenamed)));
 }
 
 } // namespace

@@ -191,6 +191,52 @@ TEST(SymbolTable, MoveToFront) {
   EXPECT_EQ(f.layerImpl()->indexOfId(last), 0);
 }
 
+// Lookups by id follow the entries as records are added, moved to the front and replaced by the
+// entries of a table's fields read over them.
+TEST(SymbolTable, IdLookupsFollowTheEntries) {
+  TableFixture f;
+  std::vector<OdDbObjectId> ids{f.drawing.layerZeroId};
+  for (int number = 1; number < 300; ++number)
+    ids.push_back(f.layer(OdString().format(u"L%d", number).wideChars()));
+  {
+    const OdDbSymbolTablePtr table = f.layers();
+    const OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(table);
+    for (std::size_t entry = 0; entry < ids.size(); ++entry) {
+      SCOPED_TRACE(entry);
+      EXPECT_TRUE(table->has(ids[entry]));
+      EXPECT_EQ(impl->indexOfId(ids[entry]), OdInt32(entry));
+    }
+    EXPECT_FALSE(table->has(f.database->getLinetypeTableId()));
+    EXPECT_FALSE(table->has(OdDbObjectId()));
+    EXPECT_EQ(impl->indexOfId(f.database->getLinetypeTableId()), -1);
+  }
+  {
+    OdDbSymbolTablePtr table = f.layers(OdDb::kForWrite);
+    OdDbSymbolTableImpl::getImpl(table)->moveToFront(ids[150]);
+  }
+  EXPECT_EQ(f.layerImpl()->indexOfId(ids[150]), 0);
+  EXPECT_EQ(f.layerImpl()->indexOfId(ids[0]), 150);
+  EXPECT_EQ(f.layerImpl()->indexOfId(ids[1]), 1);
+
+  // A table that held other ids in as many entries takes in the fields of the layer table.
+  const OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kCopyFiler);
+  f.layers()->writeDwgFields(filer);
+  const OdDbLayerTablePtr copy = OdDbLayerTable::createObject();
+  f.database->addObject(copy);
+  OdDbSymbolTableImpl* copyImpl = OdDbSymbolTableImpl::getImpl(copy);
+  for (std::size_t entry = 1; entry < ids.size(); ++entry)
+    copyImpl->appendLoadedId(ids[entry]);
+  copyImpl->appendLoadedId(f.database->getLinetypeTableId());
+  EXPECT_FALSE(copy->has(ids[0]));
+  EXPECT_TRUE(copy->has(f.database->getLinetypeTableId()));
+  filer->rewind();
+  ASSERT_EQ(copy->readDwgFields(filer), eOk);
+  EXPECT_TRUE(copy->has(ids[0]));
+  EXPECT_EQ(copyImpl->indexOfId(ids[0]), 150);
+  EXPECT_EQ(copyImpl->indexOfId(ids[150]), 0);
+  EXPECT_FALSE(copy->has(f.database->getLinetypeTableId()));
+}
+
 TEST(SymbolTable, DwgListKeepsNullIdsInTheMiddleOnly) {
   TableFixture f;
   const OdDbObjectId a = f.layer(u"A");

@@ -4,8 +4,10 @@
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiMetafile.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
+#include "graphics/vectorise/extents/OdGiTextExtents.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdi/WinMetafile.h"
@@ -470,6 +472,48 @@ POINT* ExGiGDIGeometry::roundPoints(const OdGePoint3d* points, OdInt32 count) {
   return m_pointBuffer.data();
 }
 
+bool ExGiGDIGeometry::drawTinyText(const OdGePoint3d& position, const OdGeVector3d& u,
+                                   const OdGeVector3d& v, const OdChar* text, OdInt32 length,
+                                   bool raw, const OdGiTextStyle* style,
+                                   const OdGeVector3d* extrusion, const OdGeExtents3d* extents) {
+  const OdGiContext* context = drawContext() ? drawContext()->giContext() : nullptr;
+  if (!text || !style || !style->isShxFont() || extrusion || std::hypot(v.x, v.y) >= 0.5 ||
+      !context || context->quickTextMode())
+    return false;
+  // The box handed along is the one measured here (the conveyor measures it so).
+  OdGePoint3d low;
+  OdGePoint3d high;
+  if (extents && extents->isValidExtents()) {
+    low = extents->minPoint();
+    high = extents->maxPoint();
+  } else {
+    odgiTextExtents(*drawContext(), *style, text, length, raw ? OdGiContext::kTextRaw : 0, low,
+                    high);
+  }
+  if (low.isEqualTo(high))
+    return false;
+  const OdGeVector3d middle = v * ((low.y + high.y) / 2.0);
+  const OdGePoint3d line[2] = {position + u * low.x + middle, position + u * high.x + middle};
+  polylineOut(2, line);
+  return true;
+}
+
+void ExGiGDIGeometry::textProc(const OdGePoint3d& position, const OdGeVector3d& u,
+                               const OdGeVector3d& v, const OdChar* text, OdInt32 length, bool raw,
+                               const OdGiTextStyle* style, const OdGeVector3d* extrusion) {
+  if (!drawTinyText(position, u, v, text, length, raw, style, extrusion, nullptr))
+    OdGiGeometrySimplifier::textProc(position, u, v, text, length, raw, style, extrusion);
+}
+
+void ExGiGDIGeometry::textProcEx(const OdGePoint3d& position, const OdGeVector3d& u,
+                                 const OdGeVector3d& v, const OdChar* text, OdInt32 length,
+                                 bool raw, const OdGiTextStyle* style,
+                                 const OdGeVector3d* extrusion, const OdGeExtents3d* extents) {
+  if (!drawTinyText(position, u, v, text, length, raw, style, extrusion, extents))
+    OdGiGeometrySimplifier::textProcEx(position, u, v, text, length, raw, style, extrusion,
+                                       extents);
+}
+
 void ExGiGDIGeometry::polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList,
                                    const OdGeVector3d* /*normal*/, const OdGeVector3d* extrusion,
                                    OdGsMarker /*baseSubEntMarker*/) {
@@ -537,7 +581,10 @@ void ExGiGDIGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexLi
       drawDottedOverlay(background, vertexList, numPoints);
     return;
   }
-  const POINT* rounded = roundPoints(vertexList, numPoints);
+  // Room for the end pixel's point behind the rounded points.
+  if (m_pointBuffer.size() < static_cast<size_t>(numPoints) + 1)
+    m_pointBuffer.resize(static_cast<size_t>(numPoints) + 1);
+  POINT* rounded = roundPoints(vertexList, numPoints);
   if (numPoints == 1) {
     if (m_pointLineweight && m_penWidth > 1) {
       MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
@@ -548,11 +595,28 @@ void ExGiGDIGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexLi
     return;
   }
   MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
-  for (OdInt32 index = 1; index < numPoints; ++index)
-    LineTo(m_dc, rounded[index].x, rounded[index].y);
+  // A solid pen a pixel wide draws the whole polyline in one call, as the same LineTo calls.
+  const bool oneCall = m_penWidth <= 1 && !userStyledOrCapped();
+  if (!oneCall)
+    for (OdInt32 index = 1; index < numPoints; ++index)
+      LineTo(m_dc, rounded[index].x, rounded[index].y);
+  OdInt32 count = numPoints;
   if (!userStyledOrCapped()) {
+    // The end pixel, which a line leaves out.
     const POINT& last = rounded[numPoints - 1];
-    LineTo(m_dc, last.x == INT32_MAX ? last.x : last.x + 1, last.y);
+    rounded[count++] = {last.x == INT32_MAX ? last.x : last.x + 1, last.y};
+    if (!oneCall)
+      LineTo(m_dc, rounded[count - 1].x, rounded[count - 1].y);
+  }
+  if (oneCall) {
+    // A segment that ends on the pixel it starts at draws nothing: a polyline far smaller than
+    // the view (text seen from afar) comes down to a few points.
+    OdInt32 kept = 1;
+    for (OdInt32 index = 1; index < count; ++index)
+      if (rounded[index].x != rounded[kept - 1].x || rounded[index].y != rounded[kept - 1].y)
+        rounded[kept++] = rounded[index];
+    if (kept > 1)
+      PolylineTo(m_dc, rounded + 1, DWORD(kept - 1));
   }
   if (m_penWidth > 1 && m_linetype == kHighlightLinetype)
     drawDottedOverlay(background, vertexList, numPoints);

@@ -105,6 +105,15 @@ public:
   void popClip();
   OdUInt32 clipDepth() const { return static_cast<OdUInt32>(m_clipStack.size()); }
 
+  // Text of an SHX font less than half a pixel high, whose glyphs fall into the pixels of its box,
+  // is that box's middle line (as TrueType text too small to read is its box); other text goes to
+  // its glyphs.
+  void textProc(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
+                const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style,
+                const OdGeVector3d* extrusion) override;
+  void textProcEx(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
+                  const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style,
+                  const OdGeVector3d* extrusion, const OdGeExtents3d* extents) override;
   // Conveyor outputs. Shells and meshes with true vertex colours in a filled mode are painted
   // as shaded triangles through "GradientFill" (flat faces without it).
   void meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
@@ -199,6 +208,11 @@ protected:
   // The points rounded into the point buffer.
   POINT* roundPoints(const OdGePoint3d* points, OdInt32 count);
   void drawDottedOverlay(COLORREF color, const OdGePoint3d* points, OdInt32 count);
+  // The middle line of an SHX text less than half a pixel high (of the box handed along, else
+  // measured); false for other text.
+  bool drawTinyText(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
+                    const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style,
+                    const OdGeVector3d* extrusion, const OdGeExtents3d* extents);
   bool userStyledOrCapped() const;
   void deletePatternBitmap();
   // The default triangle output: a three-point polygon.

@@ -8,6 +8,7 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
@@ -300,6 +301,10 @@ bool OdDwgR12FileLoader::readR12SubEntities(OdDbEntity* owner) {
       if (seqEndId.isNull())
         seqEndId = database()->addObject(entity, owner->objectId());
       entity->setOwnerId(owner->objectId());
+      // The SEQEND the owner made when it joined its block gives way to the file's: a SEQEND
+      // cannot be erased by its callers, so the stub lets it go as a discarded copy's does.
+      if (const OdDbObjectId made = container->sequenceEndId(); !made.isNull() && made != seqEndId)
+        made.stub()->erasePermanently();
       container->setSequenceEndId(seqEndId);
       return true;
     }

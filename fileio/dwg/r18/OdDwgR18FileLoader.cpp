@@ -8,11 +8,15 @@
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 
+#include "database/core/dbimpl/OdDbDataStorage.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdAuditInfo.h"
+#include "database/entities/solids/OdDbModelerGeometry.h"
+#include "database/entities/solids/OdDbSurfaces.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -200,7 +204,7 @@ void OdDwgR18FileLoader::loadDrawing() {
   }
 
   // With the classes known, before the header variables name objects by their handles.
-  if (m_objectMapLost) {
+  if (m_objectMapLost && !m_objectMapRebuilt) {
     rebuildObjectMap(objects);
     objects->releaseReadPages();
   }
@@ -245,10 +249,25 @@ void OdDwgR18FileLoader::loadDrawing() {
   }
 
   if (OdDwgR18PagedStream* storage = nonEmptySection(u"AcDb:AcDsPrototype_1b")) {
-    guardedStep(u"AcDb:AcDsPrototype", [&] {
-      makeCurrent(storage, false);
-      loadDataStorage();
-    });
+    if (audit) {
+      guardedStep(u"AcDb:AcDsPrototype", [&] {
+        makeCurrent(storage, false);
+        loadDataStorage();
+      });
+    } else {
+      try {
+        makeCurrent(storage, false);
+        loadDataStorage();
+      } catch (const OdError& error) {
+        // The storage holds the solid-model data: a drawing without such entities does without
+        // it.
+        m_damageEndsRead = false;
+        if (holdsModelerEntities())
+          sectionNeedsRecovery(u"AcDb:AcDsPrototype_1b", error);
+        warnSectionSkipped(u"AcDb:AcDsPrototype_1b", error);
+        OdDbDatabaseImpl::getImpl(database())->dataStorage() = OdDbDataStorage();
+      }
+    }
   }
   makeFileCurrent();
 }
@@ -366,6 +385,25 @@ void OdDwgR18FileLoader::loadDataStorage() {
   controller->setDatabase(database());
   controller->setStream(whole);
   controller->read();
+}
+
+bool OdDwgR18FileLoader::holdsModelerEntities() {
+  OdStreamBuf* objects = m_pObjectsStream.get();
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database())->objectMap();
+  if (!objects || !map)
+    return false;
+  const OdRxClass* modelerClasses[] = {OdDbRegion::classDescriptor(),
+                                       OdDb3dSolid::classDescriptor(), OdDbBody::classDescriptor(),
+                                       OdDbSurface::classDescriptor()};
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(it.stub()->object());
+    const OdRxClass* objectClass = resolver ? recordClassAt(objects, resolver->offset()) : nullptr;
+    for (const OdRxClass* modeler : modelerClasses) {
+      if (objectClass && modeler && objectClass->isDerivedFrom(modeler))
+        return true;
+    }
+  }
+  return false;
 }
 
 void OdDwgR18FileLoader::assignPageLocks(OdDwgR18PagedStream* section) {

@@ -53,6 +53,9 @@ public:
   // Hands the current stream, whole, to the data-storage reader (its file and segment index
   // headers).
   void loadDataStorage();
+  // Whether a record of the object map is of a solid-model entity class (region, solid, body,
+  // surface), whose data the data storage holds.
+  bool holdsModelerEntities();
   // Gives each page of the section a lock of its own, for loading threads.
   void assignPageLocks(OdDwgR18PagedStream* section);
 

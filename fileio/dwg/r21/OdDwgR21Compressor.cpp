@@ -159,15 +159,15 @@ void OdDwgR21Compressor::readMatch() {
   }
 }
 
-void OdDwgR21Compressor::decompress(const OdUInt8* stored, OdUInt32 storedSize, OdUInt8* output,
-                                    OdUInt32 outputSize) {
+OdUInt32 OdDwgR21Compressor::decompress(const OdUInt8* stored, OdUInt32 storedSize, OdUInt8* output,
+                                        OdUInt32 outputSize) {
   m_input = stored;
   m_end = storedSize;
   m_cursor = 0;
   m_offset = 0;
   m_length = 0;
   if (storedSize == 0)
-    return;
+    return 0;
   OdUInt32 written = 0;
   m_opcode = nextStored();
   OdUInt32 runLength = 0;
@@ -214,6 +214,7 @@ void OdDwgR21Compressor::decompress(const OdUInt8* stored, OdUInt32 storedSize, 
         m_opcode &= 0x0F; // the long form of the first match row follows
     }
   }
+  return written;
 }
 
 void OdDwgR21Compressor::compressArray(const std::vector<OdUInt8>& input,

@@ -20,9 +20,11 @@ public:
   OdDwgR21Compressor(const OdDwgR21Compressor&) = delete;
   OdDwgR21Compressor& operator=(const OdDwgR21Compressor&) = delete;
 
-  // Fills exactly `outputSize` bytes from `storedSize` stored bytes. OdError 5 when an instruction
-  // would read past the stored bytes, write past the output or copy from before its start.
-  void decompress(const OdUInt8* stored, OdUInt32 storedSize, OdUInt8* output, OdUInt32 outputSize);
+  // Decodes `storedSize` stored bytes into at most `outputSize` bytes and answers how many it
+  // wrote. OdError 5 when an instruction would read past the stored bytes, write past the output
+  // or copy from before its start.
+  OdUInt32 decompress(const OdUInt8* stored, OdUInt32 storedSize, OdUInt8* output,
+                      OdUInt32 outputSize);
 
   // Replaces `output` by the compressed form of `size` input bytes.
   void compress(const OdUInt8* input, OdUInt32 size, std::vector<OdUInt8>& output);

@@ -348,6 +348,9 @@ void OdDwgR21FileController::readPageMap() {
   }
   const OdUInt64 entryCount = data.size() / 16;
   const OdUInt64 fileLength = m_fileStream->length();
+  // A page lies within the file as it was written (up to 4 GB): a file cut short lacks the last.
+  const OdUInt64 writtenLength =
+      std::max(fileLength, std::min(m_header.fileSize, OdUInt64(1) << 32));
   // Every page takes 32 bytes or more of the file: larger ids cannot be real.
   if (m_header.maxPageId > entryCount + fileLength / 32)
     needsRecovery();
@@ -359,7 +362,7 @@ void OdDwgR21FileController::readPageMap() {
     const OdUInt64 index = id < 0 ? OdUInt64(0) - OdUInt64(id) : OdUInt64(id);
     if (index >= m_pageTable.size())
       throw OdError_InvalidIndex();
-    if (size < 0 || OdUInt64(size) > fileLength)
+    if (size < 0 || OdUInt64(size) > writtenLength)
       needsRecovery();
     m_pageTable[size_t(index)] = {id, runningOffset, OdUInt64(size)};
     runningOffset += OdUInt64(size);

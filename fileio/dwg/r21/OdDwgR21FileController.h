@@ -31,6 +31,23 @@ inline OdUInt64 oddbAlign8(OdUInt64 value) {
   return (value + 7) & ~OdUInt64(7);
 }
 
+// A data page of a DWG 2007 file read without the section map that would give its sizes and
+// checks: its stored bytes, as far as its code words and the fill after them tell, and the data
+// they decompress to.
+struct OdDwgR21FoundPage {
+  // The data sizes the stored bytes can give (the stored size is known to 8 bytes only), each
+  // with its stored size; ascending. The data of each is a prefix of `data`.
+  struct End {
+    OdUInt32 dataSize = 0;
+    OdUInt32 storedSize = 0;
+  };
+  OdInt64 id = 0;
+  OdUInt64 fileOffset = 0;
+  std::vector<OdUInt8> stored; // the decoded stored area
+  std::vector<OdUInt8> data;   // the longest data
+  std::vector<End> ends;
+};
+
 class OdDwgR21FileController : public OdDwgFileSecurity {
 public:
   struct PageEntry {
@@ -85,6 +102,22 @@ public:
   // (from their second copies when the first ones fail their checks).
   void readPageMap();
   void readSectionMap();
+
+  // While recovering without the section map: the compressed data pages of the page table that
+  // lie whole in the file and decode (the maps' own pages and unused pages left out), in file
+  // order; `pastTheEnd` counts the pages the file is too short for, `damaged` those whose code
+  // words cannot be corrected.
+  std::vector<OdDwgR21FoundPage> findDataPages(OdUInt32& pastTheEnd, OdUInt32& damaged);
+  // Whether the page image of `size` bytes holds its stored area followed by the parity of each
+  // block (an encoding other than interleaved words).
+  bool parityFollowsData(const OdUInt8* image, OdUInt64 size) const;
+  // Whether a block of a page image whose parity follows its stored area of `area` bytes is a
+  // code word with its parity.
+  bool blockHolds(const OdUInt8* image, OdUInt64 area, OdUInt64 block) const;
+  // While recovering without the page map: the page table made again from the pages found one
+  // after the other from the first page on, each known by its code words (and the fill after
+  // its data); they take new ids in file order. Answers how many were found.
+  OdUInt32 rebuildPageTable();
 
   // File offset and size of a page; OdError 28 for an id outside the page table.
   OdUInt64 pageFileOffset(OdInt64 pageId) const;
@@ -156,4 +189,6 @@ private:
   OdDwgR21HeaderTrailer m_trailer;
   OdStreamBufPtr m_fileStream;
   OdUInt32 m_writeSeed = 0;
+  // The page table was made again by rebuildPageTable: the header's page ids name none of it.
+  bool m_pageTableRebuilt = false;
 };

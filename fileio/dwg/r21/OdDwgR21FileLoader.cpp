@@ -7,6 +7,7 @@
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
+#include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 #include "fileio/dwg/r21/OdDwgR21Strings.h"
 #include "runtime/objects/OdError.h"
@@ -133,8 +134,7 @@ void OdDwgR21FileLoader::readFileHeader() {
       reportSectionDamage(u"file header", eReconstruct, error.description(), true);
   }
   reseedFromHeader();
-  readPageMap();
-  readSectionMap();
+  readMaps();
   if (protectionData().m_flags != 0) {
     if (OdStreamBuf* security = optionalSection(u"AcDb:Security")) {
       security->seek(0, OdDb::kSeekFromStart);
@@ -144,6 +144,54 @@ void OdDwgR21FileLoader::readFileHeader() {
   if (OdDbDatabase* db = database()) {
     if (OdDbHostAppServices* services = db->appServices())
       m_wrapCrc = services->wrapStreamsWithCrc();
+  }
+}
+
+void OdDwgR21FileLoader::readMaps() {
+  OdDwgR21FileHeader& record = header();
+  const auto fileOffsetOf = [this](OdUInt64 id) {
+    return id < pageTable().size() ? pageFileOffset(OdInt64(id)) : OdUInt64(0);
+  };
+  // What the map's pages (the first copy and the second) met.
+  const auto describe = [this](const OdChar* map, OdUInt64 first, OdUInt64 second,
+                               const OdError& error) {
+    OdString where;
+    if (second != 0 && second != first)
+      where.format(u"the %ls at file offsets 0x%llX and 0x%llX", map, (unsigned long long)first,
+                   (unsigned long long)second);
+    else
+      where.format(u"the %ls at file offset 0x%llX", map, (unsigned long long)first);
+    OdString what = error.description();
+    const OdStreamBufPtr file = fileStream();
+    if (error.code() == eCRCDoesNotMatch)
+      what = OdString(u"its CRC does not match its data");
+    else if (error.code() == eUnexpectedEndOfFile || (file.get() && first >= file->length()))
+      what = OdString(u"the page lies past the end of the file");
+    return where + OdString(u": ") + what;
+  };
+  try {
+    readPageMap();
+  } catch (const OdError& error) {
+    const OdString detail =
+        describe(u"page map", OdDwgR21Layout::kPagesOffset + record.pageMapOffset,
+                 OdDwgR21Layout::kPagesOffset + record.pageMap2Offset, error);
+    if (!getAuditInfo())
+      throw oddwgDetailedError(eDwgFileNeedsRecovery, detail);
+    // The pages are found by their code words; without their ids the section map names none.
+    OdString found;
+    found.format(u"; %u pages found by their code words", unsigned(rebuildPageTable()));
+    reportSectionDamage(u"page map", eReconstruct, detail + found, true);
+    rebuildSections(OdString(u"the section map names its pages by the ids the page map gave"));
+    return;
+  }
+  try {
+    readSectionMap();
+  } catch (const OdError& error) {
+    const OdString detail = describe(u"section map", fileOffsetOf(record.sectionMapId),
+                                     fileOffsetOf(record.sectionMap2Id), error);
+    if (!getAuditInfo())
+      throw oddwgDetailedError(eDwgFileNeedsRecovery, detail);
+    rebuildSections(detail);
   }
 }
 
@@ -244,7 +292,7 @@ void OdDwgR21FileLoader::loadDrawing() {
   }
 
   // With the classes known, before the header variables name objects by their handles.
-  if (m_objectMapLost) {
+  if (m_objectMapLost && !m_objectMapRebuilt) {
     rebuildObjectMap(m_objectsStream.get());
     releaseReadPages(m_objectsStream.get());
   }

@@ -82,6 +82,16 @@ protected:
   OdSmartPtr<OdDwgFileStream> createSectionStream() override;
 
 private:
+  // The page map and the section map. A plain read that cannot read one fails with OdError 169
+  // naming the map, where it lies and what is wrong; a recover reports it and, without the
+  // section map, rebuilds the sections from the pages found (rebuildSections).
+  void readMaps();
+  // While recovering without the section map: the objects, header variables, classes and object
+  // map made again from the data pages of the page table, each page known by its data and the
+  // objects' pages put in order by the records that run from one into the next; reported under
+  // "section map" with `why` and what was found and missing. OdError 170 when no page of the
+  // objects is found.
+  void rebuildSections(const OdString& why);
   // The named section, required: OdError 169 when it is missing or empty.
   OdStreamBuf* requiredSection(const OdChar* name) const;
   // The named section when it exists with data, else null.

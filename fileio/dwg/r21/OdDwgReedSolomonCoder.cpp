@@ -77,11 +77,10 @@ void OdDwgReedSolomonCoder::encodeBlock(const OdUInt8* data, OdUInt8* parity) co
     parity[j] = OdUInt8(shift[j]);
 }
 
-void OdDwgReedSolomonCoder::decodeBlock(OdUInt8* word) const {
+inline bool OdDwgReedSolomonCoder::syndromesOf(const OdUInt8* word, int* syndromes) const {
   // The received word's coefficient of x^p is word[p - 2t] for the data (p >= 2t), word[k + p]
   // for the parity. The syndromes (Horner at alpha^1 .. alpha^2t, highest power first) are
   // evaluated four in one pass.
-  int syndromes[kFieldOrder] = {};
   bool clean = true;
   for (int first = 0; first < m_parityCount; first += 4) {
     const int count = std::min(4, m_parityCount - first);
@@ -104,8 +103,18 @@ void OdDwgReedSolomonCoder::decodeBlock(OdUInt8* word) const {
       clean = clean && value[r] == 0;
     }
   }
-  if (clean)
-    return;
+  return clean;
+}
+
+bool OdDwgReedSolomonCoder::isCodeWord(const OdUInt8* word) const {
+  int syndromes[kFieldOrder] = {};
+  return syndromesOf(word, syndromes);
+}
+
+bool OdDwgReedSolomonCoder::decodeBlock(OdUInt8* word) const {
+  int syndromes[kFieldOrder] = {};
+  if (syndromesOf(word, syndromes))
+    return true;
 
   // Berlekamp-Massey: the error locator lambda with lambda(0) = 1.
   int lambda[kFieldOrder + 1] = {1};
@@ -136,7 +145,7 @@ void OdDwgReedSolomonCoder::decodeBlock(OdUInt8* word) const {
     }
   }
   if (degree == 0 || degree > m_t)
-    return;
+    return false;
 
   // omega = syndromes x lambda mod x^2t.
   int omega[kFieldOrder] = {};
@@ -169,13 +178,13 @@ void OdDwgReedSolomonCoder::decodeBlock(OdUInt8* word) const {
             multiply(lambda[i], i == 1 ? 1 : m_alphaTo[(m_indexOf[x] * (i - 1)) % kFieldOrder]);
     }
     if (denominator == 0)
-      return;
+      return false;
     positions[found] = p;
     values[found] = multiply(numerator, inverse(denominator));
     ++found;
   }
   if (found != degree)
-    return;
+    return false;
   for (int e = 0; e < found; ++e) {
     const int p = positions[e];
     if (p < m_parityCount)
@@ -183,6 +192,7 @@ void OdDwgReedSolomonCoder::decodeBlock(OdUInt8* word) const {
     else
       word[p - m_parityCount] ^= OdUInt8(values[e]);
   }
+  return true;
 }
 
 void oddbRsEncodeInterleaved(OdUInt8* output, const OdUInt8* input, OdUInt64 length,
@@ -202,19 +212,22 @@ void oddbRsEncodeInterleaved(OdUInt8* output, const OdUInt8* input, OdUInt64 len
   }
 }
 
-void oddbRsDecodeInterleaved(OdUInt8* output, const OdUInt8* input, OdUInt64 length, OdUInt64 words,
-                             const OdDwgReedSolomonCoder& coder) {
+OdUInt64 oddbRsDecodeInterleaved(OdUInt8* output, const OdUInt8* input, OdUInt64 length,
+                                 OdUInt64 words, const OdDwgReedSolomonCoder& coder) {
   const OdUInt64 k = OdUInt64(coder.dataSize());
   OdUInt8 word[OdDwgReedSolomonCoder::kWordSize];
+  OdUInt64 uncorrected = 0;
   for (OdUInt64 d = 0; d < words && length != 0; ++d) {
     for (int i = 0; i < OdDwgReedSolomonCoder::kWordSize; ++i)
       word[i] = input[d + OdUInt64(i) * words];
-    coder.decodeBlock(word);
+    if (!coder.decodeBlock(word))
+      ++uncorrected;
     const OdUInt64 taken = std::min(k, length);
     std::memcpy(output, word, taken);
     output += taken;
     length -= taken;
   }
+  return uncorrected;
 }
 
 void oddbRsEncodeBlocks(const OdUInt8* data, OdUInt64 length, const OdDwgReedSolomonCoder& coder,

@@ -22,11 +22,16 @@ public:
 
   // Parity of k data bytes into `parity` (2t bytes).
   void encodeBlock(const OdUInt8* data, OdUInt8* parity) const;
-  // Corrects up to t wrong bytes of a 255-byte word in place. A word with more errors is left
-  // unchanged (or miscorrected); no failure is reported: the callers' checksums catch it.
-  void decodeBlock(OdUInt8* word) const;
+  // Corrects up to t wrong bytes of a 255-byte word in place and answers whether it is a code
+  // word then. A word with more errors is left unchanged (false) or miscorrected (true); no
+  // failure is thrown: the callers' checksums catch it.
+  bool decodeBlock(OdUInt8* word) const;
+  // Whether the 255-byte word is a code word as it is (every syndrome 0).
+  bool isCodeWord(const OdUInt8* word) const;
 
 private:
+  // The 2t syndromes of the word; true when all are 0.
+  bool syndromesOf(const OdUInt8* word, int* syndromes) const;
   int multiply(int a, int b) const;
   int inverse(int a) const;
 
@@ -46,9 +51,10 @@ private:
 void oddbRsEncodeInterleaved(OdUInt8* output, const OdUInt8* input, OdUInt64 length,
                              const OdDwgReedSolomonCoder& coder, const OdUInt8* fill);
 // Gathers `words` interleaved code words from `input` (words x 255 bytes), corrects each and
-// writes their data bytes to `output` until `length` bytes are written.
-void oddbRsDecodeInterleaved(OdUInt8* output, const OdUInt8* input, OdUInt64 length, OdUInt64 words,
-                             const OdDwgReedSolomonCoder& coder);
+// writes their data bytes to `output` until `length` bytes are written. Answers how many of the
+// words read could not be corrected.
+OdUInt64 oddbRsDecodeInterleaved(OdUInt8* output, const OdUInt8* input, OdUInt64 length,
+                                 OdUInt64 words, const OdDwgReedSolomonCoder& coder);
 // Parity of consecutive k-byte blocks of `data`, 2t bytes per block in order into `parity`; a
 // last partial block is completed from the start of `fill` (k bytes or more).
 void oddbRsEncodeBlocks(const OdUInt8* data, OdUInt64 length, const OdDwgReedSolomonCoder& coder,

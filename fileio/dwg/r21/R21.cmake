@@ -19,6 +19,7 @@ list(APPEND FILEIO_DWG_R21_SOURCES
   r21/OdDwgR21FileHeader.cpp
   r21/OdDwgR21FileController.cpp
   r21/OdDwgR21FileLoader.cpp
+  r21/OdDwgR21MapRecovery.cpp
   r21/OdDwgR21PagedStream.cpp
   r21/OdDwgR21PagedStreamMTHelper.cpp
   r21/OdDwgR21Strings.cpp

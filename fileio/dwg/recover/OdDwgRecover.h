@@ -67,6 +67,11 @@ public:
   void ensureClass(OdRxClass* objectClass);
   // The object map.
   void recoverObjectMap();
+  // After the map's pages were read with their CRCs: when entries name records of other handles
+  // or offsets past the objects, those entries and the entries that lead to no whole record are
+  // marked as errors and their stubs emptied, for the rebuild to find the records; answers
+  // whether the map was so damaged.
+  bool dropEntriesOfOtherRecords();
   void rebuildObjectMap();
   void resolveEntryClasses();
   void noteRootTable(std::size_t entry);
@@ -74,8 +79,12 @@ public:
   void recoverRootTables(int first, int last);
   void collectRecords(const OdRxClass* recordClass, OdArray<OdDbObjectId>& ids) const;
   OdDbObjectId createRootObject(const OdDbObjectId& id, OdRxClass* objectClass);
+  // A root id (a table, the named-objects dictionary, a standard dictionary) that names an object
+  // of another class is the finding "<root>: <object>" and is forgotten; the object stays.
+  void forgetRootOfOtherClass(OdDbObjectId& field, const OdRxClass* rootClass,
+                              const OdString& root);
   OdSmartPtr<OdDbObject> createObjectOfClass(OdRxClass* objectClass);
-  void ensureDictionaryEntry(OdDbDictionary* parent, OdDbObjectId& field, const OdChar* className,
+  void ensureDictionaryEntry(OdDbDictionary* parent, OdDbObjectId& field, OdRxClass* entryClass,
                              const OdChar* entryName);
   // Opens the queued ids one by one until the queue is empty.
   void loadPendingObjects();

@@ -13,6 +13,7 @@
 #include "fileio/dwg/recover/OdObjRecoverResolver.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
 
@@ -107,7 +108,17 @@ void OdDwgRecover::recoverObjectMap() {
         break;
     }
   } catch (const OdError&) {
-    // Entries read before the damage stay; they give the rebuild its start.
+    // Entries read before the damage stay, unless they name other records; they give the rebuild
+    // its start.
+    dropEntriesOfOtherRecords();
+    reportError(message(eObjectMapHasErrors), message(eReconstruct));
+    rebuildObjectMap();
+    resolveEntryClasses();
+    return;
+  }
+  // A map whose pages hold their CRCs may still be damaged: entries that name records of other
+  // handles or offsets past the objects say so.
+  if (dropEntriesOfOtherRecords()) {
     reportError(message(eObjectMapHasErrors), message(eReconstruct));
     rebuildObjectMap();
   }
@@ -122,6 +133,8 @@ void OdDwgRecover::rebuildObjectMap() {
   std::unordered_set<OdUInt64> mapped;
   OdUInt64 firstMapped = 0;
   for (const ObjectMapEntry& entry : m_entries) {
+    if (entry.error)
+      continue;
     mapped.insert(OdUInt64(entry.id.getHandle()));
     if (entry.offset != 0 && (firstMapped == 0 || entry.offset < firstMapped))
       firstMapped = entry.offset;
@@ -199,10 +212,62 @@ void OdDwgRecover::rebuildObjectMap() {
     throw OdError(eRecoveryFailed);
 }
 
+bool OdDwgRecover::dropEntriesOfOtherRecords() {
+  OdStreamBuf* file = stream();
+  const OdUInt64 end = objectsEnd();
+  // Each entry's record: its handle, or none when there is no whole record at the offset.
+  std::vector<bool> unreadable(m_entries.size(), false);
+  std::vector<bool> otherRecord(m_entries.size(), false);
+  bool mapDamaged = false;
+  OdBinaryData data;
+  for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    const ObjectMapEntry& entry = m_entries[i];
+    if (entry.error)
+      continue;
+    // No record makes the map give an offset past the objects.
+    if ((entry.offset >> 32) != 0 || entry.offset >= end) {
+      unreadable[i] = mapDamaged = true;
+      continue;
+    }
+    try {
+      file->seek(static_cast<OdInt64>(entry.offset), OdDb::kSeekFromStart);
+      const OdUInt32 size = readRecordSize(file);
+      if (size == 0 || size + 2 > end - file->tell())
+        throw OdError(eInvalidInput);
+      data.resize(size);
+      file->getBytes(data.asArrayPtr(), size);
+      const OdObjectDwgRecoverStreamPtr record =
+          OdRxObjectImpl<OdObjectDwgRecoverStream>::createObject();
+      record->setSplitHandles(true);
+      record->openBuffer(&data, this);
+      record->readObjectType();
+      if (dwgVersion() >= OdDb::kAC1500)
+        record->readObjectStreams();
+      if (record->readDbHandle() != entry.id.getHandle())
+        otherRecord[i] = mapDamaged = true;
+    } catch (const OdError&) {
+      unreadable[i] = true;
+    }
+  }
+  if (!mapDamaged)
+    return false;
+  // The walk of the records finds them where they lie: those entries go, and so do those that
+  // lead to no record.
+  for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    if (!otherRecord[i] && !unreadable[i])
+      continue;
+    m_entries[i].error = true;
+    releaseStubObject(m_entries[i].id);
+  }
+  return true;
+}
+
 void OdDwgRecover::resolveEntryClasses() {
   OdStreamBuf* file = stream();
   for (std::size_t i = 0; i < m_entries.size(); ++i) {
     ObjectMapEntry& entry = m_entries[i];
+    if (entry.error)
+      continue;
     if (!entry.objectClass) {
       const bool inFile = (entry.offset >> 32) == 0 && entry.offset < objectsEnd();
       try {

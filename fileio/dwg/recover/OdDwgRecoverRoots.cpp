@@ -25,6 +25,11 @@ bool opens(const OdDbObjectId& id) {
   return !id.isNull() && !id.openObjectOrNull().isNull();
 }
 
+bool opensAs(const OdDbObjectId& id, const OdRxClass* objectClass) {
+  const OdDbObjectPtr object = id.isNull() ? OdDbObjectPtr() : id.openObjectOrNull();
+  return !object.isNull() && object->getRxClass()->isDerivedFrom(objectClass);
+}
+
 // A new object of the class, which must be a database object.
 OdDbObjectPtr newObjectOf(const OdRxClass* objectClass) {
   const OdRxObjectPtr made = objectClass ? objectClass->createInstance() : OdRxObjectPtr();
@@ -86,6 +91,7 @@ void OdDwgRecover::recoverRootTables(int first, int last) {
     OdRxClass* tableClass = oddwgRootTables[row].tableClass();
     {
       const OdDwgFlagScope rebuilding(m_rebuildingRoots);
+      forgetRootOfOtherClass(field, tableClass, message(eRootObject, tableClass->name()));
       if (!opens(field)) {
         const bool noted = slot.noted != RootTableSlot::kNone;
         const OdDbObjectId notedId = noted ? m_entries[slot.noted].id : OdDbObjectId();
@@ -145,23 +151,40 @@ void OdDwgRecover::recoverRootTables(int first, int last) {
   loadPendingObjects();
 }
 
+void OdDwgRecover::forgetRootOfOtherClass(OdDbObjectId& field, const OdRxClass* rootClass,
+                                          const OdString& root) {
+  const OdDbObjectPtr object = field.isNull() ? OdDbObjectPtr() : field.openObjectOrNull();
+  if (object.isNull() || object->getRxClass()->isDerivedFrom(rootClass))
+    return;
+  // The object stays what it is; the root is taken from the file by its class or made again.
+  reportError(root + OdString(u": ") + oddbFormatObject(object), message(eSetToNull),
+              message(eInvalid));
+  field = OdDbObjectId();
+}
+
 void OdDwgRecover::ensureDictionaryEntry(OdDbDictionary* parent, OdDbObjectId& field,
-                                         const OdChar* className, const OdChar* entryName) {
+                                         OdRxClass* entryClass, const OdChar* entryName) {
   const OdString name(entryName);
-  const OdDbObjectId entry = parent->getEntryId(name);
+  forgetRootOfOtherClass(field, entryClass, name);
+  OdDbObjectId entry = parent->getEntryId(name);
   if (opens(field)) {
-    if (!opens(entry))
-      parent->setEntry(name, field.openObjectOrThrow().get());
+    if (!opensAs(entry, entryClass))
+      parent->setEntry(name, field.openObjectOrThrow(OdDb::kForWrite).get());
     return;
   }
-  if (opens(entry)) {
+  if (opensAs(entry, entryClass)) {
     field = entry;
     return;
   }
-  reportError(message(eCode_770, OdString(className), name), message(eCreated));
-  const OdDbObjectPtr object = OdDbObject::cast(odrxCreateObjectByClassName(OdString(className)));
-  if (object.isNull())
-    throw OdError_NotThatKindOfClass(nullptr, OdDbObject::classDescriptor());
+  // An entry of another class is no standard dictionary: it leaves the dictionary.
+  if (opens(entry)) {
+    reportError(name + OdString(u": ") + oddbFormatObject(entry.openObjectOrThrow()),
+                message(eRemoved), message(eInvalid));
+    parent->removeEntryById(entry);
+    entry = OdDbObjectId();
+  }
+  reportError(message(eCode_770, entryClass->name(), name), message(eCreated));
+  const OdDbObjectPtr object = newObjectOf(entryClass);
   if (!field.isNull())
     bindTo(field, object.get());
   else if (!entry.isNull())
@@ -175,6 +198,8 @@ void OdDwgRecover::ensureDictionaryEntry(OdDbDictionary* parent, OdDbObjectId& f
 void OdDwgRecover::recoverDictionaries() {
   OdDbDatabase* db = database();
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(db);
+  forgetRootOfOtherClass(impl->m_namedObjectsDictionaryId, OdDbDictionary::classDescriptor(),
+                         message(eRootObject, OdDbDictionary::classDescriptor()->name()));
   if (opens(impl->m_namedObjectsDictionaryId))
     loadPendingObjects();
   else
@@ -182,9 +207,10 @@ void OdDwgRecover::recoverDictionaries() {
         createRootObject(impl->m_namedObjectsDictionaryId, OdDbDictionary::classDescriptor());
   const OdDbDictionaryPtr named = OdDbDictionary::castChecked(
       impl->m_namedObjectsDictionaryId.openObjectOrThrow(OdDb::kForWrite).get());
-  ensureDictionaryEntry(named.get(), impl->m_groupDictionaryId, u"AcDbDictionary", u"ACAD_GROUP");
-  ensureDictionaryEntry(named.get(), impl->m_mlineStyleDictionaryId, u"AcDbDictionary",
-                        u"ACAD_MLINESTYLE");
+  ensureDictionaryEntry(named.get(), impl->m_groupDictionaryId, OdDbDictionary::classDescriptor(),
+                        u"ACAD_GROUP");
+  ensureDictionaryEntry(named.get(), impl->m_mlineStyleDictionaryId,
+                        OdDbDictionary::classDescriptor(), u"ACAD_MLINESTYLE");
 
   if (const OdDbDictionaryPtr styles =
           OdDbDictionary::cast(impl->m_mlineStyleDictionaryId.openObjectOrNull(OdDb::kForWrite));
@@ -205,7 +231,7 @@ void OdDwgRecover::recoverDictionaries() {
       impl->m_plotStyleNameDictionaryId = named->getEntryId(OdString(u"ACAD_PLOTSTYLENAME"));
     ensureClass(OdDbDictionaryWithDefault::classDescriptor());
     ensureDictionaryEntry(named.get(), impl->m_plotStyleNameDictionaryId,
-                          u"AcDbDictionaryWithDefault", u"ACAD_PLOTSTYLENAME");
+                          OdDbDictionaryWithDefault::classDescriptor(), u"ACAD_PLOTSTYLENAME");
     const OdDbDictionaryWithDefaultPtr styles = OdDbDictionaryWithDefault::cast(
         impl->m_plotStyleNameDictionaryId.openObjectOrNull(OdDb::kForWrite));
     if (!styles.isNull() && !opens(styles->defaultId())) {
@@ -218,10 +244,10 @@ void OdDwgRecover::recoverDictionaries() {
     }
   }
   if (!leftOut(impl->m_plotSettingsDictionaryId, u"ACAD_PLOTSETTINGS"))
-    ensureDictionaryEntry(named.get(), impl->m_plotSettingsDictionaryId, u"AcDbDictionary",
-                          u"ACAD_PLOTSETTINGS");
+    ensureDictionaryEntry(named.get(), impl->m_plotSettingsDictionaryId,
+                          OdDbDictionary::classDescriptor(), u"ACAD_PLOTSETTINGS");
   if (!leftOut(impl->m_layoutDictionaryId, u"ACAD_LAYOUT"))
-    ensureDictionaryEntry(named.get(), impl->m_layoutDictionaryId, u"AcDbDictionary",
-                          u"ACAD_LAYOUT");
+    ensureDictionaryEntry(named.get(), impl->m_layoutDictionaryId,
+                          OdDbDictionary::classDescriptor(), u"ACAD_LAYOUT");
   loadPendingObjects();
 }

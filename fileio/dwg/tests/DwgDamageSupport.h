@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace dwg_test {
@@ -45,17 +46,22 @@ inline OdInt64 modularChar(const std::vector<OdUInt8>& file, std::size_t& at, bo
 
 } // namespace damage_detail
 
+// The file offset of the object map of an R13 to 2000 file (its section locator 2).
+inline std::size_t r15ObjectMapOffset(const std::vector<OdUInt8>& file) {
+  using namespace damage_detail;
+  const OdUInt32 count = uint32At(file, 21);
+  for (OdUInt32 i = 0; i < count; ++i) {
+    if (file.at(25 + 9 * i) == 2)
+      return uint32At(file, 25 + 9 * i + 1);
+  }
+  return 0;
+}
+
 // The file offset of the object record of `handle` in an R13 to 2000 file, by its object map;
 // 0 when the map has none.
 inline std::size_t r15RecordOffset(const std::vector<OdUInt8>& file, OdUInt64 handle) {
   using namespace damage_detail;
-  const OdUInt32 count = uint32At(file, 21);
-  std::size_t map = 0;
-  for (OdUInt32 i = 0; i < count; ++i) {
-    if (file.at(25 + 9 * i) == 2)
-      map = uint32At(file, 25 + 9 * i + 1);
-  }
-  for (std::size_t page = map;;) {
+  for (std::size_t page = r15ObjectMapOffset(file);;) {
     const std::size_t size = (std::size_t(file.at(page)) << 8) | file.at(page + 1);
     if (size <= 2)
       return 0;
@@ -88,6 +94,34 @@ inline void patchR15Object(std::vector<OdUInt8>& file, OdUInt64 handle, std::siz
   const OdUInt16 crc = oddwgCrc16(0xC0C1, file.data() + record, data + size - record);
   file.at(data + size) = OdUInt8(crc & 0xFF);
   file.at(data + size + 1) = OdUInt8(crc >> 8);
+}
+
+// Replaces bytes of the object map of an R13 to 2000 file (file offsets, each in a page of the
+// map) and writes the CRC of each page changed again (big-endian, after the page, over its size
+// and entries).
+inline void patchR15ObjectMap(std::vector<OdUInt8>& file,
+                              const std::vector<std::pair<std::size_t, OdUInt8>>& bytes) {
+  std::vector<bool> patched(bytes.size(), false);
+  for (std::size_t page = r15ObjectMapOffset(file); page != 0;) {
+    const std::size_t size = (std::size_t(file.at(page)) << 8) | file.at(page + 1);
+    if (size <= 2)
+      break;
+    bool changed = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i].first >= page + 2 && bytes[i].first < page + size) {
+        file.at(bytes[i].first) = bytes[i].second;
+        patched[i] = changed = true;
+      }
+    }
+    if (changed) {
+      const OdUInt16 crc = oddwgCrc16(0xC0C1, file.data() + page, size);
+      file.at(page + size) = OdUInt8(crc >> 8);
+      file.at(page + size + 1) = OdUInt8(crc & 0xFF);
+    }
+    page += size + 2;
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    ASSERT_TRUE(patched[i]) << "not in the object map: " << bytes[i].first;
 }
 
 // Replaces stored bytes of the data page at `pageOffset` (a file offset) from byte `at` of its

@@ -9,6 +9,7 @@
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 #include "fileio/dwg/tests/DwgDamageSupport.h"
+#include "fileio/dwg/tests/DwgRecoverSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 #include "fileio/dwg/tools/OdDwgSaveCheck.h"
@@ -29,8 +30,10 @@
 #include "database/entities/tables/OdDbTable.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -38,70 +41,6 @@
 namespace {
 
 using namespace dwg_test;
-
-// Host services that keep every warning as text.
-class TextWarningHost : public ExHostAppServices {
-public:
-  using ExHostAppServices::warning;
-  void warning(const char*, const OdString& text) override {
-    m_texts.push_back(std::string(text.ansiChars()));
-  }
-  void warning(const char*, OdResult code, const OdDbObjectId& id) override {
-    m_texts.push_back(std::string(OdError(code).description().ansiChars()) + " " +
-                      std::string(id.getHandle().toHexString().ansiChars()));
-  }
-  OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
-  bool said(const std::string& part) const {
-    return std::any_of(m_texts.begin(), m_texts.end(), [&](const std::string& text) {
-      return text.find(part) != std::string::npos;
-    });
-  }
-  std::vector<std::string> m_texts;
-};
-
-// Audit information that keeps the reader's findings (those about the file) by their text.
-class FindingsAuditInfo : public OdAuditInfo {
-public:
-  using OdAuditInfo::printError;
-  void printError(const OdString& name, const OdString& value, const OdString& validation,
-                  const OdString& defaultValue) override {
-    m_allFindings.push_back(std::string(name.ansiChars()) + " | " + value.ansiChars() + " | " +
-                            validation.ansiChars() + " | " + defaultValue.ansiChars());
-    if (name == OdString(u".dwg file"))
-      m_fileFindings.push_back(std::string(value.ansiChars()) + " | " +
-                               std::string(validation.ansiChars()) + " | " +
-                               std::string(defaultValue.ansiChars()));
-  }
-  void printInfo(const OdString& info) override { m_infos.push_back(info.ansiChars()); }
-  bool found(const std::string& part) const {
-    return std::any_of(m_fileFindings.begin(), m_fileFindings.end(), [&](const std::string& text) {
-      return text.find(part) != std::string::npos;
-    });
-  }
-  std::vector<std::string> m_fileFindings;
-  // Every finding, about the file or an object.
-  std::vector<std::string> m_allFindings;
-  std::vector<std::string> m_infos;
-};
-
-using EngineScope = BasicCorpusScope<TextWarningHost>;
-
-int modelSpaceEntities(OdDbDatabase* database) {
-  const OdDbBlockTableRecordPtr space =
-      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
-  int count = 0;
-  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
-    ++count;
-  return count;
-}
-
-std::vector<OdUInt8> streamBytes(OdStreamBuf* stream) {
-  std::vector<OdUInt8> bytes(static_cast<std::size_t>(stream->length()));
-  stream->rewind();
-  if (!bytes.empty())
-    stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
-  return bytes;
-}
 
 // One object of TS1's model space damaged in three ways, its record's CRC made right each time:
 // its handle (which broke the block's entity chain), its type (which stopped the read with
@@ -191,40 +130,6 @@ PagedLayout layoutOf(EngineScope& scope, const std::vector<OdUInt8>& file) {
   }
   OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
   return layout;
-}
-
-// The recover of the bytes; a failure is reported with its description.
-OdDbDatabasePtr recovered(EngineScope& scope, const std::vector<OdUInt8>& bytes,
-                          OdAuditInfo& audit) {
-  try {
-    return scope.host().recoverDrawingStream(memoryStream(bytes), &audit);
-  } catch (const OdError& error) {
-    ADD_FAILURE() << "recover failed: " << error.description().ansiChars();
-  }
-  return OdDbDatabasePtr();
-}
-
-// The error code of the plain read of the bytes (eOk when it reads them) and its description.
-std::pair<OdResult, std::string> plainReadError(EngineScope& scope,
-                                                const std::vector<OdUInt8>& bytes) {
-  try {
-    scope.host().readDrawingStream(memoryStream(bytes), false, false);
-  } catch (const OdError& error) {
-    return {error.code(), error.description().ansiChars()};
-  }
-  return {eOk, std::string()};
-}
-
-// The classes of the objects that open, by handle.
-std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database) {
-  std::map<OdUInt64, std::string> objects;
-  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
-  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
-    if (!object.isNull())
-      objects[OdUInt64(it.stub()->handle())] = object->getRxClass()->name().ansiChars();
-  }
-  return objects;
 }
 
 const char* const kPagedSamples[] = {"libredwg/example_2004.dwg", "libredwg/example_2007.dwg",
@@ -524,32 +429,6 @@ TEST(DwgDamagedFiles, ADamagedObjectThePlainReadNeedsAsksForTheRecover) {
 
 namespace {
 
-// The file offset and the stored size of the first page of the named section of a 2004 to 2013
-// file; {0, 0} when it has none.
-std::pair<OdUInt64, OdUInt64> sectionPage(EngineScope& scope, const std::vector<OdUInt8>& file,
-                                          const char16_t* name) {
-  const OdDbDatabasePtr database = scope.host().createDatabase(false);
-  const OdDbFilerControllerPtr controller = oddbCreateLoader(memoryStream(file), false);
-  controller->setPartialLoading(true);
-  controller->startDbLoading(database.get(), nullptr);
-  std::pair<OdUInt64, OdUInt64> page{0, 0};
-  if (auto* r18 = dynamic_cast<OdDwgR18FileLoader*>(controller.get())) {
-    if (OdDwgR18PagedStream* section = r18->findSection(OdString(name));
-        section && !section->records().empty()) {
-      page.first = r18->pageMap()[std::size_t(section->records().front().pageId)].offset;
-      page.second = section->records().front().storedSize;
-    }
-  } else if (auto* r21 = dynamic_cast<OdDwgR21FileLoader*>(controller.get())) {
-    const OdDwgR21FileSectionPtr section = r21->section(OdString(name));
-    if (!section.isNull() && !section->pages().empty()) {
-      const OdInt64 id = OdInt64(section->pages().front().pageId);
-      page = {r21->pageFileOffset(id), r21->pageSizeOf(id)};
-    }
-  }
-  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
-  return page;
-}
-
 // The page damaged beyond its checks: 16 stored bytes inverted a third into it, or, where a code
 // corrects bytes (2007), the whole page zeroed.
 std::vector<OdUInt8> withDamagedPage(const std::vector<OdUInt8>& original,
@@ -621,6 +500,18 @@ TEST(DwgDamagedFiles, LostObjectMapOrHeaderIsMadeGoodFromTheObjects) {
                  std::string::npos;
         });
     EXPECT_EQ(defaultsNamed, std::u16string_view(damage.section) == u"AcDb:Header");
+    // MEASUREMENT is named only where it took its default: a metric drawing's template gives it.
+    if (defaultsNamed) {
+      const bool metric = whole->getMEASUREMENT() != 0;
+      EXPECT_EQ(database->getMEASUREMENT(), whole->getMEASUREMENT());
+      const char* expected = metric ? "header variables take their default values: INSUNITS, LUNITS"
+                                    : "header variables take their default values: INSUNITS, "
+                                      "MEASUREMENT, LUNITS";
+      EXPECT_TRUE(std::any_of(
+          audit.m_infos.begin(), audit.m_infos.end(),
+          [&](const std::string& info) { return info.find(expected) != std::string::npos; }))
+          << expected;
+    }
     EXPECT_EQ(modelSpaceEntities(database.get()), entities);
     const std::map<OdUInt64, std::string> after = objectsOf(database.get());
     std::string lost;
@@ -981,8 +872,9 @@ namespace {
 // One stored byte of the header variables' page changed, the page's checksums written again: the
 // header read runs off its fields, so that the ids it leaves name objects of other classes (a
 // view table as the block table, a linetype as model space). The plain read asks for the recover
-// naming the section; the recover names the root that names another object, takes the root by
-// its class from the objects, and keeps every object the recover of the undamaged drawing keeps.
+// naming the section; the recover reads the variables up to the first root that names another
+// object (or the first value no header gives) and names it, takes the roots by their class from
+// the objects, and keeps every object the recover of the undamaged drawing keeps.
 TEST(DwgDamagedFiles, ARootIdNamingAnObjectOfAnotherClassIsTakenByItsClass) {
   EngineScope scope;
   struct Case {
@@ -996,15 +888,14 @@ TEST(DwgDamagedFiles, ARootIdNamingAnObjectOfAnotherClassIsTakenByItsClass) {
   for (const Case& damage : {Case{"libredwg/2004/Point.dwg", 0xE800, 0xE987, 0x26, 0xCB,
                                   "Root object AcDbBlockTable: AcDbViewTable(6)"},
                              Case{"libredwg/2013/Arc.dwg", 0x74E0, 0x777E, 0x20, 0xE5,
-                                  "Root object AcDbLinetypeTable: AcDbViewportTable(8)"},
+                                  "Root object AcDbTextStyleTable: AcDbUCSTable(7)"},
                              Case{"libredwg/2004/Arc.dwg", 0xEDC0, 0xEF52, 0x21, 0x03,
                                   "Root object AcDbDimStyleTable: AcDbDictionary(C)"},
                              Case{"libredwg/2004/Line.dwg", 0xEB00, 0xEC8E, 0x20, 0xFF,
-                                  "Root object AcDbDimStyleTable: AcDbDictionary(C)"},
+                                  "Root object AcDbUCSTable: AcDbDimStyleTable(A)"},
                              Case{"libredwg/2013/Polygon.dwg", 0x7560, 0x7813, 0x22, 0x61,
                                   "Model Space: AcDbLinetypeTableRecord(15)"},
-                             Case{"libredwg/2004/RAY.dwg", 0xE9E0, 0xEB44, 0x7F, 0xE8,
-                                  "Root object AcDbUCSTable: AcDbBlockTable(1)"}}) {
+                             Case{"libredwg/2004/RAY.dwg", 0xE9E0, 0xEB44, 0x7F, 0xE8, ""}}) {
     SCOPED_TRACE(damage.sample);
     const std::vector<OdUInt8> original = readBytes(corpusPath(damage.sample));
     ASSERT_EQ(sectionPage(scope, original, u"AcDb:Header").first, damage.page);
@@ -1023,7 +914,10 @@ TEST(DwgDamagedFiles, ARootIdNamingAnObjectOfAnotherClassIsTakenByItsClass) {
     FindingsAuditInfo audit;
     const OdDbDatabasePtr database = recovered(scope, copy, audit);
     ASSERT_FALSE(database.isNull());
-    EXPECT_TRUE(audit.found(std::string(damage.finding) + " | Invalid | Set to Null"))
+    const std::string finding =
+        *damage.finding ? "; read up to " + std::string(damage.finding) : "";
+    EXPECT_TRUE(audit.found("File section \"AcDb:Header\" has invalid data | CRC does not match" +
+                            finding + "; the variables read before the damage kept"))
         << damage.finding;
     EXPECT_EQ(objectsOf(database.get()), objectsOf(whole.get()));
     EXPECT_EQ(modelSpaceEntities(database.get()), modelSpaceEntities(whole.get()));
@@ -1126,6 +1020,40 @@ TEST(DwgDamagedFiles, ADamagedLayoutDictionaryIsMadeAgainFromTheLayoutsFound) {
   EXPECT_EQ(layoutsOf(database.get()), expected);
   const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
   EXPECT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1018));
+}
+
+// The header and the layouts' dictionary both lost: the header's page of Helix.dwg damaged beyond
+// its checks beside the dictionary's record. The recover takes the roots from the objects and
+// makes the dictionary again with every layout, the paper layouts with their blocks and viewports.
+TEST(DwgDamagedFiles, WithTheHeaderAndTheLayoutDictionaryLostTheRecoverKeepsThePaperLayouts) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/Helix.dwg"));
+  const auto expected =
+      layoutsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  ASSERT_EQ(expected.size(), 3u);
+  constexpr OdUInt64 kPage = 0x77E0;
+  constexpr std::size_t kData = kPage + OdDwgR18DataPageHeader::kSize;
+  std::vector<OdUInt8> copy = original;
+  for (const auto& [at, was, value] :
+       {std::tuple<std::size_t, OdUInt8, OdUInt8>{0x9EF8, 0x24, 0x07},
+        {0x89F6, 0xA1, 0xCD},
+        {0xA6BD, 0x01, 0x59}}) {
+    ASSERT_EQ(copy.at(at), was);
+    patchR18Page(copy, kPage, at - kData, {value});
+  }
+  const std::pair<OdUInt64, OdUInt64> header = sectionPage(scope, copy, u"AcDb:Header");
+  ASSERT_NE(header.first, 0u);
+  copy = withDamagedPage(copy, header, false);
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("Root object ACAD_LAYOUT |  | Created"));
+  EXPECT_EQ(layoutsOf(database.get()), expected);
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1018);
+  saved->rewind();
+  EXPECT_EQ(layoutsOf(scope.host().readDrawingStream(saved, false, false).get()), expected);
 }
 
 // The auxiliary header and the template cost nothing the drawing needs: a damaged page of either
@@ -1281,6 +1209,379 @@ TEST(DwgDamagedFiles, RecordsOfATypeNumberLeftWithoutAClassAreNotReadAsAnother) 
       EXPECT_EQ(className, held->second) << std::hex << handle;
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// The entities of each block record, by the block's handle.
+std::map<OdUInt64, std::set<OdUInt64>> entitiesByBlock(OdDbDatabase* database) {
+  std::map<OdUInt64, std::set<OdUInt64>> blocks;
+  const OdDbSymbolTablePtr table =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  if (table.isNull())
+    return blocks;
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull());
+    if (block.isNull())
+      continue;
+    std::set<OdUInt64>& entities = blocks[OdUInt64(block->objectId().getHandle())];
+    for (OdDbObjectIteratorPtr entity = block->newIterator(); !entity->done(); entity->step())
+      entities.insert(OdUInt64(entity->objectId().getHandle()));
+  }
+  return blocks;
+}
+
+// The pages of a section of a 2004 to 2013 file: each one's file offset and stored size (for
+// 2007, the size of its image in the file).
+std::vector<std::pair<OdUInt64, OdUInt64>>
+sectionPages(EngineScope& scope, const std::vector<OdUInt8>& file, const char16_t* name) {
+  const OdDbDatabasePtr database = scope.host().createDatabase(false);
+  const OdDbFilerControllerPtr controller = oddbCreateLoader(memoryStream(file), false);
+  controller->setPartialLoading(true);
+  controller->startDbLoading(database.get(), nullptr);
+  std::vector<std::pair<OdUInt64, OdUInt64>> pages;
+  if (auto* r18 = dynamic_cast<OdDwgR18FileLoader*>(controller.get())) {
+    if (OdDwgR18PagedStream* section = r18->findSection(OdString(name))) {
+      for (const OdDwgR18PageRecord& record : section->records()) {
+        if (record.pageId > 0)
+          pages.emplace_back(r18->pageMap()[std::size_t(record.pageId)].offset, record.storedSize);
+      }
+    }
+  } else if (auto* r21 = dynamic_cast<OdDwgR21FileLoader*>(controller.get())) {
+    if (const OdDwgR21FileSectionPtr section = r21->section(OdString(name))) {
+      for (const OdDwgR21PageRecord& page : section->pages()) {
+        if (page.pageId != 0)
+          pages.emplace_back(r21->pageFileOffset(page.pageId), r21->pageSizeOf(page.pageId));
+      }
+    }
+  }
+  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+  return pages;
+}
+
+// The last page of the object map of 2013/RAY damaged two thirds in (16 stored bytes inverted,
+// its checksums written again): the map rebuilt from the walk of the objects meets records the
+// drawing superseded (the model-space record among them) and RAY 1BF, a record it had dropped,
+// which no block record lists. The later record of a handle met twice is the one the walk keeps,
+// and the recover names 1BF and keeps it out of model space: the drawing keeps its one ray, and
+// so does its save.
+TEST(DwgDamagedFiles, ARecordNoOwnerListsIsNamedAndKeptOutOfTheSpaces) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2013/RAY.dwg"));
+  const OdDbDatabasePtr whole =
+      scope.host().readDrawingStream(memoryStream(original), false, false);
+  const auto pages = sectionPages(scope, original, u"AcDb:Handles");
+  ASSERT_FALSE(pages.empty());
+  std::vector<OdUInt8> copy = original;
+  invertR18PageBytes(copy, pages.back().first, std::size_t(pages.back().second * 2 / 3));
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("Object AcDbRay(1BF) | *Model_Space(1F) does not list it"));
+  EXPECT_TRUE(database->getObjectIdByHandle(OdDbHandle(0x1BF)).openObjectOrNull().isNull());
+  EXPECT_EQ(entitiesByBlock(database.get()), entitiesByBlock(whole.get()));
+  EXPECT_EQ(objectsOf(database.get()), objectsOf(whole.get()));
+
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1027));
+  const OdDbDatabasePtr written =
+      scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false);
+  EXPECT_EQ(entitiesByBlock(written.get()), entitiesByBlock(whole.get()));
+}
+
+} // namespace
+
+namespace {
+
+// Every 2004 to 2013 drawing of the corpus with the first page of its object map damaged a third
+// in, or its last page two thirds in (16 stored bytes inverted, checksums written again; a 2007
+// page, whose code corrects bytes, zeroed): the recover keeps in every block exactly the entities
+// the intact read has.
+TEST(DwgDamagedFiles, ADamagedObjectMapPageKeepsEveryBlocksEntities) {
+  EngineScope scope;
+  std::vector<std::string> files;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::string(LUMDEX_CORPUS_DIR))) {
+    if (entry.is_regular_file() && entry.path().extension() == ".dwg")
+      files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  int copies = 0;
+  std::string differing;
+  for (const std::string& file : files) {
+    const std::vector<OdUInt8> original = readBytes(file);
+    const std::string magic(original.begin(),
+                            original.begin() + std::min<std::size_t>(6, original.size()));
+    if (magic != "AC1018" && magic != "AC1021" && magic != "AC1024" && magic != "AC1027")
+      continue;
+    SCOPED_TRACE(file);
+    const auto pages = sectionPages(scope, original, u"AcDb:Handles");
+    ASSERT_FALSE(pages.empty());
+    const auto intact =
+        entitiesByBlock(scope.host().readDrawingStream(memoryStream(original), false, false));
+    for (const bool last : {false, true}) {
+      const auto [page, stored] = last ? pages.back() : pages.front();
+      std::vector<OdUInt8> copy = original;
+      if (magic == "AC1021")
+        std::fill_n(copy.begin() + std::ptrdiff_t(page), stored, OdUInt8(0));
+      else
+        invertR18PageBytes(copy, page, std::size_t(last ? stored * 2 / 3 : stored / 3));
+      FindingsAuditInfo audit;
+      const OdDbDatabasePtr database = recovered(scope, copy, audit);
+      ++copies;
+      if (database.isNull() || entitiesByBlock(database.get()) != intact)
+        differing += " " + file.substr(file.find("corpus/") + 7) + (last ? " (last)" : " (first)");
+    }
+  }
+  EXPECT_GT(copies, 150);
+  EXPECT_EQ(differing, "");
+}
+
+} // namespace
+
+namespace {
+
+// The handles of the object records that lie whole in the pages of the objects section that a
+// copy of a 2007 file cut at `cut` still holds whole, with the classes the intact read gives.
+// Objects the intact read keeps as proxies are left out: the classes section that named their
+// classes lies near the end of the file.
+std::map<OdUInt64, std::string>
+objectsHeldBefore(EngineScope& scope, const std::vector<OdUInt8>& file, std::size_t cut) {
+  const PagedLayout layout = layoutOf(scope, file);
+  // The objects section of the intact file, for the records' sizes.
+  std::vector<OdUInt8> objects;
+  {
+    const OdDbDatabasePtr database = scope.host().createDatabase(false);
+    const OdDbFilerControllerPtr controller = oddbCreateLoader(memoryStream(file), false);
+    controller->setPartialLoading(true);
+    controller->startDbLoading(database.get(), nullptr);
+    if (auto* r21 = dynamic_cast<OdDwgR21FileLoader*>(controller.get()))
+      objects = streamBytes(r21->section(OdString(u"AcDb:AcDbObjects")).get());
+    OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+  }
+  std::vector<std::pair<OdUInt64, OdUInt64>> held;
+  for (const PagedLayout::Page& page : layout.objectPages) {
+    if (page.fileOffset + page.fileSize <= cut)
+      held.emplace_back(page.start, page.end);
+  }
+  const auto inHeldPages = [&](OdUInt64 from, OdUInt64 to) {
+    for (OdUInt64 at = from; at < to;) {
+      const auto page = std::find_if(held.begin(), held.end(), [&](const auto& range) {
+        return range.first <= at && at < range.second;
+      });
+      if (page == held.end())
+        return false;
+      at = page->second;
+    }
+    return true;
+  };
+  const std::map<OdUInt64, std::string> intact =
+      objectsOf(scope.host().readDrawingStream(memoryStream(file), false, false).get());
+  std::map<OdUInt64, std::string> result;
+  for (const auto& [offset, handle] : layout.records) {
+    const auto found = intact.find(handle);
+    if (offset + 4 > objects.size() || found == intact.end() ||
+        found->second.rfind("AcDbProxy", 0) == 0)
+      continue;
+    // MS: two words of 15 bits at most; then the data and its CRC.
+    OdUInt64 size = objects[offset] | (OdUInt64(objects[offset + 1] & 0x7F) << 8);
+    OdUInt64 sizeBytes = 2;
+    if (objects[offset + 1] & 0x80) {
+      size |= OdUInt64(objects[offset + 2] | (objects[offset + 3] & 0x7F) << 8) << 15;
+      sizeBytes = 4;
+    }
+    if (inHeldPages(offset, offset + sizeBytes + size + 2))
+      result.insert(*found);
+  }
+  return result;
+}
+
+// Whether the recover read the object of the handle: it opens, or it was read and then erased
+// (an extension dictionary that the damage left without entries).
+bool readByTheRecover(OdDbDatabase* database, OdUInt64 handle) {
+  const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(handle));
+  if (id.isNull())
+    return false;
+  return !id.openObjectOrNull().isNull() ||
+         (id.isErased() && id.stub()->hasFlag(OdDbStub::kModifiedAtClose));
+}
+
+// Copies of two 2007 drawings cut short: the section map, which lies near the end of the file,
+// is gone. The plain read names it; the recover finds the data pages the page map lists that the
+// copy still holds, knows the objects, header variables, classes and object map by their data,
+// puts the objects' pages in order by the records that run from one into the next, and reads
+// every object whose record those pages hold. A copy that holds no page of the objects fails,
+// saying so.
+TEST(DwgDamagedFiles, A2007FileCutShortRecoversEveryObjectItsPagesHold) {
+  EngineScope scope;
+  struct Case {
+    const char* sample;
+    std::vector<int> percents;
+  };
+  for (const Case& cutCase : {Case{"libredwg/2007/ATMOS-DC22S.dwg", {50, 80, 95}},
+                              Case{"libredwg/example_2007.dwg", {30, 60, 90}}}) {
+    const std::vector<OdUInt8> original = readBytes(corpusPath(cutCase.sample));
+    for (const int percent : cutCase.percents) {
+      SCOPED_TRACE(std::string(cutCase.sample) + " cut at " + std::to_string(percent) + "%");
+      const std::size_t cut = original.size() * std::size_t(percent) / 100;
+      const std::vector<OdUInt8> copy(original.begin(), original.begin() + std::ptrdiff_t(cut));
+      const auto [plain, description] = plainReadError(scope, copy);
+      EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+      EXPECT_NE(description.find("the section map at file offsets"), std::string::npos)
+          << description;
+      EXPECT_NE(description.find("the page lies past the end of the file"), std::string::npos)
+          << description;
+
+      const std::map<OdUInt64, std::string> held = objectsHeldBefore(scope, original, cut);
+      FindingsAuditInfo audit;
+      if (held.empty()) {
+        OdResult code = eOk;
+        std::string failure;
+        try {
+          scope.host().recoverDrawingStream(memoryStream(copy), &audit);
+        } catch (const OdError& error) {
+          code = error.code();
+          failure = error.description().ansiChars();
+        }
+        EXPECT_EQ(code, eRecoveryFailed);
+        EXPECT_NE(failure.find("no page of the objects is in the file"), std::string::npos)
+            << failure;
+        continue;
+      }
+      const OdDbDatabasePtr database = recovered(scope, copy, audit);
+      ASSERT_FALSE(database.isNull());
+      EXPECT_TRUE(audit.found("File section \"section map\" has invalid data"));
+      EXPECT_TRUE(audit.found("lie past the end of the file"));
+      std::string lost;
+      for (const auto& [handle, className] : held) {
+        if (!readByTheRecover(database.get(), handle))
+          lost += " " + className + "(" + OdDbHandle(handle).toHexString().ansiChars() + ")";
+      }
+      EXPECT_EQ(lost, "");
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// 4 KB of zeros written over 2007/Line.dwg at every 4 KB of it from its first page on, and over
+// both copies of its page map (at 0x480, before the first 4 KB): the plain read either reads the
+// drawing or names what it cannot read (a section's page, the page map or the section map, and
+// where), never a bare error; the recover reads the drawing. Where the zeros take only the maps
+// (both copies of the page map, or of the section map), the recover finds the pages by their
+// code words and the sections by their data, and keeps every object with its class.
+TEST(DwgDamagedFiles, ARunOfZerosInA2007FileIsNamedAndRecovered) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2007/Line.dwg"));
+  const std::map<OdUInt64, std::string> before =
+      objectsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  constexpr std::size_t kRun = 0x1000;
+  std::vector<std::size_t> offsets{0x480};
+  for (std::size_t at = kRun; at < original.size(); at += kRun)
+    offsets.push_back(at);
+  for (const std::size_t at : offsets) {
+    std::ostringstream trace;
+    trace << "zeros from 0x" << std::hex << at;
+    SCOPED_TRACE(trace.str());
+    std::vector<OdUInt8> copy = original;
+    std::fill_n(copy.begin() + std::ptrdiff_t(at), std::min(kRun, copy.size() - at), OdUInt8(0));
+    const auto [plain, description] = plainReadError(scope, copy);
+    if (plain != eOk) {
+      EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+      EXPECT_TRUE(description.find("section \"") != std::string::npos ||
+                  description.find("the page map at") != std::string::npos ||
+                  description.find("the section map at") != std::string::npos)
+          << description;
+    }
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    const bool pageMaps = at == 0x480;
+    const bool sectionMaps = audit.found("the section map at file offsets 0xFA80 and 0x10D80");
+    if (pageMaps) {
+      EXPECT_NE(description.find("the page map at file offsets 0x480 and 0x880"), std::string::npos)
+          << description;
+      EXPECT_TRUE(audit.found("pages found by their code words"));
+    }
+    if (pageMaps || sectionMaps) {
+      EXPECT_TRUE(audit.found("AcDb:AcDbObjects (4 pages), AcDb:Classes, AcDb:Handles, "
+                              "AcDb:Header"));
+      EXPECT_EQ(objectsOf(database.get()), before);
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// 2004 and 2013 drawings cut short lose their classes and object map, which lie near the end: the
+// recover walks the objects before it rebuilds the class entries from their records, so that
+// the entities of the drawing's own classes (tables, multileaders, raster images ...) are read
+// too. Every block keeps the entities the intact read gives it.
+TEST(DwgDamagedFiles, ACutFileKeepsTheEntitiesOfItsOwnClasses) {
+  EngineScope scope;
+  for (const auto& [sample, percent] :
+       {std::pair<const char*, int>{"libredwg/example_2004.dwg", 60},
+        std::pair<const char*, int>{"libredwg/example_2013.dwg", 50}}) {
+    SCOPED_TRACE(sample);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(sample));
+    const auto intact =
+        entitiesByBlock(scope.host().readDrawingStream(memoryStream(original), false, false));
+    const std::vector<OdUInt8> copy(
+        original.begin(), original.begin() + std::ptrdiff_t(original.size() * percent / 100));
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+    EXPECT_TRUE(audit.found("Handles"));
+    EXPECT_EQ(entitiesByBlock(database.get()), intact);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A large drawing saved as 2007 by this program, whose page map goes after its pages, cut short:
+// the page map and the section map are gone. The recover finds the pages by their code words and
+// puts the objects' pages in order, records that run over several pages (the drawing's solids)
+// included, and reads every object whose record the pages the copy holds still hold.
+TEST(DwgDamagedFiles, A2007FileWithoutItsPageMapRecoversEveryObjectItsPagesHold) {
+  EngineScope scope;
+  const OdDbDatabasePtr source = scope.host().readDrawingStream(
+      memoryStream(readBytes(corpusPath("acadsharp/sample_AC1018.dwg"))), false, false);
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  source->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1021);
+  const std::vector<OdUInt8> original = streamBytes(saved.get());
+  const PagedLayout layout = layoutOf(scope, original);
+  ASSERT_GT(layout.pageMapOffset, original.size() * 9 / 10);
+  const std::size_t cut = original.size() * 95 / 100;
+  const std::vector<OdUInt8> copy(original.begin(), original.begin() + std::ptrdiff_t(cut));
+
+  const auto [plain, description] = plainReadError(scope, copy);
+  EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+  EXPECT_NE(description.find("the page map at file offsets"), std::string::npos) << description;
+
+  const std::map<OdUInt64, std::string> held = objectsHeldBefore(scope, original, cut);
+  ASSERT_GT(held.size(), 700u);
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("pages found by their code words"));
+  EXPECT_FALSE(audit.found("do not all follow each other"));
+  std::string lost;
+  for (const auto& [handle, className] : held) {
+    if (!readByTheRecover(database.get(), handle))
+      lost += " " + className + "(" + OdDbHandle(handle).toHexString().ansiChars() + ")";
+  }
+  EXPECT_EQ(lost, "");
 }
 
 } // namespace

@@ -69,8 +69,8 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
 }
 
 OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
-                             const OdDwgInfoWarnings* warnings,
-                             const std::vector<OdString>* texts) {
+                             const OdDwgInfoWarnings* warnings, const std::vector<OdString>* texts,
+                             OdDbDatabasePtr* keptDatabase) {
   if (!stream || !host)
     throw OdError(eInvalidInput);
   OdDwgInfo info;
@@ -132,5 +132,7 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
       }
     }
   }
+  if (keptDatabase)
+    *keptDatabase = database;
   return info;
 }

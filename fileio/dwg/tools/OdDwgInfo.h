@@ -15,6 +15,8 @@
 
 class OdDbDatabase;
 class OdDbObject;
+template <class T>
+class OdSmartPtr;
 class OdDbHostAppServices;
 class OdStreamBuf;
 
@@ -50,7 +52,9 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info);
 // Reads the stream completely through the host and fills the description. OdError on failure.
 // `warnings`, when given, is the list the host fills; its entries are described while the
 // database still lives. `texts`, when given, is the list of warning texts the host fills (those
-// that carry no object id among them).
+// that carry no object id among them). `keptDatabase`, when given, receives the database read,
+// so that the caller decides when it goes.
 OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
                              const OdDwgInfoWarnings* warnings = nullptr,
-                             const std::vector<OdString>* texts = nullptr);
+                             const std::vector<OdString>* texts = nullptr,
+                             OdSmartPtr<OdDbDatabase>* keptDatabase = nullptr);

@@ -2,6 +2,7 @@
 // variables, object map and objects per class) and the warnings the readers gave. FILE is UTF-8
 // under every locale, and so is what the tool prints.
 
+#include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/services/ExHostAppServices.h"
@@ -45,12 +46,17 @@ int run(const char* path) {
   OdStaticRxObject<ExSystemServices> services;
   oddbStartFileIoEngine(&services);
   int status = 0;
+  // Lives until the process ends, as the drawing kept for it does.
+  OdStaticRxObject<InfoHost> host;
   {
-    OdStaticRxObject<InfoHost> host;
     try {
       const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
       file->open(odrxStringFromUtf8(path), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
-      const OdDwgInfo info = oddbCollectDwgInfo(file.get(), &host, &host.m_warnings, &host.m_texts);
+      OdDbDatabasePtr database;
+      const OdDwgInfo info =
+          oddbCollectDwgInfo(file.get(), &host, &host.m_warnings, &host.m_texts, &database);
+      // The process's end frees the drawing: it is not taken apart object by object.
+      oddbKeepUntilToolEnds(database.get());
       std::printf("header string: %s\n", info.headerString.c_str());
       std::printf("version code: %d\n", info.versionCode);
       std::printf("release: %s\n", info.releaseName.c_str());

@@ -51,6 +51,22 @@ void write64(OdStreamBuf& stream, OdUInt64 value) {
 
 OD_RX_DEFINE_CLASS(OdDwgR21FileWriter, OdDwgFileWriter, newWriter)
 
+OdUInt64 oddbR21PreviewBytes(const OdDbPreviewData* preview) {
+  OdUInt64 bytes = 16 + 4 + 1 + 16;
+  if (preview) {
+    for (const OdBinaryData* image :
+         {&preview->m_header, &preview->m_bmp, &preview->m_wmf, &preview->m_png}) {
+      if (!image->isEmpty())
+        bytes += 9 + OdUInt64(image->length());
+    }
+  }
+  return bytes;
+}
+
+OdUInt64 oddbR21PreviewPageSize(OdUInt64 previewBytes) {
+  return (previewBytes + 0x3FF) & ~OdUInt64(0x3FF);
+}
+
 OdUInt64 oddbR21SystemPageSize(OdUInt64 length) {
   const OdUInt64 aligned = (length + 7) & ~OdUInt64(7);
   const OdUInt64 blocks = (2 * aligned + kReedSolomonData - 1) / kReedSolomonData;
@@ -133,19 +149,8 @@ void OdDwgR21FileWriter::planSections() {
                       kPlain);
   addPlannedSection(u"AcDb:AppInfo", 0x3FA0043E, 0x300, 0, kPlain);
   addPlannedSection(u"AcDb:AppInfoHistory", 0x96DE0737, 0x80, 0, kPlain);
-  // One page holds the preview whole, in steps of 0x400 bytes, as in the files of the drawings'
-  // own program: the sentinels (16 bytes each), the overall size, the image count and nine bytes
-  // per image, and the images.
-  OdUInt64 previewBytes = 16 + 4 + 1 + 16;
-  if (const OdDbPreviewData* preview = previewData()) {
-    for (const OdBinaryData* image :
-         {&preview->m_header, &preview->m_bmp, &preview->m_wmf, &preview->m_png}) {
-      if (!image->isEmpty())
-        previewBytes += 9 + OdUInt64(image->length());
-    }
-  }
-  addPlannedSection(u"AcDb:Preview", 0x40AA0473, (previewBytes + 0x3FF) & ~OdUInt64(0x3FF),
-                    properties, kPlain);
+  addPlannedSection(u"AcDb:Preview", 0x40AA0473,
+                    oddbR21PreviewPageSize(oddbR21PreviewBytes(previewData())), properties, kPlain);
   if (!OdDbDatabaseImpl::getImpl(db)->m_pStoredSummaryInfo.isNull())
     addPlannedSection(u"AcDb:SummaryInfo", 0x717A060F, 0x80, properties, kPlain);
   addPlannedSection(u"AcDb:RevHistory", 0x60A205B3, 0x1000, 0, kCoded);

@@ -9,6 +9,7 @@
 
 class OdDwgR21FileSection;
 class OdDwgR21FileSplitStream;
+class OdDbPreviewData;
 
 class OdDwgR21FileWriter : public OdDwgFileWriter, public OdDwgR21FileController {
   OD_RX_DECLARE_CLASS(OdDwgR21FileWriter);
@@ -83,3 +84,9 @@ protected:
 // The size of a system page for a map of `length` bytes: the length rounded up to 8, twice, in
 // Reed-Solomon blocks of 239 data bytes, 255 bytes each; at least 1024, else rounded up to 32.
 OdUInt64 oddbR21SystemPageSize(OdUInt64 length);
+
+// The bytes of the preview section of a 2007 file (sentinels, size, count, nine bytes per image and
+// the images of `preview`, which may be null), and the one page that holds them whole, in steps of
+// 0x400 bytes as in the files of the drawings' own program.
+OdUInt64 oddbR21PreviewBytes(const OdDbPreviewData* preview);
+OdUInt64 oddbR21PreviewPageSize(OdUInt64 previewBytes);

@@ -1,6 +1,9 @@
 // How a conversion grows with the drawing: DxfToDwg/<entities> reads a synthetic DXF of 100k, 300k
 // and 1M lines, circles and texts from memory and saves it as DWG 2013 into memory, and prints the
 // time and the heap bytes at the peak per entity. The two halves are timed apart as well.
+// DxfToDwgWithBlocks/<entities> does the same with block references, one anonymous block for
+// every 20 entities (exSyntheticBlocksDxf): a read that searched the block table entry by entry
+// would grow with the square of the drawing.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/services/ExHostAppServices.h"
@@ -22,9 +25,7 @@ namespace {
 // The engine is started by the program's main (DxfLoadBench.cpp).
 OdStaticRxObject<ExHostAppServices> g_host;
 
-void convert(benchmark::State& state) {
-  const std::size_t count = std::size_t(state.range(0));
-  const std::string text = exSyntheticDxf(count);
+void convertText(benchmark::State& state, std::size_t count, const std::string& text) {
   double readSeconds = 0.0;
   double saveSeconds = 0.0;
   double peak = 0.0;
@@ -58,6 +59,23 @@ void convert(benchmark::State& state) {
     state.counters["peak_bytes_per_entity"] = peak / double(count);
   state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(count));
 }
+
+void convert(benchmark::State& state) {
+  const std::size_t count = std::size_t(state.range(0));
+  convertText(state, count, exSyntheticDxf(count));
+}
+
+void convertWithBlocks(benchmark::State& state) {
+  const std::size_t count = std::size_t(state.range(0));
+  convertText(state, count, exSyntheticBlocksDxf(count));
+}
+
+BENCHMARK(convertWithBlocks)
+    ->Name("DxfToDwgWithBlocks")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(convert)
     ->Name("DxfToDwg")

@@ -1,5 +1,6 @@
-// Time of a full load of two corpus DXF files, the largest one and one drawing of 2000, so that
-// the DXF reader's speed can be compared with the DWG readers' and with other readers; and of a
+// Time of a full load of two corpus DXF files, the largest one and one drawing of 2000 (and of the
+// drawing LUMDEX_BENCH_DXF names, as DxfLoad/<its file name>), so that the DXF reader's speed can
+// be compared with the DWG readers' and with other readers; and of a
 // whole save as text DXF 2013 into memory (the conversion, the sections and its undo) of a DXF
 // drawing and a DWG drawing. The peak heap of a load of TS1.dxf whose table claims N × N cells
 // and carries none: bounded by the cells read, not by the counts.
@@ -20,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,8 +39,8 @@ struct Engine {
 
 Engine g_engine;
 
-void loadFile(benchmark::State& state, const std::string& relative) {
-  std::ifstream in(std::string(LUMDEX_CORPUS_DIR) + "/" + relative, std::ios::binary);
+void loadFile(benchmark::State& state, const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
   std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
   for (auto _ : state) {
     try {
@@ -142,10 +145,16 @@ BENCHMARK(loadTableWithoutCells)
 
 const int g_registered = [] {
   for (const char* file : {"acadsharp/sample_AC1018_ascii.dxf", "libredwg/example_2000.dxf"}) {
-    const std::string relative = file;
-    benchmark::RegisterBenchmark(
-        ("DxfLoad/" + relative).c_str(),
-        [relative](benchmark::State& state) { loadFile(state, relative); });
+    const std::filesystem::path path = std::filesystem::path(LUMDEX_CORPUS_DIR) / file;
+    benchmark::RegisterBenchmark((std::string("DxfLoad/") + file).c_str(),
+                                 [path](benchmark::State& state) { loadFile(state, path); });
+  }
+  // LUMDEX_BENCH_DXF names one more drawing, for example a synthetic one of scripts/.
+  if (const char* extra = std::getenv("LUMDEX_BENCH_DXF"); extra && *extra) {
+    const std::filesystem::path path(extra);
+    benchmark::RegisterBenchmark(("DxfLoad/" + path.filename().string()).c_str(),
+                                 [path](benchmark::State& state) { loadFile(state, path); })
+        ->Unit(benchmark::kMillisecond);
   }
   for (const char* file : {"acadsharp/sample_AC1018_ascii.dxf", "libredwg/example_2000.dwg"}) {
     const std::string relative = file;

@@ -18,9 +18,11 @@
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 #include "runtime/text/OdCodePage.h"
+#include "runtime/text/OdUtf8Text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -191,6 +193,87 @@ TEST_F(ChineseTextSave, EveryNarrowTextComesBackAsItWas) {
       EXPECT_EQ(kindsHoldingProbe(back), expected);
     }
   }
+}
+
+// Names of a Western drawing (code page ANSI_1252) in Chinese, as other writers make them: the
+// releases that file narrow names hold each letter as the escape their texts use, so every name
+// reads back; a name whose escapes would pass the 31 bytes of those releases, or that holds a
+// character no name may, is renamed, and the save names each such record, old and new name. R12
+// DXF, whose readers refuse a backslash in a name, renames every such name and names them all.
+TEST_F(ChineseTextSave, NamesOfLettersTheCodePageLacksComeBackFromOldReleases) {
+  for (const Release& release : kReleases) {
+    if (release.version > OdDb::kAC1014)
+      continue;
+    SCOPED_TRACE(::testing::Message()
+                 << (release.format == OdDb::kDwg ? "DWG " : "DXF ") << int(release.version));
+    const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+    OdDbDatabaseImpl::getImpl(database)->m_header.m_DWGCODEPAGE = CP_ANSI_1252;
+    std::map<OdString, OdDbObjectId> ids;
+    {
+      const OdDbSymbolTablePtr layers =
+          OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrThrow(OdDb::kForWrite));
+      for (const char16_t* name : {u"墙体", u"门窗", u"标注", u"建筑平面图层", u"Layer 1"}) {
+        const OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+        layer->setName(name);
+        ids[OdString(name)] = layers->add(layer.get());
+      }
+      const OdDbSymbolTablePtr blocks =
+          OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
+      const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+      block->setName(u"门窗");
+      blocks->add(block.get());
+    }
+    const bool escapes = release.format == OdDb::kDwg || release.version > OdDb::kAC1009;
+    const auto named = [&](const char16_t* from, const char16_t* to) {
+      return ids[from].getHandle().toHexString() + OdString(u": ") + OdString(from) +
+             OdString(u" -> ") + OdString(to);
+    };
+    const OdString renamed =
+        escapes ? OdString(u"AcDbLayerTableRecord: 2 objects renamed: the release cannot hold "
+                           u"their names (") +
+                      named(u"建筑平面图层", u"______") + OdString(u", ") +
+                      named(u"Layer 1", u"LAYER_1") + OdString(u")")
+                : OdString(u"AcDbLayerTableRecord: 5 objects renamed: the release cannot hold "
+                           u"their names (") +
+                      named(u"墙体", u"__") + OdString(u", ") + named(u"门窗", u"__0") +
+                      OdString(u", ") + named(u"标注", u"__1") + OdString(u", ") +
+                      named(u"建筑平面图层", u"______") + OdString(u", ") +
+                      named(u"Layer 1", u"LAYER_1") + OdString(u")");
+    scope.host().m_texts.clear();
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = saveAndRead(database, release.format, release.version); }),
+              eOk);
+    std::set<OdString> layerNames, blockNames;
+    for (const auto& [kind, text] : drawingTexts(back))
+      (kind == "layer" ? layerNames : blockNames).insert(text);
+    for (const char16_t* name : {u"墙体", u"门窗", u"标注"})
+      EXPECT_EQ(layerNames.count(OdString(name)), escapes ? 1u : 0u)
+          << odrxUtf8FromString(OdString(name));
+    EXPECT_EQ(blockNames.count(OdString(u"门窗")), escapes ? 1u : 0u);
+    std::string all;
+    for (const OdString& text : scope.host().m_texts)
+      all += odrxUtf8FromString(text) + "\n";
+    EXPECT_NE(std::find(scope.host().m_texts.begin(), scope.host().m_texts.end(), renamed),
+              scope.host().m_texts.end())
+        << odrxUtf8FromString(renamed) << "\n"
+        << all;
+  }
+}
+
+// R13 has no multileader: the save keeps each as an anonymous block of what it draws, and says so.
+TEST_F(ChineseTextSave, AMultileaderSavedAsR13IsNamedAsABlockOfItsDrawing) {
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg"));
+  scope.host().m_texts.clear();
+  const OdStreamBufPtr written = memoryStream(std::string());
+  database->writeDrawing(written, OdDb::kDwg, OdDb::kAC1012);
+  const bool said = std::any_of(
+      scope.host().m_texts.begin(), scope.host().m_texts.end(), [](const OdString& text) {
+        return narrow(text) ==
+               "AcDbMLeader: 1 entities saved as anonymous blocks of what they draw: "
+               "the release has no form for them (640)";
+      });
+  EXPECT_TRUE(said);
 }
 
 // A Western corpus drawing (code page ANSI_1252) edited: a table cell and an MText take the

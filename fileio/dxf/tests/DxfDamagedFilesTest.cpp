@@ -3,10 +3,13 @@
 
 #include "fileio/dwg/tests/DwgDamageSupport.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
+#include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbIdMapping.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/leaders/OdDbLeader.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "database/entities/text/OdDbText.h"
 
@@ -15,6 +18,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -232,6 +237,146 @@ TEST(DxfDamagedFiles, ConverterReadsADamagedR13Drawing) {
     EXPECT_NE(printed.find("(1F93)"), std::string::npos) << printed;
     EXPECT_TRUE(std::filesystem::exists(output));
     std::filesystem::remove_all(folder);
+  }
+}
+
+// The corpus file's lines with line `line` (1-based) deleted, doubled or replaced by `value`.
+enum class LineEdit { Delete, Double, Replace };
+std::string editedLine(const std::string& relative, std::size_t line, LineEdit edit,
+                       const std::string& value = std::string()) {
+  if (edit == LineEdit::Replace)
+    return withLine(relative, line, value);
+  const std::string text = readText(corpusPath(relative));
+  std::size_t start = 0;
+  for (std::size_t i = 1; i < line; ++i)
+    start = text.find('\n', start) + 1;
+  const std::size_t next = text.find('\n', start) + 1;
+  const std::string own = text.substr(start, next - start);
+  return text.substr(0, start) + (edit == LineEdit::Double ? own + own : std::string()) +
+         text.substr(next);
+}
+
+// The bytes of a corpus DWG with bytes of a 2004-2013 data page changed (`at` file offsets),
+// the page's checksums written again, or 16 bytes inverted at `at`.
+std::vector<OdUInt8> damagedPage(const std::string& relative, OdUInt64 page,
+                                 const std::vector<std::pair<std::size_t, OdUInt8>>& bytes) {
+  std::vector<OdUInt8> file = dwg_test::readBytes(corpusPath(relative));
+  const std::size_t data = std::size_t(page) + OdDwgR18DataPageHeader::kSize;
+  for (const auto& [at, value] : bytes)
+    dwg_test::patchR18Page(file, page, at - data, {value});
+  return file;
+}
+
+// From outside, saves of drawings whose read lost something (an application record, an
+// object's owner or entries, a record of its extended data), each a recipe of a damaged corpus
+// file: the converter's --verify passes (every object the drawing held is read back or named),
+// and the save names what it left out; a text file holds no group 1001 without a name.
+TEST(DxfDamagedFiles, SavesOfDamagedReadsKeepOrNameEveryObject) {
+  std::vector<OdUInt8> sample = dwg_test::readBytes(corpusPath("acadsharp/sample_AC1018.dwg"));
+  dwg_test::invertR18PageBytes(sample, 0xE8A0, 0x11484 - 0xE8A0 - OdDwgR18DataPageHeader::kSize);
+  const std::vector<OdUInt8> ray = damagedPage("libredwg/2010/RAY.dwg", 0x7860,
+                                               {{0x82DD, 0xB2}, {0x8D12, 0x61}, {0x7957, 0x9C}});
+  const auto text = [](const std::string& dxf) {
+    return std::vector<OdUInt8>(dxf.begin(), dxf.end());
+  };
+  struct Row {
+    const char* what;
+    std::vector<OdUInt8> input;
+    const char* extension;
+    const char* options;
+    const char* printed;
+    const char* output = "saved.dxf";
+  };
+  const Row rows[] = {
+      {"RAY.dwg, an application record lost", ray, "dwg", "--release 2013",
+       "warning: Extended data of 1 object not saved: its application ("},
+      {"RAY.dwg to binary DXF", ray, "dwg", "--release 2013 --binary",
+       "warning: Extended data of 1 object not saved: its application ("},
+      {"sample_AC1018.dwg recovered, a cell style map replaced", sample, "dwg",
+       "--release 2013 --recover",
+       "warning: AcDbCellStyleMap: 1 objects not saved: the conversion for the release let them "
+       "go (F64)"},
+      {"sample_AC1018.dwg recovered, saved as DWG 2004", sample, "dwg", "--release 2004 --recover",
+       "warning: AcDbCellStyleMap: 1 objects not saved: the conversion for the release let them "
+       "go (F64)",
+       "saved.dwg"},
+      {"sample_2004.dxf, {ACAD_REACTORS doubled",
+       text(editedLine("libredwg/sample_2004.dxf", 8322, LineEdit::Double)), "dxf",
+       "--release 2013",
+       "warning: AcDbDictionary: 1 objects not saved: the conversion for the release let them go "
+       "(A0)"},
+      {"sample_2010.dxf, a 330 deleted",
+       text(editedLine("libredwg/sample_2010.dxf", 9877, LineEdit::Delete)), "dxf",
+       "--release 2013",
+       "warning: AcDbDictionary: 1 objects not saved: the conversion for the release let them go "
+       "(B0)"},
+      {"2000/Leader.dxf, a scale's 300 made a tab",
+       text(editedLine("libredwg/2000/Leader.dxf", 5193, LineEdit::Replace, "\t")), "dxf",
+       "--release 2013",
+       "warning: AcDbLeaderObjectContextData: 1 objects not saved: the conversion for the release "
+       "let them go (783)"},
+  };
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("lumdex-damaged-saves-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::filesystem::path input = folder / (std::string("damaged.") + row.extension);
+    const std::filesystem::path output = folder / row.output;
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(row.input.data()), std::streamsize(row.input.size()));
+    const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
+                                output.string() + "' " + row.options + " --verify 2>&1";
+    std::string printed;
+    EXPECT_EQ(runPrinting(command, printed), 0) << printed;
+    EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("\nnot read back: "), std::string::npos) << printed;
+    if (std::string(row.options).find("--binary") == std::string::npos &&
+        output.extension() == ".dxf")
+      EXPECT_EQ(readText(output.string()).find("\r\n1001\r\n\r\n"), std::string::npos);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A DXF file whose HEADER section name is damaged (2000, 2013 and R14 Leader.dxf, "HEADEX"): the
+// section is known by its variables and read as the HEADER, and said; every leader keeps its
+// vertices and its dimension style, and a save of the drawing reads back whole.
+TEST(DxfDamagedFiles, AHeaderWithADamagedNameIsReadByItsVariables) {
+  DxfEngineScope scope;
+  for (const char* file :
+       {"libredwg/2000/Leader.dxf", "libredwg/2013/Leader.dxf", "libredwg/r14/Leader.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr whole = loadDxf(scope.host(), readText(corpusPath(file)));
+    scope.host().m_texts.clear();
+    const OdDbDatabasePtr damaged = loadDxf(scope.host(), withLine(file, 4, "HEADEX"));
+    EXPECT_TRUE(std::any_of(
+        scope.host().m_texts.begin(), scope.host().m_texts.end(), [](const OdString& warning) {
+          return narrow(warning) ==
+                 "SECTION \"HEADEX\": no section has this name (line 4) - Set to HEADER";
+        }));
+    EXPECT_EQ(damaged->originalFileVersion(), whole->originalFileVersion());
+    const auto leaders = [](OdDbDatabase* database) {
+      std::vector<std::string> found;
+      const OdDbBlockTableRecordPtr space =
+          OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+      for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+        const OdDbLeaderPtr leader = OdDbLeader::cast(it->objectId().openObjectOrNull());
+        if (leader.isNull())
+          continue;
+        const OdDbObjectPtr style = leader->dimensionStyle().openObjectOrNull();
+        found.push_back(std::to_string(leader->numVertices()) + " " +
+                        (style.isNull() ? std::string("-")
+                                        : narrow(OdDbSymbolTableRecord::cast(style)->getName())));
+      }
+      return found;
+    };
+    const std::vector<std::string> expected = leaders(whole.get());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(leaders(damaged.get()), expected);
+    const OdDbDatabasePtr back = loadDxf(scope.host(), savedDxf(damaged.get(), OdDb::kAC1027));
+    EXPECT_EQ(leaders(back.get()), expected);
   }
 }
 

@@ -291,6 +291,93 @@ TEST(DxfDamagedLines, WhatIsPassedOverIsNamed) {
   EXPECT_TRUE(scope.host().m_texts.empty()) << joined(scope.host().m_texts);
 }
 
+// A section name in lower case is read as its section, or named with its line: never passed over
+// without a word.
+TEST(DxfDamagedLines, ASectionNameInLowerCaseIsReadOrNamed) {
+  DxfEngineScope scope;
+  const char* file = "libredwg/sample_2004.dxf";
+  const int whole = entityCount(loadDxf(scope.host(), readText(corpusPath(file))).get());
+  const struct {
+    std::size_t line;
+    const char* name;
+  } rows[] = {{1810, "entities"}, {1682, "blocks"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string text = damagedLine(file, row.line, Edit::Replace, row.name);
+    scope.host().m_texts.clear();
+    OdDbDatabasePtr database;
+    ASSERT_EQ(errorCodeOf([&] { database = loadDxf(scope.host(), text); }), eOk)
+        << joined(scope.host().m_texts);
+    const bool named =
+        anyHoldsAll(scope.host().m_texts, {std::string("SECTION \"") + row.name + "\"",
+                                           "line " + std::to_string(row.line)});
+    const bool read = entityCount(database.get()) == whole && scope.host().m_texts.empty();
+    EXPECT_TRUE(named || read) << entityCount(database.get()) << " of " << whole << " entities\n"
+                               << joined(scope.host().m_texts);
+  }
+}
+
+// Damage that costs objects without breaking the grammar is named: a subclass marker that is not
+// its record's (the record is invalid: dictionary 66 with its 16 entries), a dictionary entry
+// whose handle is 0 or empty (the entry), and a CLASS whose class name is damaged (the record
+// it makes a proxy).
+TEST(DxfDamagedLines, DamageThatCostsObjectsIsNamed) {
+  DxfEngineScope scope;
+  const Damage rows[] = {
+      {"a dictionary's subclass marker",
+       "libredwg/r14/Leader.dxf",
+       3756,
+       Edit::Replace,
+       "AcDbXyz",
+       0,
+       0,
+       {"AcDbDictionary(66)", "line 3756: group 100 holds \"AcDbXyz\", not \"AcDbDictionary\""}},
+      {"an entry's handle made 0",
+       "libredwg/r14/Leader.dxf",
+       3572,
+       Edit::Replace,
+       "0",
+       0,
+       0,
+       {"AcDbDictionary(99)", "Entry \"SHADED_WITH_EDGES\" names no object (line 3572)"}},
+      {"an entry's handle emptied",
+       "libredwg/2010/Constraints.dxf",
+       2786,
+       Edit::Replace,
+       "",
+       0,
+       0,
+       {"AcDbDictionary(B6)", "Entry \"C7\" names no object (line 2786)"}},
+      {"a CLASS's class name",
+       "libredwg/sample_2007.dxf",
+       1188,
+       Edit::Replace,
+       "SECTION",
+       0,
+       0,
+       {"CLASS \"TABLESTYLE\" (line 1183)",
+        "its class \"SECTION\" is not registered, and AcDbTableStyle reads records "
+        "\"TABLESTYLE\": 1 record of this name read as a proxy (D1)"}},
+  };
+  for (const Damage& row : rows) {
+    SCOPED_TRACE(row.what);
+    checkDamage(scope, row);
+  }
+  const auto openHandle = [](OdDbDatabase* database, OdUInt64 handle) {
+    return database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull();
+  };
+  // The dictionary with the wrong marker is dropped, not kept empty.
+  const OdDbDatabasePtr marker =
+      loadDxf(scope.host(), damagedLine("libredwg/r14/Leader.dxf", 3756, Edit::Replace, "AcDbXyz"));
+  EXPECT_TRUE(openHandle(marker.get(), 0x66).isNull());
+  // The table style stands as a proxy of its class record.
+  const OdDbDatabasePtr proxied = loadDxf(
+      scope.host(), damagedLine("libredwg/sample_2007.dxf", 1188, Edit::Replace, "SECTION"));
+  const OdDbObjectPtr style = openHandle(proxied.get(), 0xD1);
+  ASSERT_FALSE(style.isNull());
+  EXPECT_EQ(narrow(style->getRxClass()->name()), "AcDbProxyObject");
+}
+
 // A record name no class reads is said once, with the count of its records and the line of the
 // first: every SCALE record of sample_2004.dxf named SCALX.
 TEST(DxfDamagedLines, EachUnknownRecordNameIsSaidOnce) {
@@ -330,8 +417,9 @@ TEST(DxfDamagedLines, ADamagedHeaderLineCostsOneVariable) {
 }
 
 // A record of an object that is no entity where an entity must stand (a record name damaged into
-// DICTIONARY, or the ENDSEC of ENTITIES damaged so that the objects after it come there) is
-// dropped with a warning naming its line; the records after it read.
+// DICTIONARY, whose entity groups are no dictionary's, or the ENDSEC of ENTITIES damaged so that
+// the objects after it come there) is dropped with a warning naming its line; the records after
+// it read.
 TEST(DxfDamagedLines, AnObjectWhereAnEntityMustStandIsDropped) {
   DxfEngineScope scope;
   const Damage rows[] = {
@@ -342,7 +430,8 @@ TEST(DxfDamagedLines, AnObjectWhereAnEntityMustStandIsDropped) {
        "DICTIONARY",
        0,
        1,
-       {"can't be cast to AcDbEntity", "DICTIONARY (line 1811)"}},
+       {"AcDbDictionary(8D) has invalid data (line 1811)",
+        "line 1818: group 100 holds \"AcDbEntity\", not \"AcDbDictionary\""}},
       {"the ENDSEC of ENTITIES",
        "libredwg/sample_2004.dxf",
        1976,

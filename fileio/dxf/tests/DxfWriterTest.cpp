@@ -480,6 +480,42 @@ TEST(DxfWriter, ChineseTextRoundTrips) {
   }
 }
 
+// A text holding a NUL character, in text and binary files of R12, 2000 and 2013: the text reads
+// back up to that character and the entity after it reads back too (a binary file's value ends
+// at a zero byte, so the text's rest must not follow it as groups).
+TEST(DxfWriter, TextWithANulCharacterReadsBack) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  const OdString contents(std::u16string(u"abc\0def", 7).c_str(), 7);
+  ASSERT_EQ(contents.length(), 7);
+  {
+    const OdDbTextPtr text = OdDbText::createObject();
+    text->setTextString(contents);
+    openSpace(database->getModelSpaceId())->appendEntity(text);
+  }
+  addLine(database->getModelSpaceId(), OdGePoint3d(1, 2, 0));
+  for (const OdDb::DwgVersion version : {OdDb::kAC1009, OdDb::kAC1015, OdDb::kAC1027}) {
+    for (const OdDb::SaveType type : {OdDb::kDxf, OdDb::kDxb}) {
+      SCOPED_TRACE(testing::Message() << version << " " << type);
+      const OdDbDatabasePtr back =
+          loadDxf(scope.host(), checkedDxf(database.get(), version, 16, type));
+      const OdDbBlockTableRecordPtr space =
+          OdDbBlockTableRecord::cast(back->getModelSpaceId().openObjectOrNull());
+      std::vector<std::string> kinds;
+      OdString read;
+      for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+        const OdDbEntityPtr entity = it->entity();
+        kinds.push_back(narrow(entity->getRxClass()->name()));
+        if (const OdDbTextPtr text = OdDbText::cast(entity))
+          read = text->textString();
+      }
+      EXPECT_EQ(kinds, (std::vector<std::string>{"AcDbText", "AcDbLine"}));
+      EXPECT_EQ(read.length(), 3);
+      EXPECT_EQ(narrow(read), "abc");
+    }
+  }
+}
+
 // Every object and the header variables as a copy filer of the current release writes them.
 std::map<OdUInt64, std::vector<OdUInt8>> snapshot(OdDbDatabase* database) {
   std::map<OdUInt64, std::vector<OdUInt8>> state;

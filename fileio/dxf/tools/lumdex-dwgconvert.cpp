@@ -188,8 +188,9 @@ int run(const Options& options) {
   oddbStartDxfFileIoEngine(&services);
   odrxGetDynamicLinker()->loadModule(OdString(u"TD_DynBlocks"), true);
   int status = 0;
+  // Lives until the process ends, as the drawings kept for it do.
+  OdStaticRxObject<ConvertHost> host;
   {
-    OdStaticRxObject<ConvertHost> host;
     try {
       const OdDb::DwgVersion release = releaseOf(options.release);
       const bool dxf = endsWithDxf(options.output);
@@ -200,6 +201,9 @@ int run(const Options& options) {
       const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
       writeFile(database.get(), options.output, type, release);
       const OdDbDatabasePtr written = readFile(host, options.output, false, options.strict && !dxf);
+      // The process's end frees both drawings: they are not taken apart object by object.
+      oddbKeepUntilToolEnds(database.get());
+      oddbKeepUntilToolEnds(written.get());
       std::printf("release: %s\n", oddbDwgReleaseName(release).chars());
       std::printf("objects held: %zu\n", check.heldCount());
       std::printf("objects: %u\n", objectCount(written.get()));

@@ -412,7 +412,7 @@ void OdGiBaseVectorizerImpl::affectTraits(const OdGiSubEntityTraitsValues* sourc
                                           OdGiSubEntityTraitsValues& traits) {
   OdGiBaseVectorizer::affectTraits(source, traits);
   m_unsettledColor = traits.m_color;
-  settleLinetype(traits);
+  m_settledLinetype = settleLinetype(source, traits);
   if (traits.m_color.colorMethod() == kMethodAciIndex) {
     const OdUInt16 index = OdUInt16(traits.m_color.color() & 0xFFFF);
     if (m_pView && m_pView->mode() == 0 && index != 0 && index < 256) {
@@ -429,6 +429,12 @@ void OdGiBaseVectorizerImpl::affectTraits(const OdGiSubEntityTraitsValues* sourc
     if (m_appliedPlotStyle.m_colorPolicy & OdPsPlotStyleValues::kUseStyleColor)
       traits.m_color = m_appliedPlotStyle.m_color;
   }
+}
+
+void OdGiBaseVectorizerImpl::affectByBlockTraits(const OdGiSubEntityTraitsValues* source,
+                                                 OdGiSubEntityTraitsValues& traits) {
+  affectTraits(source, traits);
+  traits.m_linetype = m_settledLinetype;
 }
 
 void OdGiBaseVectorizerImpl::applyPlotStyle(const OdGiSubEntityTraitsValues& traits) {
@@ -483,10 +489,11 @@ void OdGiBaseVectorizerImpl::applyPlotStyle(const OdGiSubEntityTraitsValues& tra
   m_appliedPlotStyle = applied;
 }
 
-void OdGiBaseVectorizerImpl::settleLinetype(OdGiSubEntityTraitsValues& traits) {
+OdDbStub* OdGiBaseVectorizerImpl::settleLinetype(const OdGiSubEntityTraitsValues* source,
+                                                 OdGiSubEntityTraitsValues& traits) {
   m_effectiveLinetypeGeneration = m_linetypeGeneration;
   if (!m_pView)
-    return;
+    return traits.m_linetype;
   if ((m_traitsFlags & kTraitsFillPlane) && !(m_traitsFlags & kTraitsNoPlaneGeneration) &&
       m_linetypeGeneration == 1 && m_pView->mode() == 0) {
     addAware(kVpCamViewDir);
@@ -498,7 +505,7 @@ void OdGiBaseVectorizerImpl::settleLinetype(OdGiSubEntityTraitsValues& traits) {
   if (std::fabs(traits.m_linetypeScale) <= 1e-10 || !m_linetyper->enabled()) {
     m_linetyper->setLinetype(nullptr, 0.0, 0.0);
     m_traitsFlags |= kTraitsContinuousLinetype;
-    return;
+    return traits.m_linetype;
   }
   const double criteria = m_pView->linetypeGenerationCriteria();
   double scale = traits.m_linetypeScale * m_pView->linetypeScaleMultiplier();
@@ -509,13 +516,15 @@ void OdGiBaseVectorizerImpl::settleLinetype(OdGiSubEntityTraitsValues& traits) {
     answer = m_linetyper->setLinetype(linetype, scale, criteria);
   }
   if (answer & OdGiLinetyper::kByBlock) {
-    linetype = m_pByBlockTraits ? m_pByBlockTraits->m_linetype : nullptr;
+    linetype = source ? source->m_linetype : nullptr;
     answer = m_linetyper->setLinetype(linetype, scale, criteria);
-  } else if (answer & OdGiLinetyper::kByLayer) {
+  }
+  if (answer & OdGiLinetyper::kByLayer) {
     linetype = effectiveLayerTraits().m_linetype;
     answer = m_linetyper->setLinetype(linetype, scale, criteria);
   }
-  if (answer & OdGiLinetyper::kContinuous) {
+  // A ByBlock or ByLayer record left after that has no pattern: continuous, at any pixel size.
+  if (answer & (OdGiLinetyper::kContinuous | OdGiLinetyper::kByBlock | OdGiLinetyper::kByLayer)) {
     m_traitsFlags |= kTraitsContinuousLinetype;
   } else {
     // A pattern judged finer than the pixel size is drawn plain: the recording holds only while
@@ -525,4 +534,5 @@ void OdGiBaseVectorizerImpl::settleLinetype(OdGiSubEntityTraitsValues& traits) {
     m_traitsFlags &= ~kTraitsContinuousLinetype;
     addAware(kVpLtypeScaleMult);
   }
+  return linetype;
 }

@@ -114,6 +114,10 @@ public:
   OdUInt32 resetTraitsForDrawable(const OdGiDrawable* drawable) override;
   void affectTraits(const OdGiSubEntityTraitsValues* source,
                     OdGiSubEntityTraitsValues& traits) override;
+  // With the linetype resolved by block and by layer: contents drawn ByBlock take the linetype
+  // the compound is drawn with, not the compound's "ByLayer".
+  void affectByBlockTraits(const OdGiSubEntityTraitsValues* source,
+                           OdGiSubEntityTraitsValues& traits) override;
 
   OdUInt32 awareFlags() const { return m_awareFlags; }
   void setAwareFlags(OdUInt32 flags) { m_awareFlags = flags; }
@@ -153,8 +157,10 @@ protected:
   // (OdError 254 while their classes are not registered) and puts them into the conveyor.
   OdGiBaseVectorizerImpl();
   // Gives the linetyper the effective linetype of the traits: continuous when the scale vanishes
-  // or the linetyper is off, else the linetype resolved by block and by layer.
-  void settleLinetype(OdGiSubEntityTraitsValues& traits);
+  // or the linetyper is off, else the linetype resolved by block (against the source) and by
+  // layer (a ByBlock source left by layer resolves by layer too). Answers the linetype resolved.
+  OdDbStub* settleLinetype(const OdGiSubEntityTraitsValues* source,
+                           OdGiSubEntityTraitsValues& traits);
   void addAware(OdUInt32 bits) const { m_awareFlags |= bits; }
   // Gives the transform node the view's eye frame and device projection.
   void setupViewTransforms();
@@ -175,6 +181,7 @@ protected:
   OdGeVector3d m_fillPlane;
   OdUInt8 m_linetypeGeneration = 0;
   OdUInt8 m_effectiveLinetypeGeneration = 0;
+  OdDbStub* m_settledLinetype = nullptr; // what the last affectTraits resolved the linetype to
   OdPsPlotStyleValues m_plotStyleData;
   OdInt32 m_lastPlotStyleIndex = -1;
   OdDbStub* m_pLastPlotStyleId = nullptr;

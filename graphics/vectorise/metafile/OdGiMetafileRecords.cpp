@@ -489,6 +489,25 @@ void RecShellArray::play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* co
 
 // --- Images and nested metafiles ---------------------------------------------------------------
 
+RecText::RecText(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
+                 const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle& style,
+                 const OdGeExtents3d* extents)
+    : m_position(position), m_u(u), m_v(v),
+      m_text(length < 0 ? OdString(text) : OdString(text, length)), m_raw(raw),
+      m_hasExtents(extents != nullptr), m_style(style) {
+  if (extents)
+    m_extents = *extents;
+}
+
+void RecText::play(OdGiConveyorGeometry& geometry, OdGiConveyorContext*) const {
+  if (m_hasExtents)
+    geometry.textProcEx(m_position, m_u, m_v, m_text.wideChars(), OdInt32(m_text.length()), m_raw,
+                        &m_style, nullptr, &m_extents);
+  else
+    geometry.textProc(m_position, m_u, m_v, m_text.wideChars(), OdInt32(m_text.length()), m_raw,
+                      &m_style, nullptr);
+}
+
 RecRasterImage::~RecRasterImage() {
   releaseBlock(m_boundary);
   m_boundary = nullptr;

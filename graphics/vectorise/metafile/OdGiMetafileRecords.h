@@ -12,6 +12,7 @@
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiMetafile.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
 
@@ -240,6 +241,26 @@ private:
   const OdUInt8* m_curveTypes = nullptr;
   OdGeExtents3d m_extents;
   OdInt32 m_space = kNone;
+};
+
+// A text kept as text, to be drawn where it plays as circles and arcs are: its position and axes,
+// its characters, its style, and the box it was handed with.
+class RecText : public CBaseRecord {
+public:
+  RecText(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
+          const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle& style,
+          const OdGeExtents3d* extents);
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+private:
+  OdGePoint3d m_position;
+  OdGeVector3d m_u;
+  OdGeVector3d m_v;
+  OdString m_text;
+  bool m_raw;
+  bool m_hasExtents;
+  OdGiTextStyle m_style;
+  OdGeExtents3d m_extents;
 };
 
 // Made empty and appended first, then filled, so that a fill that throws leaves a record without

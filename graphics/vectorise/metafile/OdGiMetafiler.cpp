@@ -471,6 +471,43 @@ void OdGiMetafilerImpl::ttfPolyDrawProc(OdInt32 numVertices, const OdGePoint3d* 
       new RecShell(numVertices, vertexList, faceListSize, faceList, nullptr, faceData, nullptr));
 }
 
+namespace {
+
+bool keptAsText(const OdChar* text, const OdGiTextStyle* style, const OdGeVector3d* extrusion) {
+  return text && style && style->isShxFont() && !extrusion;
+}
+
+} // namespace
+
+void OdGiMetafilerImpl::textProc(const OdGePoint3d& position, const OdGeVector3d& u,
+                                 const OdGeVector3d& v, const OdChar* text, OdInt32 length,
+                                 bool raw, const OdGiTextStyle* style,
+                                 const OdGeVector3d* extrusion) {
+  if (!recording())
+    return;
+  if (!keptAsText(text, style, extrusion)) {
+    OdGiGeometrySimplifier::textProc(position, u, v, text, length, raw, style, extrusion);
+    return;
+  }
+  flushData(kFlushTraits | kFlushPolylines | kFlushShells);
+  addRecord(new RecText(position, u, v, text, length, raw, *style, nullptr));
+}
+
+void OdGiMetafilerImpl::textProcEx(const OdGePoint3d& position, const OdGeVector3d& u,
+                                   const OdGeVector3d& v, const OdChar* text, OdInt32 length,
+                                   bool raw, const OdGiTextStyle* style,
+                                   const OdGeVector3d* extrusion, const OdGeExtents3d* extents) {
+  if (!recording())
+    return;
+  if (!keptAsText(text, style, extrusion)) {
+    OdGiGeometrySimplifier::textProcEx(position, u, v, text, length, raw, style, extrusion,
+                                       extents);
+    return;
+  }
+  flushData(kFlushTraits | kFlushPolylines | kFlushShells);
+  addRecord(new RecText(position, u, v, text, length, raw, *style, extents));
+}
+
 void OdGiMetafilerImpl::rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u,
                                         const OdGeVector3d& v, const OdGiRasterImage* image,
                                         const OdGePoint2d* boundary, OdUInt32 numBoundary,

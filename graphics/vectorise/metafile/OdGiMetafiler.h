@@ -112,6 +112,14 @@ public:
                        const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType,
                        const OdGeVector3d* extrusion) override;
   void nurbsProc(const OdGeNurbCurve3d& nurbsCurve) override;
+  // Text of an SHX style without thickness is kept as text (its glyphs would take many times its
+  // size) and drawn where it plays; other text is kept as its glyphs.
+  void textProc(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
+                const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style,
+                const OdGeVector3d* extrusion) override;
+  void textProcEx(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
+                  const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style,
+                  const OdGeVector3d* extrusion, const OdGeExtents3d* extents) override;
   // The arcs of polylines are kept as arcs, sampled where they play.
   bool keepArcsOfPlines(OdUInt32) const override { return true; }
   void ellipArcProc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides,

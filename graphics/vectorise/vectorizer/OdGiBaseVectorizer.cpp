@@ -354,7 +354,7 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* drawable) {
       }
     } traitsRestore{*this, savedEntity, savedEffective, outerByBlock};
     m_pByBlockTraits = &byBlock;
-    affectTraits(outerByBlock, byBlock);
+    affectByBlockTraits(outerByBlock, byBlock);
     flags = resetTraitsForDrawable(drawable);
     desc.m_nDrawableFlags = flags;
     m_lastDrawableFlags = flags;

@@ -124,6 +124,12 @@ public:
   // values against its layer, in place.
   virtual void affectTraits(const OdGiSubEntityTraitsValues* source,
                             OdGiSubEntityTraitsValues& traits);
+  // Resolves a compound's own traits into the ByBlock values of its contents: affectTraits, and
+  // where a derived class resolves more (the linetype), that too.
+  virtual void affectByBlockTraits(const OdGiSubEntityTraitsValues* source,
+                                   OdGiSubEntityTraitsValues& traits) {
+    affectTraits(source, traits);
+  }
   virtual double vectorizerHookA();
   // Called with 0 whenever the selection marker changes.
   virtual void vectorizerHookB(OdUInt32 value);

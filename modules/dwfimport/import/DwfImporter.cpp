@@ -153,8 +153,10 @@ OdDwfImport::ImportResult DwfImporter::import() {
   } catch (const DWFInvalidPasswordException&) {
     resetW2dState();
     return bad_password;
-  } catch (const DWFException&) {
+  } catch (const DWFException& error) {
     resetW2dState();
+    if (OdDbHostAppServices* host = m_database->appServices())
+      host->warning(u"The DWF package cannot be imported: " + OdString(error.message()));
     return fail;
   } catch (const OdError& error) {
     resetW2dState();
@@ -280,7 +282,10 @@ OdInt32 DwfImporter::fetchSheetParts(DWFSection& section, OdString& failure) {
         // An encrypted stream ends the import when its pass comes to it.
         if (!m_dwfx && resource->mime() == kMimeW2dEncrypted)
           continue;
-        m_sheetBytes += resource->getInputStream()->available();
+        // Read now, so that a part that cannot be read costs only its sheet; counted by the bytes
+        // the package stores for it, not by what they inflate to.
+        resource->getInputStream();
+        m_sheetBytes += resource->storedSize();
       }
     }
   } catch (const DWFInvalidPasswordException&) {
@@ -297,9 +302,13 @@ OdInt32 DwfImporter::fetchSheetParts(DWFSection& section, OdString& failure) {
 
 OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& password) {
   int failure = 0;
-  std::unique_ptr<DWFPackageReader> reader = openDwfPackageReader(stream, password, failure);
-  if (!reader)
+  OdString why;
+  std::unique_ptr<DWFPackageReader> reader = openDwfPackageReader(stream, password, failure, &why);
+  if (!reader) {
+    if (OdDbHostAppServices* host = m_database->appServices())
+      host->warning(u"The DWF package cannot be imported: " + why);
     return fail;
+  }
   // What the package inflated, however the import ends.
   struct Tally {
     DwfImporter& importer;
@@ -308,6 +317,11 @@ OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& passw
   } tally{*this, *reader};
 
   DWFManifest& manifest = reader->getManifest();
+  // What a package cut short or damaged lost is said once, before its sheets.
+  if (OdDbHostAppServices* host = m_database->appServices()) {
+    for (const DWFString& sentence : reader->damage())
+      host->warning(toOdString(sentence));
+  }
   std::unique_ptr<DWFSectionIterator> sections = manifest.getSections();
   if (!sections)
     return success;
@@ -345,8 +359,12 @@ OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& passw
         return fail;
       try {
         ePlot->readDescriptor();
-      } catch (const DWFException&) {
-        // The sheet keeps the paper defaults.
+      } catch (const DWFException& error) {
+        // The sheet keeps the paper defaults; a descriptor it names that cannot be read is said.
+        if (section->findResourcesByRole(kRoleDescriptor)->valid())
+          m_database->appServices()->warning(u"The sheet \"" + sectionLabel(*section) +
+                                             u"\" keeps the default paper: " +
+                                             OdString(error.message()));
       }
       // Every part the sheet reads is inflated before the sheet takes a layout: one that cannot
       // be read costs only its sheet.

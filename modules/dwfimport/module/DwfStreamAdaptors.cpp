@@ -100,10 +100,13 @@ std::int64_t DWFInputStreamWrapper::seek(int origin, std::int64_t offset) {
 }
 
 std::unique_ptr<DWFPackageReader> openDwfPackageReader(DWFInputStream& stream,
-                                                       const OdString& password, int& failure) {
+                                                       const OdString& password, int& failure,
+                                                       OdString* message) {
   try {
     return std::make_unique<DWFPackageReader>(stream, DWFString(password.wideChars()));
   } catch (const DWFException& error) {
+    if (message)
+      *message = OdString(error.message());
     const std::u16string_view type(error.type());
     if (type == u"DWFIOException")
       failure = kPackageIOFailure;

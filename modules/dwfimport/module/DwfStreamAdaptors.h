@@ -87,9 +87,11 @@ enum DwfPackageOpenFailure : int {
   kPackageIOFailure = 3,
 };
 
-// A package reader over the stream, or null with the kind of failure stored in `failure`.
+// A package reader over the stream, or null with the kind of failure stored in `failure` and the
+// reader's words in `message`.
 std::unique_ptr<DWFPackageReader> openDwfPackageReader(DWFInputStream& stream,
-                                                       const OdString& password, int& failure);
+                                                       const OdString& password, int& failure,
+                                                       OdString* message = nullptr);
 
 // The stream actions of a W2D file whose stream user data is a DWFInputStream: the read stores
 // the bytes read (0 at the end or without a stream), the seek moves from the current position and

@@ -176,8 +176,8 @@ TEST_F(DwfAdaptors, PackageOpenFailuresGiveTheirKind) {
     EXPECT_EQ(failure, test.failure) << test.what;
   }
 
-  // A damaged package fails with a kind, never an exception.
-  const std::vector<std::uint8_t> cut(plain.begin(), plain.begin() + plain.size() / 2);
+  // A package cut inside its first entry's local header fails with a kind, never an exception.
+  const std::vector<std::uint8_t> cut(plain.begin(), plain.begin() + 40);
   DWFBufferInputStream stream(cut.data(), cut.size());
   int failure = 0;
   EXPECT_EQ(openDwfPackageReader(stream, u"", failure), nullptr);

@@ -243,21 +243,18 @@ TEST_F(DwfImporter, PasswordsAndCutPackages) {
 
 namespace {
 
+// The entry of a package by its local header.
+lumdex::dwf::test::LocalEntry localEntry(const std::vector<std::uint8_t>& package,
+                                         const std::string& name) {
+  const lumdex::dwf::test::LocalEntry entry = lumdex::dwf::test::findLocalEntry(package, name);
+  if (entry.header == 0)
+    ADD_FAILURE() << "no entry " << name;
+  return entry;
+}
+
 // The offset of an entry's data in a package: after its local header, name and extra field.
 std::size_t entryDataOffset(const std::vector<std::uint8_t>& package, const std::string& name) {
-  const std::string signature("PK\x03\x04", 4);
-  for (auto at = package.begin();
-       (at = std::search(at, package.end(), signature.begin(), signature.end())) != package.end();
-       ++at) {
-    const std::size_t local = std::size_t(at - package.begin());
-    const std::size_t nameLength = package[local + 26] | package[local + 27] << 8;
-    const std::size_t extraLength = package[local + 28] | package[local + 29] << 8;
-    if (std::string(package.begin() + std::ptrdiff_t(local + 30),
-                    package.begin() + std::ptrdiff_t(local + 30 + nameLength)) == name)
-      return local + 30 + nameLength + extraLength;
-  }
-  ADD_FAILURE() << "no entry " << name;
-  return 0;
+  return localEntry(package, name).data;
 }
 
 } // namespace
@@ -632,16 +629,35 @@ std::vector<std::uint8_t> plainLines(int lines) {
   return stream.data();
 }
 
+// A W2D stream of `lines` lines between points of a fixed pseudo-random walk, which the package's
+// entry cannot deflate to little.
+std::vector<std::uint8_t> scatteredLines(int lines) {
+  lumdex::dwf::test::W2dStreamWriter stream;
+  stream.header();
+  std::uint32_t state = 1;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return std::int32_t((state >> 16) % 2000) - 1000;
+  };
+  for (int i = 0; i < lines; ++i) {
+    const std::int32_t x = next(), y = next(), dx = next(), dy = next();
+    stream.line16({x, y}, {dx, dy});
+  }
+  stream.endOfDwf();
+  return stream.data();
+}
+
 } // namespace
 
 TEST_F(DwfImporter, AnImportMakesNoMoreObjectsThanItsPackageMayHold) {
   constexpr int kLines = 3000;
   const std::string toc = "<dwf:Resource role=\"2d streaming graphics\" "
                           "mime=\"application/x-w2d\" href=\"";
-  const std::vector<std::uint8_t> package =
-      packageOf(sheetXml("A", "First", "First", toc + "a.w2d\"/>") +
-                    sheetXml("B", "Second", "Second", toc + "b.w2d\"/>"),
-                {{"a.w2d", plainLines(kLines)}, {"b.w2d", plainLines(10)}});
+  const std::vector<std::uint8_t> package = packageOf(
+      sheetXml("A", "First", "First", toc + "a.w2d\"/>") +
+          sheetXml("B", "Second", "Second", toc + "b.w2d\"/>") +
+          sheetXml("C", "Third", "Third", toc + "c.w2d\"/>"),
+      {{"a.w2d", plainLines(kLines)}, {"b.w2d", plainLines(kLines)}, {"c.w2d", plainLines(10)}});
   ASSERT_LT(package.size(), std::size_t(kLines) / 2);
   // Each line becomes a polyline.
   const auto linesOf = [&](const char16_t* layout) {
@@ -654,61 +670,216 @@ TEST_F(DwfImporter, AnImportMakesNoMoreObjectsThanItsPackageMayHold) {
   // Within the budget (at least 100,000 objects) every line arrives.
   ASSERT_EQ(importBytes(package), OdDwfImport::success);
   EXPECT_EQ(linesOf(u"First"), kLines);
-  EXPECT_EQ(linesOf(u"Second"), 10);
+  EXPECT_EQ(linesOf(u"Second"), kLines);
+  EXPECT_EQ(linesOf(u"Third"), 10);
   EXPECT_TRUE(host.warnings.empty());
 
-  // Without the floor the budget is one object per byte of the package: the first sheet stops
-  // where it is spent, and the second is left out; both are named.
+  // With a floor of 1,000 objects the budget is the floor and one object per byte of the
+  // package, and each sheet may make the floor and one object per stored byte of its streams
+  // more than the sheets before it: the first sheet stops at its own bound, the second where
+  // the package's is spent, and the third is left out; each is named.
   SetUp();
   host.warnings.clear();
-  importer->setObjectBudgetFloor(0);
+  importer->setObjectBudgetFloor(1000);
   ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  const std::uint64_t stored = localEntry(package, "a.w2d").stored;
   EXPECT_GT(linesOf(u"First"), 0);
-  EXPECT_LE(std::size_t(linesOf(u"First")), package.size());
-  EXPECT_LE(importer->objectsCreated(), package.size() + 1);
-  EXPECT_EQ(linesOf(u"Second"), 0);
-  ASSERT_EQ(host.warnings.size(), 2u);
+  EXPECT_LE(std::uint64_t(linesOf(u"First")), 1000 + stored);
+  EXPECT_GT(linesOf(u"Second"), 0);
+  EXPECT_LE(importer->objectsCreated(), 1000 + package.size() + 1);
+  EXPECT_EQ(linesOf(u"Third"), 0);
+  ASSERT_EQ(host.warnings.size(), 3u);
   EXPECT_NE(host.warnings[0].findSubstring(u"\"First\" stops after "), -1)
       << host.warnings[0].ansiChars();
-  EXPECT_NE(host.warnings[1].findSubstring(u"\"Second\" is left out"), -1)
+  EXPECT_NE(host.warnings[0].findSubstring(u"more objects than its streams of "), -1)
+      << host.warnings[0].ansiChars();
+  EXPECT_NE(host.warnings[1].findSubstring(u"\"Second\" stops after "), -1)
       << host.warnings[1].ansiChars();
+  EXPECT_NE(host.warnings[1].findSubstring(u"more than a package of its size may"), -1)
+      << host.warnings[1].ansiChars();
+  EXPECT_NE(host.warnings[2].findSubstring(u"\"Third\" is left out"), -1)
+      << host.warnings[2].ansiChars();
 }
 
-// A sheet whose stream compresses many lines into a few hundred bytes, beside 20,000 stored
-// random bytes that make the package large: the sheet makes no more objects than its own stream
-// may hold, and says so.
+// A later sheet is bounded by its own streams: the floor and one object per stored byte of them
+// more than the sheets before it, whatever those sheets' streams held and however much room the
+// package leaves (a large entry no sheet draws).
+TEST_F(DwfImporter, ALaterSheetIsBoundedByItsOwnStreams) {
+  constexpr int kFloor = 1000;
+  constexpr int kFirstLines = 500;
+  constexpr int kSecondLines = 3000;
+  std::vector<std::uint8_t> filler(64 * 1024);
+  std::uint32_t state = 7;
+  for (std::uint8_t& byte : filler) {
+    state = state * 1103515245u + 12345u;
+    byte = std::uint8_t(state >> 24);
+  }
+  const std::string toc = "<dwf:Resource role=\"2d streaming graphics\" "
+                          "mime=\"application/x-w2d\" href=\"";
+  const std::vector<std::uint8_t> package =
+      packageOf(sheetXml("A", "First", "First", toc + "a.w2d\"/>") +
+                    sheetXml("B", "Second", "Second", toc + "b.w2d\"/>"),
+                {{"a.w2d", plainLines(kFirstLines)},
+                 {"b.w2d", plainLines(kSecondLines)},
+                 {"filler.bin", filler}});
+  const std::uint64_t first = localEntry(package, "a.w2d").stored;
+  const std::uint64_t second = localEntry(package, "b.w2d").stored;
+  // The second sheet's own bound cuts it short; one that counted the first sheet's streams too
+  // would not, nor would the package's budget.
+  ASSERT_LT(kFirstLines + kFloor + second, std::uint64_t(kSecondLines));
+  ASSERT_GE(first, 32u);
+  ASSERT_GT(kFloor + package.size(), std::uint64_t(kFirstLines + kSecondLines));
+  importer->setObjectBudgetFloor(kFloor);
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  const auto linesOf = [&](const char16_t* layout) {
+    const OdDbObjectId id = database->findLayoutNamed(layout);
+    return id.isNull() ? 0
+                       : classCounts(OdDbLayout::cast(id.openObjectOrThrow())
+                                         ->getBlockTableRecordId())["AcDbPolyline"];
+  };
+  EXPECT_EQ(linesOf(u"First"), kFirstLines);
+  EXPECT_GT(linesOf(u"Second"), 0);
+  EXPECT_LE(std::uint64_t(linesOf(u"Second")), kFloor + second + 1);
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_NE(host.warnings[0].findSubstring(u"\"Second\" stops after "), -1)
+      << host.warnings[0].ansiChars();
+}
+
+// A sheet whose stream holds many lines in a few hundred stored bytes, beside 20,000 stored
+// random bytes that make the package large: the sheet makes no more objects than the bytes the
+// package stores for its stream (not what they inflate to), and says so. The lines are
+// compressed by the stream itself, or only by the package's entry.
 TEST_F(DwfImporter, ASheetMakesNoMoreObjectsThanItsStreamsMayHold) {
-  constexpr int kLines = 3000;
-  const std::vector<std::uint8_t> lines = manyLines(kLines);
-  ASSERT_LT(lines.size(), std::size_t(kLines) / 4);
+  constexpr int kLines = 30000;
   std::vector<std::uint8_t> random(20000);
   std::uint32_t state = 12345;
   for (std::uint8_t& byte : random) {
     state = state * 1103515245u + 12345u;
     byte = std::uint8_t(state >> 24);
   }
-  const std::vector<std::uint8_t> package =
-      packageOf(sheetXml("A", "First", "First",
+  struct Row {
+    const char* what;
+    std::vector<std::uint8_t> stream;
+  };
+  const Row rows[] = {{"compressed by the stream", manyLines(kLines)},
+                      {"deflated by the package", plainLines(kLines)}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    host.warnings.clear();
+    const std::vector<std::uint8_t> package =
+        packageOf(sheetXml("A", "First", "First",
+                           "<dwf:Resource role=\"2d streaming graphics\" "
+                           "mime=\"application/x-w2d\" href=\"a.w2d\"/>"),
+                  {{"a.w2d", row.stream}, {"noise.bin", random, true}});
+    const std::uint64_t stored = localEntry(package, "a.w2d").stored;
+    ASSERT_LT(stored, std::uint64_t(kLines) / 20);
+    ASSERT_GT(package.size(), std::size_t(stored) * 20);
+    importer->setObjectBudgetFloor(0);
+    ASSERT_EQ(importBytes(package), OdDwfImport::success);
+    const OdDbObjectId id = database->findLayoutNamed(u"First");
+    ASSERT_FALSE(id.isNull());
+    const int made = classCounts(
+        OdDbLayout::cast(id.openObjectOrThrow())->getBlockTableRecordId())["AcDbPolyline"];
+    EXPECT_GT(made, 0);
+    EXPECT_LE(std::uint64_t(made), stored);
+    ASSERT_EQ(host.warnings.size(), 1u);
+    OdString expected;
+    expected.format(u"more objects than its streams of %llu bytes may",
+                    static_cast<unsigned long long>(stored));
+    EXPECT_NE(host.warnings[0].findSubstring(u"\"First\" stops after "), -1)
+        << host.warnings[0].ansiChars();
+    EXPECT_NE(host.warnings[0].findSubstring(expected.wideChars()), -1)
+        << host.warnings[0].ansiChars();
+  }
+}
+
+// A package cut short (an interrupted copy) imports what it holds: the corpus package cut at 5 to
+// 95 % succeeds, names its missing directory, the entry it cuts and the sheet it cuts short (or
+// leaves out, when its stream is not there at all) and draws the rectangle its stream starts
+// with; a package of 3,000 lines draws more lines the more of it there is; a DWFx package cut
+// inside its second page imports the first.
+TEST_F(DwfImporter, ACutPackageImportsWhatItHolds) {
+  const auto warned = [&](const char16_t* text) {
+    return std::any_of(host.warnings.begin(), host.warnings.end(),
+                       [&](const OdString& warning) { return warning.findSubstring(text) != -1; });
+  };
+  const auto all = [&] {
+    std::string lines;
+    for (const OdString& warning : host.warnings)
+      lines += std::string(warning.ansiChars()) + "\n";
+    return lines;
+  };
+  // The entities of every layout.
+  const auto drawn = [&] {
+    std::size_t count = 0;
+    const OdDbDictionaryPtr layouts =
+        OdDbDictionary::cast(database->getLayoutDictionaryId().openObjectOrThrow());
+    for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(); !it->atEnd(); it->advance())
+      count +=
+          entitiesOf(OdDbLayout::cast(it->entryId().openObjectOrThrow())->getBlockTableRecordId())
+              .size();
+    return count;
+  };
+  std::size_t before = 0;
+  for (const int percent : {5, 25, 50, 75, 95}) {
+    SCOPED_TRACE(percent);
+    SetUp();
+    host.warnings.clear();
+    const std::vector<std::uint8_t> cut(
+        underlayBytes().begin(),
+        underlayBytes().begin() +
+            std::ptrdiff_t(underlayBytes().size() * std::size_t(percent) / 100));
+    ASSERT_EQ(importBytes(cut), OdDwfImport::success) << all();
+    EXPECT_TRUE(warned(u"The package has no readable zip directory")) << all();
+    const std::size_t made = drawn();
+    if (percent == 5) {
+      // The stream's entry lies after the cut.
+      EXPECT_TRUE(warned(u"\"Underlay_R2013-Model\" is left out: The package has no entry "))
+          << all();
+      continue;
+    }
+    EXPECT_TRUE(warned(u".w2d is cut short")) << all();
+    EXPECT_TRUE(warned(u"\"Underlay_R2013-Model\" is cut short after ")) << all();
+    EXPECT_GE(made, 1u);
+  }
+  const std::vector<std::uint8_t> lines =
+      packageOf(sheetXml("A", "Lines", "Lines",
                          "<dwf:Resource role=\"2d streaming graphics\" "
                          "mime=\"application/x-w2d\" href=\"a.w2d\"/>"),
-                {{"a.w2d", lines}, {"noise.bin", random, true}});
-  ASSERT_GT(package.size(), std::size_t(kLines) * 6);
-  importer->setObjectBudgetFloor(0);
-  ASSERT_EQ(importBytes(package), OdDwfImport::success);
-  const OdDbObjectId id = database->findLayoutNamed(u"First");
-  ASSERT_FALSE(id.isNull());
-  const int made = classCounts(
-      OdDbLayout::cast(id.openObjectOrThrow())->getBlockTableRecordId())["AcDbPolyline"];
-  EXPECT_GT(made, 0);
-  EXPECT_LE(std::size_t(made), lines.size());
-  ASSERT_EQ(host.warnings.size(), 1u);
-  OdString expected;
-  expected.format(u"more objects than its streams of %llu bytes may",
-                  static_cast<unsigned long long>(lines.size()));
-  EXPECT_NE(host.warnings[0].findSubstring(u"\"First\" stops after "), -1)
-      << host.warnings[0].ansiChars();
-  EXPECT_NE(host.warnings[0].findSubstring(expected.wideChars()), -1)
-      << host.warnings[0].ansiChars();
+                {{"a.w2d", scatteredLines(3000)}});
+  for (const int percent : {50, 75, 95}) {
+    SCOPED_TRACE(percent);
+    SetUp();
+    host.warnings.clear();
+    ASSERT_EQ(
+        importBytes({lines.begin(),
+                     lines.begin() + std::ptrdiff_t(lines.size() * std::size_t(percent) / 100)}),
+        OdDwfImport::success)
+        << all();
+    EXPECT_TRUE(warned(u"a.w2d is cut short")) << all();
+    const std::size_t made = drawn();
+    EXPECT_GT(made, before);
+    EXPECT_LT(made, 3000u);
+    before = made;
+  }
+
+  const char* const kPage = R"(<FixedPage Width="816" Height="1056">
+  <Path Data="M 0,0 L 100,0 100,50 0,50 Z" Stroke="#0000FF" StrokeThickness="1"/>
+</FixedPage>)";
+  const std::vector<std::uint8_t> dwfx = lumdex::dwf::test::writeDwfPackage(
+      dwfxEntries({{"Documents/1/Pages/1.fpage", bytesOf(kPage)},
+                   {"Documents/1/Pages/2.fpage", bytesOf(kPage)}}),
+      std::string(), "");
+  // Cut 10 bytes into the second page's stored bytes.
+  const std::size_t cut = localEntry(dwfx, "Documents/1/Pages/2.fpage").data + 10;
+  SetUp();
+  host.warnings.clear();
+  ASSERT_EQ(importBytes({dwfx.begin(), dwfx.begin() + std::ptrdiff_t(cut)}), OdDwfImport::success)
+      << all();
+  EXPECT_TRUE(warned(u"The package has no readable zip directory")) << all();
+  EXPECT_TRUE(warned(u"Documents/1/Pages/2.fpage is cut short")) << all();
+  EXPECT_GT(drawn(), 0u);
 }
 
 TEST_F(DwfImporter, DwfxSheetsTakeTheirManifestNamesStrokeWeightsImagesAndAView) {

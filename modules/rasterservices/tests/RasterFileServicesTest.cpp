@@ -536,6 +536,59 @@ TEST_F(RasterFileServices, FramesAndPaddedRowsCountAgainstTheLimit) {
   }
 }
 
+// The limit refuses only what would not fit: GIFs of ordinary sizes, a single frame and two frames,
+// load whole with their size and colours.
+TEST_F(RasterFileServices, OrdinaryGifsLoadUnderTheLimit) {
+  ASSERT_FALSE(m_services.isNull());
+  const struct { unsigned width, height; } sizes[] = {{100, 100}, {640, 480}, {1920, 1080}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    FIBITMAP* bitmap = FreeImage_Allocate(int(size.width), int(size.height), 8);
+    RGBQUAD* palette = FreeImage_GetPalette(bitmap);
+    for (unsigned index = 0; index < 256; ++index)
+      palette[index] = RGBQUAD{BYTE(index), BYTE(255 - index), BYTE(index / 2), 0};
+    for (unsigned y = 0; y < size.height; ++y)
+      for (unsigned x = 0; x < size.width; ++x) {
+        BYTE index = BYTE((x + y) % 256);
+        FreeImage_SetPixelIndex(bitmap, x, y, &index);
+      }
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    ASSERT_TRUE(FreeImage_SaveToMemory(FIF_GIF, bitmap, memory, 0));
+    BYTE* data = nullptr;
+    DWORD bytes = 0;
+    FreeImage_AcquireMemory(memory, &data, &bytes);
+    std::vector<OdUInt8> gif(data, data + bytes);
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(bitmap);
+    // The frame again as a second one (before the trailer), as an animation holds it.
+    const OdUInt8 descriptor[] = {0x2C, 0, 0, 0, 0};
+    const auto frame =
+        std::search(gif.begin(), gif.end(), std::begin(descriptor), std::end(descriptor));
+    ASSERT_NE(frame, gif.end());
+    std::vector<OdUInt8> twoFrames(gif.begin(), gif.end() - 1);
+    twoFrames.insert(twoFrames.end(), frame, gif.end());
+    for (const std::vector<OdUInt8>* file : {&gif, &twoFrames}) {
+      const OdGiRasterImagePtr image = m_services->loadRasterImage(streamOf(*file).get());
+      ASSERT_FALSE(image.isNull());
+      EXPECT_EQ(image->pixelWidth(), size.width);
+      EXPECT_EQ(image->pixelHeight(), size.height);
+      // The pixel at (3, 2) holds palette entry 5.
+      std::vector<OdUInt8> line(image->scanLineSize());
+      image->scanLines(line.data(), 2, 1);
+      const OdUInt32 depth = image->colorDepth();
+      if (depth == 8) {
+        EXPECT_EQ(line[3], 5);
+      } else {
+        ASSERT_GE(depth, 24u);
+        const OdUInt8* pixel = line.data() + 3 * (depth / 8);
+        EXPECT_EQ(pixel[0], 5);   // blue
+        EXPECT_EQ(pixel[1], 250); // green
+        EXPECT_EQ(pixel[2], 2);   // red
+      }
+    }
+  }
+}
+
 // Photoshop pictures go to the program's own decoder: a good one reads with its colours; damaged
 // ones that make FreeImage's reader fault (a height cut to 1 under RLE rows, a CMYK depth of 56)
 // give no image or what the data holds, and the process lives on.

@@ -233,10 +233,15 @@ void PackageAccess::readDwfxPages(DWFManifest& manifest, DWFPackageReader& packa
 
   References documents(sequence, "DocumentReference", "Source");
   partXml(sequence, documents, u"The fixed document sequence");
+  // A document or page the package lacks (a package cut short) is left out, and said.
   std::vector<std::string> pages;
+  std::u16string lacking;
   for (const std::string& document : documents.parts) {
-    if (!hasEntry(package, entryOf(document)))
-      throw DWFException(u"The DWFx package lacks the document " + utf16(document).str());
+    if (!hasEntry(package, entryOf(document))) {
+      lacking = u"The DWFx package lacks the document " + utf16(document).str();
+      noteDamage(package, lacking + u": its pages are left out");
+      continue;
+    }
     References pageParts(document, "PageContent", "Source");
     partXml(document, pageParts, u"A fixed document");
     pages.insert(pages.end(), pageParts.parts.begin(), pageParts.parts.end());
@@ -271,8 +276,11 @@ void PackageAccess::readDwfxPages(DWFManifest& manifest, DWFPackageReader& packa
   }
 
   for (const std::string& page : pages) {
-    if (!hasEntry(package, entryOf(page)))
-      throw DWFException(u"The DWFx package lacks the page " + utf16(page).str());
+    if (!hasEntry(package, entryOf(page))) {
+      lacking = u"The DWFx package lacks the page " + utf16(page).str();
+      noteDamage(package, lacking + u": it is left out");
+      continue;
+    }
     auto section = std::make_unique<DWFEPlotSection>();
     section->m_package = &package;
     section->m_type = kEPlotSection;
@@ -330,6 +338,8 @@ void PackageAccess::readDwfxPages(DWFManifest& manifest, DWFPackageReader& packa
       section->m_resources.push_back(std::move(target));
     manifest.m_sections.push_back(std::move(section));
   }
+  if (manifest.m_sections.empty() && !lacking.empty())
+    throw DWFException(lacking);
 }
 
 } // namespace lumdex::dwf

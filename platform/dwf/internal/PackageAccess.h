@@ -33,6 +33,8 @@ struct PackageAccess {
   // At most the first `size` bytes of that entry.
   static std::vector<std::uint8_t> entryHead(DWFPackageReader& package, const std::u16string& href,
                                              std::size_t size);
+  // Adds a sentence to what the package says it has lost.
+  static void noteDamage(DWFPackageReader& package, std::u16string sentence);
 };
 
 } // namespace lumdex::dwf

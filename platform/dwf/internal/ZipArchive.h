@@ -25,8 +25,11 @@ public:
   static constexpr std::uint64_t kBudgetPerByte = 256;
 
   // Opens the archive in the stream from its current position on (offsets in the archive may
-  // count from there or from a header before the archive). Throws DWFException when the stream
-  // holds no readable zip directory, DWFIOException when it cannot be read.
+  // count from there or from a header before the archive). An archive without a readable zip
+  // directory (cut short, or its directory damaged) is known by the local headers of its entries:
+  // those the stream holds whole, in order, up to the first one it cuts short or the first
+  // damaged one. Throws DWFException when the stream holds neither, DWFIOException when it
+  // cannot be read.
   explicit ZipArchive(DWFInputStream& stream);
   ~ZipArchive();
   ZipArchive(const ZipArchive&) = delete;
@@ -35,6 +38,13 @@ public:
   std::vector<std::string> names() const;
   bool contains(const std::string& name) const;
   bool encrypted(const std::string& name) const;
+  // The bytes the archive stores for the entry (compressed, and encrypted), as far as the stream
+  // holds them; 0 for a name it lacks.
+  std::uint64_t storedSize(const std::string& name) const;
+  // Whether the entries come from their local headers, and those whose stored bytes the stream
+  // cuts short (read, they give what it holds, unchecked).
+  bool readFromLocalHeaders() const;
+  std::vector<std::string> cutEntries() const;
 
   // The entry's bytes, at most its declared size. Encrypted entries need the password: without
   // one, and when `checkingPassword` is set and the bytes do not decrypt, this throws

@@ -127,6 +127,10 @@ std::unique_ptr<DWFInputStream> DWFResource::getInputStream() const {
   return m_package->extract(m_href);
 }
 
+std::uint64_t DWFResource::storedSize() const {
+  return m_package ? m_package->storedSize(m_href) : 0;
+}
+
 DWFSection::DWFSection() = default;
 DWFSection::~DWFSection() = default;
 

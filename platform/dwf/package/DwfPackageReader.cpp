@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -48,6 +49,8 @@ struct DWFPackageReader::Impl {
   std::vector<std::uint8_t> manifestXml;
   std::unique_ptr<DWFManifest> manifest;
   bool dwfx = false;
+  // What the manifest's reading found missing.
+  std::vector<DWFString> damage;
 
   // Each entry is inflated once: its bytes, or how reading it failed.
   struct Inflated {
@@ -176,6 +179,27 @@ std::uint64_t DWFPackageReader::bytesInflated() const {
   return m_impl->archive->bytesInflated();
 }
 
+std::uint64_t DWFPackageReader::storedSize(const DWFString& href) const {
+  return m_impl->archive->storedSize(href.toUtf8());
+}
+
+std::vector<DWFString> DWFPackageReader::damage() const {
+  std::vector<DWFString> sentences;
+  const lumdex::dwf::ZipArchive& archive = *m_impl->archive;
+  if (archive.readFromLocalHeaders()) {
+    const std::string count = std::to_string(archive.names().size());
+    sentences.emplace_back(u"The package has no readable zip directory (it is cut short or "
+                           u"damaged): the " +
+                           std::u16string(count.begin(), count.end()) +
+                           u" entries it holds are read from their local headers");
+  }
+  for (const std::string& name : archive.cutEntries())
+    sentences.emplace_back(u"The entry " + DWFString::fromUtf8(name).str() +
+                           u" is cut short: what the package holds of it is read");
+  sentences.insert(sentences.end(), m_impl->damage.begin(), m_impl->damage.end());
+  return sentences;
+}
+
 std::vector<DWFString> DWFPackageReader::entryNames() const {
   std::vector<DWFString> names;
   for (const std::string& name : m_impl->archive->names())
@@ -203,6 +227,10 @@ std::vector<std::uint8_t> PackageAccess::entryHead(DWFPackageReader& package,
     return {bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(size, bytes.size()))};
   }
   return package.m_impl->archive->readHead(name, package.m_impl->password, size);
+}
+
+void PackageAccess::noteDamage(DWFPackageReader& package, std::u16string sentence) {
+  package.m_impl->damage.emplace_back(std::move(sentence));
 }
 
 bool packageThumbnail(const std::u16string& path, std::vector<std::uint8_t>& bytes) {

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include <zlib.h>
 
@@ -29,6 +31,13 @@ std::vector<std::uint8_t> streamBytes(DWFInputStream& stream) {
   std::vector<std::uint8_t> bytes(stream.available());
   bytes.resize(stream.read(bytes.data(), bytes.size()));
   return bytes;
+}
+
+// The first byte after an entry's stored bytes in a package, by its local header.
+std::size_t entryEnd(const std::vector<std::uint8_t>& package, const std::string& name) {
+  const lumdex::dwf::test::LocalEntry entry = lumdex::dwf::test::findLocalEntry(package, name);
+  EXPECT_NE(entry.header, 0u) << "no entry " << name;
+  return entry.data + entry.stored;
 }
 
 std::string sectionXml(const std::string& name, const std::string& resources) {
@@ -348,6 +357,29 @@ TEST(DwfPackage, TheBudgetCountsWhatEarlierEntriesInflated) {
     EXPECT_NE(std::u16string(error.message()).find(u"past 64 MiB"), std::u16string::npos);
   }
   EXPECT_LT(reader.bytesInflated(), std::uint64_t(64) << 20);
+
+  // With a stored entry of 1 MiB of random bytes the package's budget is 256 MiB: both inflate,
+  // and so they do read from their local headers, the package cut after them.
+  std::vector<std::uint8_t> random(std::size_t(1) << 20);
+  std::uint32_t state = 7;
+  for (std::uint8_t& byte : random) {
+    state = state * 1103515245u + 12345u;
+    byte = std::uint8_t(state >> 24);
+  }
+  const std::vector<std::uint8_t> large =
+      writeDwfPackage({{"manifest.xml", bytesOf(lumdex::dwf::test::manifestXml(""))},
+                       first,
+                       second,
+                       {"noise.bin", random, true}});
+  const std::size_t noiseEnd = entryEnd(large, "noise.bin");
+  for (const std::size_t length : {large.size(), noiseEnd}) {
+    SCOPED_TRACE(length);
+    DWFBufferInputStream input(large.data(), length);
+    DWFPackageReader opened(input);
+    EXPECT_EQ(opened.damage().empty(), length == large.size());
+    EXPECT_EQ(opened.extract(u"first.bin")->available(), size);
+    EXPECT_EQ(opened.extract(u"second.bin")->available(), size);
+  }
 }
 
 TEST(DwfPackage, InputsThatAreNoPackageThrow) {
@@ -376,22 +408,53 @@ TEST(DwfPackage, InputsThatAreNoPackageThrow) {
   }
 }
 
-TEST(DwfPackage, EveryPrefixOfTheCorpusPackageFailsCleanly) {
+// A package cut anywhere (an interrupted copy) reads what it holds: cut inside its manifest it is
+// refused; after that its entries are known by their local headers, every entry it holds whole
+// reads as in the whole package, the entry it cuts gives the start of its bytes, its stored size
+// counts what it holds, and the reader says what the package lost.
+TEST(DwfPackage, EveryPrefixOfTheCorpusPackageReadsWhatItHolds) {
   const std::vector<std::uint8_t>& whole = underlayBytes();
+  std::map<std::string, std::vector<std::uint8_t>> entries;
+  for (const PackageEntry& entry : lumdex::dwf::test::readPackageEntries(whole))
+    entries[entry.name] = entry.bytes;
+  const std::size_t manifestEnd = entryEnd(whole, "manifest.xml");
+  {
+    DWFBufferInputStream stream(whole.data(), whole.size());
+    DWFPackageReader reader(stream);
+    EXPECT_TRUE(reader.damage().empty());
+    EXPECT_EQ(reader.storedSize(DWFString::fromUtf8(dwftest::kUnderlayW2d)), 63979u);
+  }
   for (std::size_t size = 0; size < whole.size(); size += 1024) {
     SCOPED_TRACE(size);
     DWFBufferInputStream stream(whole.data(), size);
+    std::optional<DWFPackageReader> reader;
     try {
-      DWFPackageReader reader(stream);
-      DWFManifest& manifest = reader.getManifest();
-      for (auto sections = manifest.getSections(); sections->valid(); sections->next()) {
-        sections->get()->readDescriptor();
-        for (auto resources = sections->get()->getResources(); resources->valid();
-             resources->next())
-          resources->get()->getInputStream();
-      }
-      ADD_FAILURE() << "a cut package read whole";
+      reader.emplace(stream);
+      reader->getManifest();
     } catch (const DWFException&) {
+      EXPECT_LT(size, manifestEnd);
+      continue;
+    }
+    EXPECT_GE(size, manifestEnd);
+    const std::vector<DWFString> damage = reader->damage();
+    ASSERT_FALSE(damage.empty());
+    EXPECT_NE(damage[0].str().find(u"no readable zip directory"), std::u16string::npos);
+    for (const DWFString& name : reader->entryNames()) {
+      const std::string entry = name.toUtf8();
+      SCOPED_TRACE(entry);
+      const std::vector<std::uint8_t>& expected = entries.at(entry);
+      const std::vector<std::uint8_t> bytes = streamBytes(*reader->extract(name));
+      const bool cut = entryEnd(whole, entry) > size;
+      EXPECT_EQ(cut, std::any_of(damage.begin(), damage.end(), [&](const DWFString& sentence) {
+                  return sentence.str().find(name.str() + u" is cut short") != std::u16string::npos;
+                }));
+      if (!cut) {
+        EXPECT_EQ(bytes, expected);
+        continue;
+      }
+      EXPECT_LE(reader->storedSize(name), size);
+      ASSERT_LE(bytes.size(), expected.size());
+      EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin()));
     }
   }
   // Garbage over every part of the package: each read either works or throws.

@@ -270,6 +270,29 @@ std::vector<std::uint8_t> writeDwfPackage(const std::vector<PackageEntry>& entri
   return bytes;
 }
 
+LocalEntry findLocalEntry(const std::vector<std::uint8_t>& package, const std::string& name) {
+  static const std::string signature("PK\x03\x04", 4);
+  const auto word = [&package](std::size_t at, int bytes) {
+    std::size_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+      value = value << 8 | package[at + std::size_t(i)];
+    return value;
+  };
+  for (auto at = package.begin();
+       (at = std::search(at, package.end(), signature.begin(), signature.end())) != package.end();
+       ++at) {
+    const std::size_t header = std::size_t(at - package.begin());
+    if (header + 30 > package.size())
+      break;
+    const std::size_t nameLength = word(header + 26, 2);
+    if (header + 30 + nameLength <= package.size() &&
+        std::string(package.begin() + std::ptrdiff_t(header + 30),
+                    package.begin() + std::ptrdiff_t(header + 30 + nameLength)) == name)
+      return {header, header + 30 + nameLength + word(header + 28, 2), word(header + 18, 4)};
+  }
+  return {};
+}
+
 std::vector<PackageEntry> readPackageEntries(const std::vector<std::uint8_t>& package) {
   std::vector<std::uint8_t> copy = package;
   MemoryFile file{&copy, 0};

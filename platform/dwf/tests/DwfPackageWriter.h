@@ -1,6 +1,7 @@
 #pragma once
 // Test fixtures: DWF packages written with minizip, in memory.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,6 +51,16 @@ std::vector<std::uint8_t> writeDwfPackage(const std::vector<PackageEntry>& entri
 
 // The entries of a package or zip archive in memory, in directory order.
 std::vector<PackageEntry> readPackageEntries(const std::vector<std::uint8_t>& package);
+
+// Where the entry of the name lies in a package in memory, by its local header: the header's
+// offset, the offset of its stored bytes and their count as the header declares it; all 0 when
+// no local header names the entry.
+struct LocalEntry {
+  std::size_t header = 0;
+  std::size_t data = 0;
+  std::size_t stored = 0;
+};
+LocalEntry findLocalEntry(const std::vector<std::uint8_t>& package, const std::string& name);
 
 std::vector<std::uint8_t> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);

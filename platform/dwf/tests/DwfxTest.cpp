@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -189,24 +190,19 @@ TEST(DwfxPackage, DamagedPackagesAreRefused) {
          return entries;
        }()},
       {"a missing document", without("Documents/1/FixedDocument.fdoc")},
-      {"a missing page", without("Documents/1/Pages/2.fpage")},
+      {"every page missing",
+       [&] {
+         std::vector<PackageEntry> entries = without("Documents/1/Pages/2.fpage");
+         std::erase_if(entries, [](const PackageEntry& entry) {
+           return entry.name == "Documents/1/Pages/1.fpage";
+         });
+         return entries;
+       }()},
       {"malformed relationships", replaced("_rels/.rels", "<Relationships><Relationship")},
       {"an entity declaration",
        replaced("FixedDocumentSequence.fdseq",
                 R"(<!DOCTYPE d [<!ENTITY e "x">]><FixedDocumentSequence/>)")},
   };
-  // Every 64-byte cut of the package is refused as well.
-  const std::vector<std::uint8_t> whole = dwfxBytes(dwfxEntries());
-  for (std::size_t cut = 0; cut < whole.size(); cut += 64) {
-    DWFBufferInputStream input(whole.data(), cut);
-    EXPECT_THROW(
-        {
-          DWFPackageReader reader(input);
-          reader.getManifest();
-        },
-        DWFException)
-        << "cut at " << cut;
-  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const std::vector<std::uint8_t> package = dwfxBytes(row.entries);
@@ -217,6 +213,66 @@ TEST(DwfxPackage, DamagedPackagesAreRefused) {
           reader.getManifest();
         },
         DWFException);
+  }
+}
+
+// A page the package lacks is left out and named; a package cut short (every 64-byte cut) is
+// refused until it holds a page whole, and from there reads the pages it holds, naming what it
+// lost.
+TEST(DwfxPackage, PackagesWithoutSomePagesReadThePagesTheyHold) {
+  const auto pagesOf = [](const std::vector<std::uint8_t>& package,
+                          std::vector<DWFString>& damage) {
+    DWFBufferInputStream input(package.data(), package.size());
+    DWFPackageReader reader(input);
+    std::vector<std::u16string> pages;
+    for (auto sections = reader.getManifest().getSections(); sections->valid(); sections->next())
+      pages.push_back(sections->get()->name().str());
+    damage = reader.damage();
+    return pages;
+  };
+  std::vector<PackageEntry> entries = dwfxEntries();
+  std::erase_if(
+      entries, [](const PackageEntry& entry) { return entry.name == "Documents/1/Pages/2.fpage"; });
+  std::vector<DWFString> damage;
+  EXPECT_EQ(pagesOf(dwfxBytes(entries), damage),
+            std::vector<std::u16string>{u"/Documents/1/Pages/1.fpage"});
+  ASSERT_EQ(damage.size(), 1u);
+  EXPECT_EQ(damage[0].str(),
+            u"The DWFx package lacks the page /Documents/1/Pages/2.fpage: it is left out");
+
+  // Entries with their sizes in the local header, or in a data descriptor after their data.
+  for (const bool descriptor : {false, true}) {
+    SCOPED_TRACE(descriptor ? "data descriptors" : "sizes in the local headers");
+    entries = dwfxEntries();
+    for (PackageEntry& entry : entries)
+      entry.dataDescriptor = descriptor;
+    const std::vector<std::uint8_t> whole = dwfxBytes(entries);
+    // Where the second page's local header starts: every entry before it is whole.
+    const std::size_t secondAt =
+        lumdex::dwf::test::findLocalEntry(whole, "Documents/1/Pages/2.fpage").header;
+    ASSERT_NE(secondAt, 0u);
+    std::size_t opened = 0;
+    for (std::size_t cut = 0; cut < whole.size(); cut += 64) {
+      SCOPED_TRACE(cut);
+      std::vector<std::u16string> pages;
+      try {
+        pages = pagesOf({whole.begin(), whole.begin() + std::ptrdiff_t(cut)}, damage);
+      } catch (const DWFException& error) {
+        EXPECT_LT(cut, secondAt) << DWFString(error.message()).toUtf8();
+        continue;
+      }
+      ++opened;
+      ASSERT_FALSE(pages.empty());
+      EXPECT_EQ(pages[0], u"/Documents/1/Pages/1.fpage");
+      ASSERT_FALSE(damage.empty());
+      EXPECT_NE(damage[0].str().find(u"no readable zip directory"), std::u16string::npos);
+      if (cut <= secondAt) {
+        EXPECT_EQ(pages.size(), 1u);
+        EXPECT_EQ(damage.back().str(),
+                  u"The DWFx package lacks the page /Documents/1/Pages/2.fpage: it is left out");
+      }
+    }
+    EXPECT_GT(opened, 0u);
   }
 }
 

@@ -99,6 +99,8 @@ public:
   // The same for one open figure of two points, without building figures for a cosmetic pen on
   // a bitmap (LineTo's path).
   void strokeLine(const PointD& from, const PointD& to, const PenObject& pen);
+  // Whether the pen strokes as GDI's one-pixel walk.
+  bool walksPixels(const PenObject& pen) const;
   void setPixel(int x, int y, COLORREF color);
   // A raster operation over a rectangle without a source (PatBlt, InvertRect).
   void ropRect(const RECT& rect, DWORD rop, const Paint& pattern);
@@ -118,8 +120,6 @@ public:
 private:
   void paintRun(int y, int left, int right, const Paint& paint);
   void cosmeticLine(POINT from, POINT to, const PenObject& pen);
-  // Whether the pen strokes as GDI's one-pixel walk.
-  bool walksPixels(const PenObject& pen) const;
   void plot(int x, int y, std::uint32_t raw);
 
   DeviceContext& m_context;

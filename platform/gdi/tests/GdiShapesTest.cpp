@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace gditest {
 namespace {
 
@@ -44,6 +46,63 @@ TEST(GdiPens, GeometricEndsCoverTheLastPointOnlyWithSquareOrRoundCaps) {
     EXPECT_EQ(section.color(9, 3), kWhite);
     EXPECT_EQ(section.color(5, 4), kWhite);
   }
+}
+
+// PolylineTo with a pen a pixel wide draws what the same LineTo calls draw: the style goes on
+// over the segments, a segment back to its own pixel adds nothing, the current position ends on
+// the last point; a wide geometric pen joins its segments instead.
+TEST(GdiPens, PolylineToDrawsAsItsLineToCalls) {
+  const POINT points[] = {{9, 2}, {9, 2}, {14, 9}, {3, 12}, {3, 12}, {20, 13}, {21, 13}};
+  const LOGBRUSH red{BS_SOLID, kRed, 0};
+  struct Row {
+    const char* name;
+    HPEN pen;
+    bool same;
+  };
+  const Row rows[] = {
+      {"solid, width 0", CreatePen(PS_SOLID, 0, kRed), true},
+      {"solid, width 1", CreatePen(PS_SOLID, 1, kRed), true},
+      {"dotted", CreatePen(PS_DOT, 1, kRed), true},
+      {"cosmetic alternate", ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &red, 0, nullptr), true},
+      {"geometric, width 5", geometric(PS_SOLID | PS_JOIN_MITER, 5, kRed), false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Object<HPEN> pen(row.pen);
+    Section calls(24, 16, 24);
+    Section once(24, 16, 24);
+    POINT endCalls{};
+    POINT endOnce{};
+    {
+      Selection selection(calls, pen);
+      MoveToEx(calls, 2, 2, nullptr);
+      for (const POINT& point : points)
+        LineTo(calls, point.x, point.y);
+      MoveToEx(calls, 0, 0, &endCalls);
+    }
+    {
+      Selection selection(once, pen);
+      MoveToEx(once, 2, 2, nullptr);
+      ASSERT_TRUE(PolylineTo(once, points, DWORD(std::size(points))));
+      MoveToEx(once, 0, 0, &endOnce);
+    }
+    EXPECT_EQ(endOnce.x, 21);
+    EXPECT_EQ(endOnce.y, 13);
+    int differing = 0;
+    int painted = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 24; ++x) {
+        differing += calls.color(x, y) != once.color(x, y);
+        painted += once.color(x, y) == kRed;
+      }
+    EXPECT_GT(painted, 20);
+    if (row.same)
+      EXPECT_EQ(differing, 0) << calls.savePng("polylineto-calls") << " "
+                              << once.savePng("polylineto-once");
+    else
+      EXPECT_GT(differing, 0) << "the joins";
+  }
+  Section section(8, 8, 24);
+  EXPECT_FALSE(PolylineTo(section, nullptr, 1));
 }
 
 TEST(GdiPens, AWideLineToItsOwnStartIsThePensEndCaps) {

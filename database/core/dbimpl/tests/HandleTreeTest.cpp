@@ -146,6 +146,22 @@ TEST(HandleTree, DuplicateInDeepTreeLeavesItsShape) {
     EXPECT_EQ(f.tree->count(), 600);
     EXPECT_EQ(f.tree->handleSeed(), OdDbHandle(1201));
   }
+  for (OdUInt64 handle = 1; handle <= 1201; ++handle)
+    EXPECT_EQ(f.tree->find(handle) != nullptr, handle % 2 == 0) << handle;
+}
+
+// Handles far apart (a damaged file's, or handles of the top bits) are found as near ones are.
+TEST(HandleTree, HandlesOfEveryMagnitudeAreFound) {
+  TreeFixture f;
+  std::vector<OdDbStub*> stubs;
+  for (int bit = 0; bit < 64; ++bit)
+    stubs.push_back(f.tree->addStub(nullptr, OdUInt64(1) << bit));
+  for (int bit = 0; bit < 64; ++bit) {
+    SCOPED_TRACE(bit);
+    EXPECT_EQ(f.tree->find(OdUInt64(1) << bit), stubs[std::size_t(bit)]);
+    if (bit > 1)
+      EXPECT_EQ(f.tree->find((OdUInt64(1) << bit) + 1), nullptr);
+  }
 }
 
 // Retiring the handles from a seed on takes their stubs out of a tree of several levels and
@@ -161,8 +177,8 @@ TEST(HandleTree, RetiredHandlesLeaveTheMapAndGiveTheSeedBack) {
   std::vector<OdUInt64> expected(500);
   std::iota(expected.begin(), expected.end(), OdUInt64(1));
   EXPECT_EQ(iterated(*f.tree), expected);
-  EXPECT_EQ(f.tree->find(250), stubs[249]);
-  EXPECT_EQ(f.tree->find(501), nullptr);
+  for (OdUInt64 handle = 1; handle <= 600; ++handle)
+    EXPECT_EQ(f.tree->find(handle), handle <= 500 ? stubs[handle - 1] : nullptr) << handle;
   EXPECT_EQ(OdUInt64(stubs[550]->handle()), 551u);
   OdDbStub* again = f.tree->addStub(nullptr, 501);
   EXPECT_NE(again, stubs[500]);

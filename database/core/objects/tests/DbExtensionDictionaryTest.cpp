@@ -73,6 +73,21 @@ TEST(DbExtensionDictionary, PermanentlyErasedDictionaryIsReplaced) {
   EXPECT_NE(object->extensionDictionary(), first);
 }
 
+// An id that names an object of another class (a damaged file's) gets a new dictionary; the
+// object stays as it is.
+TEST(DbExtensionDictionary, AnIdOfAnotherClassGetsANewDictionary) {
+  ObjectDataFixture f;
+  const OdDbObjectId stranger = f.addObject();
+  OdDbObjectPtr object = f.open(f.addObject());
+  OdDbObjectImpl::getImpl(object)->setExtensionDictionary(stranger);
+  object->createExtensionDictionary();
+  const OdDbObjectId made = object->extensionDictionary();
+  ASSERT_NE(made, stranger);
+  ASSERT_FALSE(openDictionary(made).isNull());
+  EXPECT_EQ(openDictionary(made)->ownerId(), object->objectId());
+  EXPECT_FALSE(stranger.isErased());
+}
+
 TEST(DbExtensionDictionary, ErrorsAndObjectsWithoutDictionary) {
   ObjectDataFixture f;
   const OdDbObjectId id = f.addObject();

@@ -48,4 +48,30 @@ TEST(CodePageText, SanitisingForOldReleases) {
   }
 }
 
+// Names for old releases keep the letters the code page lacks while the release's 31 bytes hold
+// them as escapes of seven bytes; else the sanitised name.
+TEST(CodePageText, NamesForOldReleasesKeepForeignLettersThatFit) {
+  OdTestStartedRuntime runtime;
+  struct Row {
+    const char16_t* name;
+    const char16_t* named;
+  };
+  const Row rows[] = {
+      {u"\u5899\u4f53", u"\u5899\u4f53"},
+      {u"\u5899\u4f53 a", u"\u5899\u4f53_A"},
+      {u"\u5efa\u7b51\u5e73\u9762", u"\u5efa\u7b51\u5e73\u9762"},
+      {u"\u5efa\u7b51\u5e73\u9762\u56fe", u"_____"},
+      {u"\u0436\u0438\u043b\u044c", u"\u0436\u0438\u043b\u044c"},
+      {u"a b.c", u"A_B_C"},
+      {u"\u00e9t\u00e9", u"\u00c9T\u00c9"},
+      {u"x\u2192y", u"X_Y"},
+      {u"\xd83d\xde00", u"__"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(odTestPrintable(OdString(row.name)));
+    EXPECT_EQ(OdDbCodePageText(OdString(row.name), kWesternCodePage).nameForOldRelease(),
+              OdString(row.named));
+  }
+}
+
 } // namespace

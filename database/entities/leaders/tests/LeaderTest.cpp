@@ -355,6 +355,54 @@ TEST_F(LeaderUpdate, MTextAttachmentSideAndEndPoint) {
   }
 }
 
+// A load leaves the annotation's size as the file gave it; the first use measures the MText, as
+// the load did before: a save writes the measured size, and so does a leader whose text is erased
+// (it is measured before the link goes) or that an audit repairs.
+TEST_F(LeaderUpdate, ALoadedLeaderMeasuresItsTextOnFirstUse) {
+  const auto writtenSize = [](const OdDbLeader* leader) {
+    std::pair<double, double> size{-1.0, -1.0};
+    const OdTestDxfFilerPtr filer = written(leader, /*includeDefaults=*/true);
+    for (const OdTestFilerValue& value : filer->items()) {
+      if (value.groupCode == 40)
+        size.first = value.reals[0];
+      else if (value.groupCode == 41)
+        size.second = value.reals[0];
+    }
+    return size;
+  };
+  for (const char* use : {"save", "erased text", "audit"}) {
+    SCOPED_TRACE(use);
+    const TextLeader ids =
+        addTextLeader(database, OdGePoint3d(10, 5, 0), OdDbMText::kTopLeft, /*dimtad=*/0);
+    const OdDbLeaderPtr leader = OdDbLeader::cast(ids.leaderId.openObjectOrThrow(OdDb::kForWrite));
+    OdDbLeaderImpl* impl = OdDbLeaderImpl::getImpl(leader.get());
+    impl->m_annoHeight = 99.0;
+    impl->m_annoWidth = 98.0;
+    impl->composeForLoad(leader.get(), OdDb::kDwg, OdDb::kAC1015, nullptr);
+    EXPECT_DOUBLE_EQ(impl->m_annoHeight, 99.0) << "not measured by the load";
+    double height = 0.0;
+    double width = 0.0;
+    {
+      const OdDbMTextPtr text = OdDbMText::cast(ids.textId.openObjectOrThrow());
+      height = text->actualHeight();
+      width = text->actualWidth();
+    }
+    ASSERT_GT(height, 0.0);
+    if (std::string(use) == "erased text") {
+      ASSERT_EQ(ids.textId.openObjectOrThrow(OdDb::kForWrite)->erase(true), eOk);
+      EXPECT_TRUE(leader->annotationId().isNull());
+    } else if (std::string(use) == "audit") {
+      // A link the audit finds disabled and lets go.
+      impl->m_annoType = 3;
+      OdTestAuditInfo audit;
+      audit.setFixMode(true);
+      leader->audit(&audit);
+      EXPECT_TRUE(leader->annotationId().isNull());
+    }
+    EXPECT_EQ(writtenSize(leader.get()), std::make_pair(height, width));
+  }
+}
+
 TEST_F(LeaderUpdate, MovedTextsAndBlockReferencesCarryTheLeaderEnd) {
   // An MText moved by its own setter: its close reaches the leader through the watcher.
   const TextLeader ids = addTextLeader(database, OdGePoint3d(10, 5, 0), OdDbMText::kTopLeft, 0);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -359,6 +360,29 @@ TEST_F(TableStyleFilingTest, OlderReleasesKeepTheirDataInTheExtensionDictionary)
     EXPECT_EQ(style->cellMargin(8, u"Table"), 0.3);
     EXPECT_EQ(style->cellMargin(4, u"Table"), 0.4);
     EXPECT_EQ(style->cellMargin(16, u"Table"), 0.06);
+    style->erase();
+  }
+}
+
+// A damaged file's style whose extension dictionary id names an object of another class: the save
+// to an older release keeps the style's data in a new dictionary and leaves that object alone.
+TEST_F(TableStyleFilingTest, AnExtensionDictionaryOfAnotherClassIsMadeAgainForTheSave) {
+  drawing.database->appServices()->setSAVEROUNDTRIP(true);
+  for (const auto& [version, format] :
+       {std::pair{OdDb::kAC1018, OdDb::kDwg}, std::pair{OdDb::kAC1027, OdDb::kDxf}}) {
+    SCOPED_TRACE(int(version) * 10 + int(format));
+    const OdDbTableStylePtr style = fullStyle(u"Damaged");
+    const OdDbXrecordPtr stranger = OdDbXrecord::createObject();
+    const OdDbObjectId strangerId = drawing.database->addObject(stranger);
+    OdDbObjectImpl::getImpl(style.get())->setExtensionDictionary(strangerId);
+    ASSERT_NO_THROW(impl(style.get())->decomposeForSave(style.get(), format, version));
+    const OdDbDictionaryPtr dictionary = extensionDictionary(style.get());
+    ASSERT_FALSE(dictionary.isNull());
+    EXPECT_EQ(dictionary->ownerId(), style->objectId());
+    EXPECT_FALSE(OdDbCellStyleMap::cast(
+                     dictionary->openEntryByName(u"ACAD_ROUNDTRIP_2008_TABLESTYLE_CELLSTYLEMAP"))
+                     .isNull());
+    EXPECT_FALSE(strangerId.isErased());
     style->erase();
   }
 }

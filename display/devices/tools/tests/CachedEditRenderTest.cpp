@@ -13,12 +13,17 @@
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/text/OdDbText.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
+#include "graphics/vectorise/OdGiDrawableOverrule.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/contextual/OdGiTransientManager.h"
@@ -27,6 +32,7 @@
 #include "runtime/text/OdAnsiString.h"
 #include "runtime/values/OdRxVariant.h"
 
+#include "LumdexProgramFonts.h"
 #include "LumdexTestPaths.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +48,17 @@ namespace {
 
 constexpr OdInt32 kSize = 200;
 
+// Finds the program's fonts by name, as the viewer's host does.
 struct QuietHost : ExHostAppServices {
   OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+  OdString findFile(const OdString& fileName, OdRxObject* database, OdInt32 hint) override {
+    const OdString found = ExHostAppServices::findFile(fileName, database, hint);
+    if (!found.isEmpty() || hint != kFontFile)
+      return found;
+    const OdString candidate = OdString(OdAnsiString(LUMDEX_FONT_DIR)) + u"/" + fileName;
+    OdRxSystemServices* services = odrxSystemServices();
+    return services && services->accessFile(candidate, OdFile::kRead) ? candidate : found;
+  }
 };
 
 // A device, its context and the layout helper that shows a database's model space.
@@ -181,6 +196,18 @@ protected:
     reference->setBlockTableRecord(block);
     reference->setPosition(at);
     return append(reference.get(), owner);
+  }
+  // A linetype of one dash and one gap.
+  OdDbObjectId newLinetype(const OdString& name, double dash, double gap) {
+    const OdDbSymbolTablePtr linetypes =
+        OdDbSymbolTable::cast(m_database->getLinetypeTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::createObject();
+    linetype->setName(name);
+    linetype->setNumDashes(2);
+    linetype->setDashLengthAt(0, dash);
+    linetype->setDashLengthAt(1, -gap);
+    linetype->setPatternLength(dash + gap);
+    return linetypes->add(linetype.get());
   }
 
   static inline ExRenderEngineScope* s_engine = nullptr;
@@ -465,6 +492,261 @@ TEST_F(CachedEditRender, RaysAndXlinesReachTheEdgesAfterAPan) {
     }
     EXPECT_EQ(differences(after, fresh()), 0);
   }
+}
+
+// Counts the world draws of the drawables of one class while it is attached.
+class CountingOverrule : public OdGiDrawableOverrule {
+public:
+  bool worldDraw(const OdGiDrawable* drawable, OdGiWorldDraw* worldDraw) override {
+    ++m_count;
+    return OdGiDrawableOverrule::worldDraw(drawable, worldDraw);
+  }
+  int m_count = 0;
+};
+
+struct CountedClass {
+  CountedClass(OdRxClass* rxClass, OdGiDrawableOverrule* overrule)
+      : rxClass(rxClass), overrule(overrule) {
+    OdRxOverrule::addOverrule(rxClass, OdGiDrawableOverrule::kOverruleKind, overrule);
+    OdRxOverrule::setIsOverruling(true);
+  }
+  ~CountedClass() {
+    OdRxOverrule::setIsOverruling(false);
+    OdRxOverrule::removeOverrule(rxClass, OdGiDrawableOverrule::kOverruleKind, overrule);
+  }
+  OdRxClass* rxClass;
+  OdGiDrawableOverrule* overrule;
+};
+
+// A zoom draws from the cache what does not depend on the pixel size: a dimension whose block
+// holds its arrowheads as references of an arrow block drawn ByBlock (as other programs write
+// them) is not drawn again, while a polyline whose dashes were too fine to draw before the zoom
+// is, now with its dashes; the pictures equal fresh ones, and the dimension's pixels stay where
+// the zoom puts them.
+TEST_F(CachedEditRender, AZoomDrawsAgainOnlyWhatDependsOnThePixelSize) {
+  const OdDbObjectId byBlock = m_database->getLinetypeByBlockId();
+  const OdDbObjectId arrow = newBlock(u"_Arrow");
+  {
+    const OdSmartPtr<OdDbSolid> solid = OdDbSolid::createObject();
+    solid->setPointAt(0, OdGePoint3d(0, 0, 0));
+    solid->setPointAt(1, OdGePoint3d(-8, 3, 0));
+    solid->setPointAt(2, OdGePoint3d(-8, -3, 0));
+    solid->setPointAt(3, OdGePoint3d(-8, -3, 0));
+    solid->setColorIndex(0);
+    append(solid.get(), arrow);
+    solid->setLinetypeId(byBlock);
+  }
+  const OdDbObjectId dimensionBlock = newBlock(u"*D");
+  {
+    const OdSmartPtr<OdDbLine> line = newLine(20, 120, 180, 120, 0);
+    append(line.get(), dimensionBlock);
+    line->setLinetypeId(byBlock);
+    append(newLine(20, 100, 20, 124, 0).get(), dimensionBlock);
+    append(newLine(180, 100, 180, 124, 0).get(), dimensionBlock);
+    insert(arrow, OdGePoint3d(20, 120, 0), dimensionBlock);
+    const OdSmartPtr<OdDbBlockReference> right = OdDbBlockReference::createObject();
+    right->setBlockTableRecord(arrow);
+    right->setPosition(OdGePoint3d(180, 120, 0));
+    right->setRotation(3.14159265358979323846);
+    append(right.get(), dimensionBlock);
+  }
+  {
+    const OdSmartPtr<OdDbRotatedDimension> dimension = OdDbRotatedDimension::createObject();
+    dimension->setFirstExtensionOrigin(OdGePoint3d(20, 100, 0));
+    dimension->setSecondExtensionOrigin(OdGePoint3d(180, 100, 0));
+    dimension->setDimensionLineLocation(OdGePoint3d(20, 120, 0));
+    dimension->setDimBlockId(dimensionBlock);
+    dimension->setColorIndex(1);
+    append(dimension.get());
+  }
+  {
+    const OdSmartPtr<OdDbPolyline> dense = OdDbPolyline::createObject();
+    dense->addVertexAt(0, OdGePoint2d(20, 116));
+    dense->addVertexAt(1, OdGePoint2d(180, 116));
+    dense->setColorIndex(3);
+    append(dense.get());
+    dense->setLinetypeId(newLinetype(u"Fine", 0.1, 0.1));
+  }
+  OdStaticRxObject<CountingOverrule> dimensions;
+  OdStaticRxObject<CountingOverrule> polylines;
+  const CountedClass countedDimensions(OdDbRotatedDimension::classDescriptor(), &dimensions);
+  const CountedClass countedPolylines(OdDbPolyline::classDescriptor(), &polylines);
+  show();
+  const ExRenderedImage first = shown();
+  ASSERT_GT(dimensions.m_count, 0);
+  ASSERT_GT(pixelsOf(first, 0xFF0000), 150) << "the dimension";
+  ASSERT_GT(pixelsOf(first, 0x00FF00), 150) << "the fine polyline, drawn plain";
+  ASSERT_EQ(differences(first, fresh()), 0);
+  // The counts of draws by the cache (the fresh picture drew each once more).
+  int drawnDimensions = dimensions.m_count;
+  const int drawnPolylines = polylines.m_count;
+
+  // Zoomed in forty times about the point (100, 118): the dimension line (y 120) runs across the
+  // picture 80 pixels above its middle, the polyline (y 116) 80 below it, dashed now.
+  const OdGsViewPtr view = m_screen->helper->activeView();
+  view->setView(OdGePoint3d(100, 118, 1), OdGePoint3d(100, 118, 0), OdGeVector3d::kYAxis, 5, 5);
+  const ExRenderedImage zoomed = shown();
+  EXPECT_EQ(dimensions.m_count, drawnDimensions) << "the dimension was drawn again";
+  EXPECT_GT(polylines.m_count, drawnPolylines) << "the polyline was not drawn again";
+  const auto litInRow = [&zoomed](int y, OdUInt32 colour) {
+    int lit = 0;
+    for (OdUInt32 x = 0; x < zoomed.width; ++x)
+      lit += zoomed.pixel(x, OdUInt32(y - 1)) == colour || zoomed.pixel(x, OdUInt32(y)) == colour;
+    return lit;
+  };
+  EXPECT_EQ(litInRow(kSize / 2 - 80, 0xFF0000), kSize) << "the dimension line";
+  const int dashed = litInRow(kSize / 2 + 80, 0x00FF00);
+  EXPECT_GT(dashed, kSize / 4);
+  EXPECT_LT(dashed, kSize * 7 / 8) << "no dashes";
+  EXPECT_EQ(differences(zoomed, fresh()), 0);
+  drawnDimensions = dimensions.m_count;
+
+  // Back where it was: the first picture, and still no new draw of the dimension.
+  setView(*m_screen, m_center);
+  EXPECT_EQ(differences(shown(), first), 0);
+  EXPECT_EQ(dimensions.m_count, drawnDimensions);
+}
+
+// Texts of SHX fonts, the Chinese ones in a style with the big font hztxt.shx, straight, turned
+// and inside a turned, scaled reference, drawn from the cache equal fresh pictures near, far
+// and before the zoom, without being drawn again.
+TEST_F(CachedEditRender, ShxTextsDrawnFromTheCacheEqualFreshPicturesAtEveryZoom) {
+  OdDbObjectId chinese;
+  {
+    const OdDbSymbolTablePtr styles =
+        OdDbSymbolTable::cast(m_database->getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+    style->setName(u"HZ");
+    style->setFileName(u"txt.shx");
+    style->setBigFontFileName(u"hztxt.shx");
+    chinese = styles->add(style.get());
+    const OdDbTextStyleTableRecordPtr standard = OdDbTextStyleTableRecord::cast(
+        m_database->getTextStyleStandardId().openObjectOrThrow(OdDb::kForWrite));
+    standard->setFileName(u"txt.shx");
+  }
+  // Appended first: the database's defaults would replace the height and the style.
+  const auto addText = [&](const OdString& string, const OdGePoint3d& at, double height,
+                           double rotation, const OdDbObjectId& style, OdUInt16 colour,
+                           const OdDbObjectId& owner = OdDbObjectId()) {
+    const OdSmartPtr<OdDbText> text = OdDbText::createObject();
+    text->setColorIndex(colour);
+    append(text.get(), owner);
+    text->setPosition(at);
+    text->setHeight(height);
+    text->setRotation(rotation);
+    text->setTextString(string);
+    if (!style.isNull())
+      text->setTextStyle(style);
+  };
+  addText(u"ABC 123", OdGePoint3d(20, 150, 0), 16, 0, OdDbObjectId(), 1);
+  addText(u"xyz", OdGePoint3d(150, 40, 0), 12, 0.6, OdDbObjectId(), 3);
+  addText(u"\u5EFA\u7B51\u5E73\u9762", OdGePoint3d(20, 100, 0), 20, 0, chinese, 1);
+  const OdDbObjectId block = newBlock(u"Label");
+  addText(u"\u7ED3\u6784 A", OdGePoint3d(0, 0, 0), 6, 0, chinese, 0, block);
+  {
+    const OdSmartPtr<OdDbBlockReference> reference = OdDbBlockReference::createObject();
+    reference->setBlockTableRecord(block);
+    reference->setPosition(OdGePoint3d(30, 30, 0));
+    reference->setRotation(0.3);
+    reference->setScaleFactors(OdGeScale3d(2, 2, 1));
+    reference->setColorIndex(5);
+    append(reference.get());
+  }
+  OdStaticRxObject<CountingOverrule> texts;
+  const CountedClass countedTexts(OdDbText::classDescriptor(), &texts);
+  show();
+  const ExRenderedImage first = shown();
+  ASSERT_GT(pixelsOf(first, 0xFF0000), 200) << "the red texts";
+  ASSERT_GT(pixelsOf(first, 0x0000FF), 30) << "the text of the reference";
+  ASSERT_EQ(differences(first, fresh()), 0);
+  int drawn = texts.m_count;
+  struct View {
+    const char* name;
+    OdGePoint3d centre;
+    double field;
+  };
+  const View views[] = {{"near", OdGePoint3d(45, 105, 0), 50},
+                        {"turned, near", OdGePoint3d(160, 50, 0), 30},
+                        {"far", OdGePoint3d(100, 100, 0), 1500},
+                        {"texts under half a pixel high", OdGePoint3d(100, 100, 0), 8000},
+                        {"as at first", m_center, kSize}};
+  for (const View& row : views) {
+    SCOPED_TRACE(row.name);
+    m_screen->helper->activeView()->setView(row.centre + OdGeVector3d::kZAxis, row.centre,
+                                            OdGeVector3d::kYAxis, row.field, row.field);
+    const ExRenderedImage picture = shown();
+    EXPECT_EQ(texts.m_count, drawn) << "a text was drawn again";
+    EXPECT_EQ(differences(picture, fresh()), 0);
+    drawn = texts.m_count;
+    // Texts under half a pixel high still leave their marks (their boxes' middle lines).
+    if (row.field > 4000)
+      EXPECT_GT(pixelsOf(picture, 0xFF0000), 0);
+  }
+  EXPECT_EQ(differences(shown(), first), 0);
+}
+
+// Contents drawn ByBlock take the linetype their reference is drawn with, also where the
+// reference takes its own linetype from its layer, and through a reference nested ByBlock: each
+// row of the reference's line shows the dashes of a line drawn on the layer itself.
+TEST_F(CachedEditRender, ContentsDrawnByBlockTakeTheLinetypeOfTheirReferencesLayer) {
+  const OdDbObjectId dashes = newLinetype(u"Dashes", 10, 10);
+  const OdDbObjectId layer = newLayer(u"Dashed");
+  {
+    const OdSmartPtr<OdDbLayerTableRecord> record =
+        OdDbLayerTableRecord::cast(layer.openObjectOrThrow(OdDb::kForWrite));
+    record->setLinetypeObjectId(dashes);
+  }
+  const OdDbObjectId byBlock = m_database->getLinetypeByBlockId();
+  const OdDbObjectId inner = newBlock(u"Inner");
+  {
+    const OdSmartPtr<OdDbLine> line = newLine(0, 0, 160, 0, 1);
+    append(line.get(), inner);
+    line->setLinetypeId(byBlock);
+  }
+  const OdDbObjectId outer = newBlock(u"Outer");
+  {
+    const OdSmartPtr<OdDbBlockReference> nested = OdDbBlockReference::createObject();
+    nested->setBlockTableRecord(inner);
+    append(nested.get(), outer);
+    nested->setLinetypeId(byBlock);
+  }
+  {
+    const OdSmartPtr<OdDbLine> line = newLine(20, 160, 180, 160, 1);
+    line->setLayerId(layer);
+    append(line.get());
+  }
+  struct Row {
+    const char* name;
+    OdDbObjectId block;
+    double y;
+  };
+  const Row rows[] = {{"a reference drawn by layer", inner, 120},
+                      {"a reference nested by block in one drawn by layer", outer, 80}};
+  for (const Row& row : rows) {
+    const OdSmartPtr<OdDbBlockReference> reference = OdDbBlockReference::createObject();
+    reference->setBlockTableRecord(row.block);
+    reference->setPosition(OdGePoint3d(20, row.y, 0));
+    reference->setLayerId(layer);
+    append(reference.get());
+  }
+  show();
+  const ExRenderedImage picture = shown();
+  const auto litInRow = [&picture](double y) {
+    std::vector<bool> lit;
+    for (OdUInt32 x = 0; x < picture.width; ++x)
+      lit.push_back(picture.pixel(x, OdUInt32(kSize - 1 - y)) == 0xFF0000 ||
+                    picture.pixel(x, OdUInt32(kSize - y)) == 0xFF0000);
+    return lit;
+  };
+  const std::vector<bool> expected = litInRow(160);
+  const auto count = std::count(expected.begin(), expected.end(), true);
+  ASSERT_GT(count, 60);
+  ASSERT_LT(count, 100) << "the line on the layer is not dashed";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(litInRow(row.y), expected);
+  }
+  EXPECT_EQ(differences(picture, fresh()), 0);
 }
 
 // A drawing whose viewport record lost its view direction (a damaged file read without audit)

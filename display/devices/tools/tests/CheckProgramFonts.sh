@@ -5,7 +5,9 @@
 #   CheckProgramFonts.sh <lumdex-render> <drawing> <work folder>
 set -euo pipefail
 tool=$1 drawing=$2 work=$3
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/bare/bin"
 # A hard link keeps the tool's own path (its data folder is found from it); a copy where links
 # cannot be made.
@@ -18,4 +20,4 @@ without=$(ink "$work/bare.png")
 echo "drawn pixels: $with with the program's fonts, $without without"
 # Without the fonts both pictures would be the same; the strokes add well over 1000 pixels.
 ((with > without + 1000)) || { echo "the program's fonts were not used" >&2; exit 1; }
-rm -rf "$work/bare"
+rm -rf "$work"

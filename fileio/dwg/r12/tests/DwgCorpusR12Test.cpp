@@ -273,10 +273,11 @@ TEST(DwgCorpusR12, DamagedEntityRecordsAreReportedAndPassedOver) {
     EXPECT_EQ(recordedFrames(), all);
   }
 
-  // The type byte made an unknown one: the record is passed over by its length.
+  // The type byte made an unknown one: the plain read asks for the recover, in which the record is
+  // passed over by its length.
   const Bytes type = changedCopy(kArc, 5);
   EXPECT_EQ(errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(type).get()); }),
-            eIllegalEntityType);
+            eDwgFileNeedsRecovery);
   recordedFrames().clear();
   {
     recover_test::Recovered recovered;
@@ -302,7 +303,7 @@ TEST(DwgCorpusR12, AJumpBackIntoReadBytesEndsTheList) {
   ASSERT_EQ(getLong(copy, 0x10C9 + 4), 0x84Fu);
   putLong(copy, 0x10C9 + 4, 0x847);
   EXPECT_EQ(errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(copy).get()); }),
-            eBadDwgFile);
+            eDwgFileNeedsRecovery);
   recordedFrames().clear();
   recover_test::Recovered recovered;
   recover_test::recoverInto(recovered, scope.host(), copy);

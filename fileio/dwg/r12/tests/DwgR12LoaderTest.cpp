@@ -318,7 +318,8 @@ TEST(DwgR12Loader, BlockListsEndAtEndblkOrAtTheirRangeAndFollowJumps) {
             (std::vector<std::string>{"AcDbLine", "AcDbLine"}));
 }
 
-// Damaged structures: each case changes a clean file and names the error of a plain load.
+// Damaged structures: each case changes a clean file and names the error a plain load meets. A
+// CRC that fails is that error; any other ends the read with "needs recovery", which names it.
 TEST(DwgR12Loader, DamagedFilesEndInTheirErrors) {
   FileIoEngineScope scope;
   ReaderScope readers;
@@ -380,8 +381,15 @@ TEST(DwgR12Loader, DamagedFilesEndInTheirErrors) {
       if (std::string(c.what) != "header byte changed")
         R12File::fixHeaderCrc(bytes);
     }
-    EXPECT_EQ(errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(bytes).get()); }),
-              c.code);
+    try {
+      scope.host().readDrawingStream(memoryStream(bytes).get());
+      ADD_FAILURE() << "read";
+    } catch (const OdError& error) {
+      const std::string met = OdError(c.code).description().ansiChars();
+      EXPECT_EQ(error.code(), c.code == eCRCDoesNotMatch ? c.code : eDwgFileNeedsRecovery);
+      EXPECT_NE(std::string(error.description().ansiChars()).find(met), std::string::npos)
+          << error.description().ansiChars();
+    }
   }
 }
 
@@ -405,10 +413,13 @@ TEST(DwgR12Loader, CurrentLinetypeIndices) {
     const char* expected;
     OdResult code;
   };
-  const Case cases[] = {{16, 0, "DASHED", eOk},      {16, 32766, "ByBlock", eOk},
-                        {16, 32767, "ByLayer", eOk}, {13, 255, "ByBlock", eOk},
-                        {13, 256, "ByLayer", eOk},   {13, 32766, "ByBlock", eOk},
-                        {16, 255, "", eInvalidIndex}};
+  const Case cases[] = {{16, 0, "DASHED", eOk},
+                        {16, 32766, "ByBlock", eOk},
+                        {16, 32767, "ByLayer", eOk},
+                        {13, 255, "ByBlock", eOk},
+                        {13, 256, "ByLayer", eOk},
+                        {13, 32766, "ByBlock", eOk},
+                        {16, 255, "", eDwgFileNeedsRecovery}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.version) + " " + std::to_string(c.index));
     R12File file(c.version);

@@ -117,7 +117,8 @@ TEST(DwgR21Coding, CorrectsUpToTErrorsAndNeverFails) {
       coder.encodeBlock(word, word + coder.dataSize());
       OdUInt8 original[255];
       std::memcpy(original, word, 255);
-      coder.decodeBlock(word);
+      EXPECT_TRUE(coder.isCodeWord(word));
+      EXPECT_TRUE(coder.decodeBlock(word));
       ASSERT_EQ(std::memcmp(word, original, 255), 0);
 
       // t damaged bytes anywhere, parity included, are restored.
@@ -127,7 +128,8 @@ TEST(DwgR21Coding, CorrectsUpToTErrorsAndNeverFails) {
       std::shuffle(places.begin(), places.end(), random);
       for (int e = 0; e < row.t; ++e)
         word[places[e]] ^= OdUInt8(1 + random() % 255);
-      coder.decodeBlock(word);
+      EXPECT_FALSE(coder.isCodeWord(word));
+      EXPECT_TRUE(coder.decodeBlock(word));
       ASSERT_EQ(std::memcmp(word, original, 255), 0) << "trial " << trial;
 
       // t + 1 damaged bytes: left alone or miscorrected, never an error.

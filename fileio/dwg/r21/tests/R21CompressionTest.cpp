@@ -165,6 +165,9 @@ TEST(DwgR21Compression, DamagedStreamsFailWithInvalidInput) {
   }
   EXPECT_EQ(decompressError(stored, 100), eOk);
   EXPECT_EQ(decompressError(stored, 101), eOk); // a short stream leaves the rest untouched
+  // The count of bytes written tells how far the stream went.
+  Bytes output(101);
+  EXPECT_EQ(engine.decompress(stored.data(), OdUInt32(stored.size()), output.data(), 101), 100u);
 }
 
 } // namespace

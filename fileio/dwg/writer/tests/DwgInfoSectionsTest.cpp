@@ -6,6 +6,7 @@
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/core/values/OdFileDependencyManager.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
+#include "fileio/dwg/writer/OdDwgR21FileWriter.h"
 #include "fileio/dwg/writer/tests/DwgWriterTestSupport.h"
 
 #include <algorithm>
@@ -369,6 +370,43 @@ TEST(DwgInfoSections, PreviewOfFourImagesIsOnePageIn2007) {
     end += littleLong(bytes, entry + 5);
   }
   EXPECT_EQ(end + 16, bytes.size());
+}
+
+// Whatever the images' size, the preview fits the one page planned for it: the plan over every
+// length up to five steps of 0x400 bytes, and saves whose section ends a byte short of a step, on
+// it and a byte past it.
+TEST(DwgInfoSections, PreviewOfEverySizeIsOnePageIn2007) {
+  for (OdUInt64 bytes = 1; bytes <= 5 * 0x400; ++bytes) {
+    const OdUInt64 page = oddbR21PreviewPageSize(bytes);
+    ASSERT_TRUE(page >= bytes && page - bytes < 0x400 && page % 0x400 == 0)
+        << bytes << " bytes in a page of " << page;
+  }
+  CorpusScope scope;
+  OdStaticRxObject<WarningHost> host;
+  const OdDbDatabasePtr database = host.readDrawingStream(corpusStream("libredwg/2000/Line.dwg"));
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  impl->m_flags |= OdDbDatabaseImpl::kReadPreview;
+  OdDbPreviewData& preview = impl->m_previewData;
+  preview.m_header.resize(80);
+  std::fill(preview.m_header.begin(), preview.m_header.end(), OdUInt8(1));
+  preview.m_bmp.resize(1);
+  const OdUInt64 overhead = oddbR21PreviewBytes(&preview) - 1;
+  for (const OdUInt64 length : {3 * 0x400 - 1, 3 * 0x400, 3 * 0x400 + 1}) {
+    preview.m_bmp.resize(OdUInt32(length - overhead));
+    std::fill(preview.m_bmp.begin(), preview.m_bmp.end(), OdUInt8(2));
+    ASSERT_EQ(oddbR21PreviewBytes(&preview), length);
+    const OdStreamBufPtr stream = memoryStream({});
+    database->writeDrawing(stream, OdDb::kDwg, OdDb::kAC1021, true);
+    const Bytes saved = streamBytes(stream.get());
+    OdDwgR21FileController controller;
+    const OdDwgR21FileSectionPtr section = r21Section(controller, saved, u"AcDb:Preview");
+    ASSERT_FALSE(section.isNull()) << length;
+    EXPECT_EQ(section->pages().size(), 1u) << length;
+    // Sentinels, size, count, two images of nine bytes each and their bytes.
+    EXPECT_EQ(section->length(), 16 + 4 + 1 + 2 * 9 + 80 + preview.m_bmp.length() + 16u);
+    EXPECT_EQ(section->length(), length);
+    EXPECT_EQ(section->pageSize(), oddbR21PreviewPageSize(length));
+  }
 }
 
 } // namespace

@@ -16,7 +16,9 @@ fi
 
 app=$1
 work=$2
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/config/Quenrix" "$work/run"
 chmod 700 "$work/run"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" HOME="$work"
@@ -88,4 +90,5 @@ LC_ALL=de_DE.UTF-8 LUMDEX_TEST_LOCALE_CHECK=1 LUMDEX_TEST_FOLDER="$work" timeout
   >"$work/locale.log" || true
 grep -q 'locale: C numbers' "$work/locale.log" || fail "numbers follow the locale: $(cat "$work/locale.log")"
 
+rm -rf "$work"
 echo "1 passed, 0 failed"

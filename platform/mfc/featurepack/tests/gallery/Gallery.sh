@@ -8,7 +8,7 @@
 # 3. A desktop alert appears at the screen's bottom right and is gone 11 s later.
 # 4. The look 215, then 216: the menu bar's background changes and "ApplicationLook" is 216 in the
 #    registry file.
-# The pictures stay in the work folder.
+# The pictures of a failed run stay in its work folder.
 set -euo pipefail
 
 if [[ -z "${LUMDEX_GALLERY_INNER:-}" ]]; then
@@ -18,7 +18,9 @@ fi
 
 app=$1
 work=$2
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/config/Quenrix" "$work/run"
 chmod 700 "$work/run"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" HOME="$work"
@@ -144,4 +146,5 @@ near "$blue" "$black" 10 && fail "the menu bar's background stays $blue"
 grep -qi '"ApplicationLook"=dword:000000d8' "$registry" ||
   fail "ApplicationLook is not 216 in the registry file"
 
+rm -rf "$work"
 echo "1 passed, 0 failed"
