@@ -24,6 +24,11 @@ jobs="${LUMDEX_JOBS:-$(nproc)}"
 TIMEFORMAT='Built in %0R s (%0U s user and %0S s system CPU)'
 time cmake --build "$build" --parallel "$jobs"
 
+# Each run keeps the tests' scratch files in a folder of its own, removed when the run ends.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/lumdex-tests-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch" TEST_TMPDIR="$scratch"
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # The tests' wall time and CPU seconds, then the CPU seconds of the whole run (every process this

@@ -9,9 +9,6 @@
 #include "app/shell/MainFrm.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
-#include "database/core/symboltables/OdDbSymbolTable.h"
-#include "database/core/symboltables/OdDbSymbolTableIterator.h"
-#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbAuditInfo.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "modules/dwfimport/OdDwfImport.h"
@@ -367,7 +364,6 @@ BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
     }
     if (m_database.isNull())
       return FALSE;
-    RepairStyleFonts();
     const CString release = ReleaseText(m_database->originalFileVersion());
     if (CMainFrame* frame = app->mainFrame()) {
       if (frame->m_wndOutput.m_hWnd)
@@ -446,26 +442,6 @@ BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
   if (auto* background = dynamic_cast<OdRxVariant*>(backgroundValue.get()))
     app->m_crBackground = COLORREF(background->getInt32Value());
   return TRUE;
-}
-
-void CDwgDoc::RepairStyleFonts() {
-  CLumdexApp* app = lumdexApp();
-  OdSmartPtr<OdDbSymbolTable> styles =
-      OdDbSymbolTable::cast(m_database->getTextStyleTableId().openObjectOrThrow(OdDb::kForRead));
-  for (OdDbSymbolTableIteratorPtr it = styles->newIterator(true, true); !it->done();
-       it->step(true, true)) {
-    OdSmartPtr<OdDbTextStyleTableRecord> style =
-        OdDbTextStyleTableRecord::cast(it->getRecordId().openObjectOrThrow(OdDb::kForWrite));
-    if (style.isNull())
-      continue;
-    // The host's rule for missing fonts, which the font look-up of every drawing follows too.
-    const OdString bigFont = app->missingFontReplacement(style->bigFontFileName(), true);
-    if (!bigFont.isEmpty())
-      style->setBigFontFileName(bigFont);
-    const OdString font = app->missingFontReplacement(style->fileName(), false);
-    if (!font.isEmpty())
-      style->setFileName(font);
-  }
 }
 
 BOOL CDwgDoc::ChooseSaveFormat(UINT titleId, CString& path, CDocument*) {

@@ -1,7 +1,8 @@
 #pragma once
 // The drawing document: it owns the database its views show, reads DWG and DXF files through the
-// host services and DWF packages through the DWF import module, repairs missing style fonts,
-// reports the file's release and saves the drawing as DWG of a chosen release.
+// host services and DWF packages through the DWF import module (its text styles kept as read:
+// the font services stand the program's fonts in for missing ones), reports the file's release
+// and saves the drawing as DWG of a chosen release.
 
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleTable.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
@@ -111,7 +112,5 @@ protected:
   HWND m_hHeldFrame = nullptr;
   bool m_bHeldDocumentClose = false;
   bool m_bHeldProgramClose = false;
-  // Missing font files of the text styles become "txt.shx" and "hztxt.shx".
-  void RepairStyleFonts();
   DECLARE_MESSAGE_MAP()
 };

@@ -203,28 +203,38 @@ private:
 
 namespace {
 
-// One text's fonts, matrices (f for the font, b for the big font) and drawing parameters.
+// One text's fonts, matrices (f for the font, b for the big font, k for the fallback font) and
+// drawing parameters.
 struct TextRun {
+  enum Source { kFont, kBigFont, kFallbackFont };
+
   OdFont* font = nullptr;
   OdFont* bigFont = nullptr;
+  // Only beside an SHX font.
+  OdFont* fallbackFont = nullptr;
   double height = 1.0;
   double bigHeight = 1.0;
+  double fallbackHeight = 1.0;
   OdGeMatrix3d f;
   OdGeMatrix3d b;
+  OdGeMatrix3d k;
   OdGiTextDrawParams params;
 
-  void advance(bool big, const OdGePoint2d& step) {
-    if (big) {
-      b = b * translation(step.x, step.y);
-      f = f * translation(step.x * height / bigHeight, step.y * height / bigHeight);
-    } else {
-      f = f * translation(step.x, step.y);
-      if (bigFont)
-        b = b * translation(step.x * bigHeight / height, step.y * bigHeight / height);
-    }
+  // Every matrix moves on by a step drawn in the units of the source's font.
+  void advance(Source source, const OdGePoint2d& step) {
+    const double from = source == kBigFont ? bigHeight : source == kFont ? height : fallbackHeight;
+    const auto move = [&](OdGeMatrix3d& matrix, double to, bool own) {
+      matrix = own ? matrix * translation(step.x, step.y)
+                   : matrix * translation(step.x * to / from, step.y * to / from);
+    };
+    move(f, height, source == kFont);
+    if (bigFont)
+      move(b, bigHeight, source == kBigFont);
+    if (fallbackFont)
+      move(k, fallbackHeight, source == kFallbackFont);
   }
 
-  // The start call of shape fonts (code 0 on the font, then on the big font).
+  // The start call of shape fonts (code 0 on the font, then on the big and fallback fonts).
   void start(GlyphTarget& target) {
     if (!font->isShxFont())
       return;
@@ -232,6 +242,8 @@ struct TextRun {
     target.draw(*font, f, 0, ignored, params);
     if (bigFont)
       target.draw(*bigFont, b, 0, ignored, params);
+    if (fallbackFont)
+      target.draw(*fallbackFont, k, 0, ignored, params);
   }
 
   // The closing call that finishes pending underline, overline and strike-through lines.
@@ -242,6 +254,18 @@ struct TextRun {
     target.draw(*font, f, 0, ignored, closing);
     if (bigFont)
       target.draw(*bigFont, b, 0, ignored, closing);
+    if (fallbackFont)
+      target.draw(*fallbackFont, k, 0, ignored, closing);
+  }
+
+  // The style's fonts with their heights; the fallback font only beside an SHX font.
+  void setFonts(const OdGiTextStyle& style) {
+    font = style.font();
+    bigFont = style.bigFont();
+    fallbackFont = font && font->isShxFont() ? style.fallbackFont() : nullptr;
+    height = heightOf(font);
+    bigHeight = heightOf(bigFont);
+    fallbackHeight = heightOf(fallbackFont);
   }
 };
 
@@ -250,6 +274,7 @@ void drawCharacters(GlyphTarget& target, TextRun& run, const OdGiContext& contex
                     const OdChar* text, OdInt32 length, bool raw, OdInt32 codePage) {
   OdFont& font = *run.font;
   OdTextIterator iterator(text, length, raw, codePage, run.font, run.bigFont);
+  iterator.setFallbackFont(run.fallbackFont);
   run.start(target);
   if (!font.isShxFont() && font.needsReordering()) {
     // The whole text turned into the font's glyph codes, placed one after the other.
@@ -286,6 +311,7 @@ void drawCharacters(GlyphTarget& target, TextRun& run, const OdGiContext& contex
       break;
     const bool visible = iterator.isVisible();
     const bool big = iterator.isFromBigFont() && run.bigFont;
+    const bool fallback = !big && iterator.isFromFallbackFont() && run.fallbackFont;
     OdUInt16 partner = 0;
     if (code >= 0xD800 && code <= 0xDFFF && !font.isShxFont() && font.supportsSurrogates() &&
         !iterator.isEndOfText())
@@ -298,11 +324,17 @@ void drawCharacters(GlyphTarget& target, TextRun& run, const OdGiContext& contex
         target.drawPair(font, run.f, code, partner, step, run.params);
       else if (big)
         target.draw(*run.bigFont, run.b, code, step, run.params);
+      else if (fallback)
+        target.draw(*run.fallbackFont, run.k, code, step, run.params);
       else
         target.draw(font, run.f, code, step, run.params);
       if (vertical)
         vertical->after(run.f, step);
-      run.advance(big && partner == 0, step);
+      run.advance(partner != 0 ? TextRun::kFont
+                  : big        ? TextRun::kBigFont
+                  : fallback   ? TextRun::kFallbackFont
+                               : TextRun::kFont,
+                  step);
     }
     if (iterator.isEndOfText())
       break;
@@ -315,7 +347,7 @@ void drawOneCode(GlyphTarget& target, TextRun& run, OdChar code) {
   run.start(target);
   OdGePoint2d step(0.0, 0.0);
   target.draw(*run.font, run.f, code, step, run.params);
-  run.advance(false, step);
+  run.advance(TextRun::kFont, step);
   run.close(target);
 }
 
@@ -359,12 +391,10 @@ TextRun conveyorRun(const OdGiContext& context, const OdGiTextStyle& style,
                     const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
                     bool raw) {
   TextRun run;
-  run.font = style.font();
-  run.bigFont = style.bigFont();
-  run.height = heightOf(run.font);
-  run.bigHeight = heightOf(run.bigFont);
+  run.setFonts(style);
   run.f = conveyorPlacing(position, u, v, run.height);
   run.b = conveyorPlacing(position, u, v, run.bigHeight);
+  run.k = conveyorPlacing(position, u, v, run.fallbackHeight);
   run.params = conveyorParams(context, style, raw);
   return run;
 }
@@ -467,12 +497,10 @@ void drawIntoDraw(const OdGiContext& context, OdGiCommonDraw& draw, OdGePoint3d&
   linetype.set(nullptr);
 
   TextRun run;
-  run.font = style.font();
-  run.bigFont = style.bigFont();
-  run.height = heightOf(run.font);
-  run.bigHeight = heightOf(run.bigFont);
+  run.setFonts(style);
   run.f = glyphTransform(style, run.height);
   run.b = glyphTransform(style, run.bigHeight);
+  run.k = glyphTransform(style, run.fallbackHeight);
 
   const bool raw = (flags & OdGiContext::kTextRaw) != 0;
   ThicknessScope thickness(traits, &OdGiSubEntityTraits::thickness,

@@ -99,6 +99,10 @@ void OdGiTextStyle::setBigFont(OdFont* font) {
   m_bigFont = font;
 }
 
+void OdGiTextStyle::setFallbackFont(OdFont* font) {
+  m_fallbackFont = font;
+}
+
 void OdGiTextStyle::setXScale(double factor) {
   m_xScale = factor > 0.0 ? factor : 1.0;
 }

@@ -67,6 +67,10 @@ public:
   OdFont* bigFont() const { return m_bigFont.get(); }
   void setFont(OdFont* font);
   void setBigFont(OdFont* font);
+  // The font that draws the characters the font and the big font lack (set by the font services,
+  // never filed); null for none.
+  OdFont* fallbackFont() const { return m_fallbackFont.get(); }
+  void setFallbackFont(OdFont* font);
   // The cached paths, as they stand.
   const OdString& cachedFontPath() const { return m_fontPath; }
   const OdString& bigFontPath() const { return m_bigFontPath; }
@@ -137,6 +141,7 @@ private:
   OdString m_typeface;
   OdFontPtr m_font;
   OdFontPtr m_bigFont;
+  OdFontPtr m_fallbackFont;
   OdString m_fontPath;
   OdString m_bigFontPath;
   OdString m_bigFontFileName;

@@ -72,7 +72,8 @@ OdTextIterator::OdTextIterator(const OdChar* text, OdInt32 length, bool raw, OdI
       m_font(font), m_cursor(m_start), m_processCodes(!raw) {}
 
 bool OdTextIterator::atEnd(const OdChar* at) const {
-  return *at == 0 || (m_length != -1 && at >= m_start + m_length);
+  // A text of a given length need not hold a terminator: nothing past it is read.
+  return (m_length != -1 && at >= m_start + m_length) || *at == 0;
 }
 
 int OdTextIterator::available(const OdChar* at, int limit) const {
@@ -80,6 +81,12 @@ int OdTextIterator::available(const OdChar* at, int limit) const {
   while (count < limit && !atEnd(at + count))
     ++count;
   return count;
+}
+
+void OdTextIterator::setFallbackFont(OdFont* font) {
+  m_fallbackFont = font;
+  m_fallbackCodePage = 0;
+  m_fallbackCodePageResolved = false;
 }
 
 void OdTextIterator::setFonts(OdFont* font, OdFont* bigFont) {
@@ -115,6 +122,7 @@ OdUInt16 OdTextIterator::nextChar() {
     m_currentChar = 0;
     m_visible = true;
     m_fromBigFont = false;
+    m_fromFallback = false;
     if (!step())
       continue;
     if (atEnd(m_cursor))
@@ -134,6 +142,10 @@ bool OdTextIterator::step() {
       m_fromBigFont = true;
     if (odrxIsDoubleByteCodePage(static_cast<OdCodePageIndex>(codePage)))
       m_wideChar = true;
+    OdChar character = 0;
+    if (!m_fromBigFont && codePage != 0 &&
+        odrxCodeToWideChar(m_currentChar, static_cast<OdCodePageIndex>(codePage), character) == eOk)
+      takeFallback(character, codePage);
     return true;
   }
   if (available(at, 7) == 7 && isUnicodeEscape(at)) {
@@ -146,6 +158,8 @@ bool OdTextIterator::step() {
       m_currentChar = code;
       if (m_bigFont && m_bigFont->hasCharacter(code))
         m_fromBigFont = true;
+      else
+        takeFallback(code);
     }
     return true;
   }
@@ -249,34 +263,76 @@ OdInt32 multiByteSystemCodePage() {
 
 } // namespace
 
-OdInt32 OdTextIterator::resolveBigFontCodePage() {
-  if (m_bigFontCodePageResolved || !m_bigFont)
-    return m_bigFontCodePage;
+OdInt32 OdTextIterator::codePageOfBigFont(const OdFont& font) const {
   // The code page of a known big-font name, else the text's, else the system's ANSI code page,
   // each only when it is a multi-byte one.
-  const OdString fileName = m_bigFont->getFileName();
+  const OdString fileName = font.getFileName();
   OdInt32 codePage = fileName.isEmpty() ? 0 : odrxCodePageFromBigFont(fileName.wideChars());
   if (codePage == 0 && odrxIsDoubleByteCodePage(static_cast<OdCodePageIndex>(m_codePage)))
     codePage = m_codePage;
   if (codePage == 0)
     codePage = multiByteSystemCodePage();
-  m_bigFontCodePage = codePage;
-  m_bigFontCodePageResolved = true;
   return codePage;
 }
 
+OdInt32 OdTextIterator::resolveBigFontCodePage() {
+  if (m_bigFontCodePageResolved || !m_bigFont)
+    return m_bigFontCodePage;
+  m_bigFontCodePage = codePageOfBigFont(*m_bigFont);
+  m_bigFontCodePageResolved = true;
+  return m_bigFontCodePage;
+}
+
+void OdTextIterator::takeFallback(OdUInt16 character, OdInt32 codePage) {
+  if (!m_fallbackFont || m_fromBigFont || !m_font || (m_font->flags() & OdFont::kTrueType) ||
+      m_font->hasCharacter(m_currentChar))
+    return;
+  if (!m_fallbackCodePageResolved) {
+    // A big font's codes are those of its code page; a font of any other kind is a Unicode font.
+    m_fallbackCodePage =
+        (m_fallbackFont->flags() & OdFont::kBigFont) ? codePageOfBigFont(*m_fallbackFont) : 0;
+    m_fallbackCodePageResolved = true;
+  }
+  const bool bigFont = (m_fallbackFont->flags() & OdFont::kBigFont) != 0;
+  if (bigFont && m_fallbackCodePage == 0)
+    return;
+  OdUInt32 code = character;
+  if (codePage >= 0 && codePage == m_fallbackCodePage) {
+    code = m_currentChar;
+  } else if (bigFont &&
+             odrxWideCharToCode(character, static_cast<OdCodePageIndex>(m_fallbackCodePage),
+                                code) != eOk) {
+    return;
+  }
+  if (code > 0xFFFF || !m_fallbackFont->hasCharacter(static_cast<OdChar>(code)))
+    return;
+  m_fromFallback = true;
+  m_currentChar = static_cast<OdUInt16>(code);
+  if (isWideRange(character) || character > 0xFF00)
+    m_wideChar = true;
+}
+
 bool OdTextIterator::plainCharacter(OdUInt16 character) {
+  const OdChar* const before = m_cursor;
+  mapPlainCharacter(character);
+  // A lead byte joined with the next unit is a big font's code.
+  if (m_cursor == before)
+    takeFallback(character);
+  return true;
+}
+
+void OdTextIterator::mapPlainCharacter(OdUInt16 character) {
   m_wideChar = false;
   OdChar mapped = character;
   if (odgiMapSpecialCharacter(m_font, character, mapped)) {
     m_currentChar = mapped;
-    return true;
+    return;
   }
   if (m_font && (m_font->flags() & OdFont::kTrueType)) {
     if (isWideRange(character))
       m_wideChar = true;
     m_currentChar = character;
-    return true;
+    return;
   }
   if (m_bigFont && (m_bigFont->flags() & OdFont::kBigFont)) {
     const OdInt32 codePage = resolveBigFontCodePage();
@@ -288,11 +344,11 @@ bool OdTextIterator::plainCharacter(OdUInt16 character) {
         if (isWideRange(character) || character > 0xFF00)
           m_wideChar = true;
         m_currentChar = static_cast<OdUInt16>(code);
-        return true;
+        return;
       }
       if (m_font && !(m_font->flags() & OdFont::kUnifont)) {
         m_currentChar = static_cast<OdUInt16>(code);
-        return true;
+        return;
       }
     }
   }
@@ -304,7 +360,7 @@ bool OdTextIterator::plainCharacter(OdUInt16 character) {
       m_fromBigFont = true;
       m_wideChar = true;
       m_currentChar = joined;
-      return true;
+      return;
     }
   }
   if (m_font && !(m_font->flags() & OdFont::kUnifont)) {
@@ -315,11 +371,10 @@ bool OdTextIterator::plainCharacter(OdUInt16 character) {
     if (odrxWideCharToCode(character, codePage, code) == eOk ||
         odrxWideCharToCodeLinked(character, codePage, code) == eOk) {
       m_currentChar = static_cast<OdUInt16>(code);
-      return true;
+      return;
     }
   }
   m_currentChar = character;
-  return true;
 }
 
 int OdTextIterator::nextChunk(int maxChars, OdString& out) {

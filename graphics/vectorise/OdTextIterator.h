@@ -19,6 +19,10 @@ public:
                  OdFont* bigFont);
   virtual ~OdTextIterator() = default;
 
+  // The font that draws what an SHX font and its big font lack (a big font of a known name, whose
+  // codes are its code page's, or a Unicode font); null for none, as at construction.
+  void setFallbackFont(OdFont* font);
+
   // The next processed character; 0 when the text is exhausted (and, with stopAtV, at "%%v").
   OdUInt16 nextChar();
   // The current character, stepping once when no step has run yet.
@@ -48,6 +52,9 @@ public:
   bool isStrikethrough() const { return m_strikethrough; }
   bool isEndOfText() const { return m_endOfText; }
   bool isFromBigFont() const { return m_fromBigFont; }
+  // The character is drawn by the fallback font: the SHX font lacks it (and the big font, when
+  // there is one), the fallback font has it under the code given.
+  bool isFromFallbackFont() const { return m_fromFallback; }
   bool isWideChar() const { return m_wideChar; }
   bool isVisible() const { return m_visible; }
   bool isStopped() const { return m_stopped; }
@@ -75,7 +82,13 @@ private:
   // One decoding step; false when it produced no character (a toggle, a dropped code).
   bool step();
   bool plainCharacter(OdUInt16 character);
+  void mapPlainCharacter(OdUInt16 character);
+  // Hands the current character to the fallback font when the font lacks it and the fallback
+  // has it; `character` is its Unicode value, `codePage` the code page of an escape's code.
+  void takeFallback(OdUInt16 character, OdInt32 codePage = -1);
   OdInt32 resolveBigFontCodePage();
+  // The code page the codes of a big font are in; 0 when none is found.
+  OdInt32 codePageOfBigFont(const OdFont& font) const;
 
   const OdChar* m_start;
   OdInt32 m_length;
@@ -84,17 +97,21 @@ private:
   bool m_strikethrough = false;
   bool m_endOfText = false;
   bool m_fromBigFont = false;
+  bool m_fromFallback = false;
   bool m_wideChar = false;
   bool m_visible = false;
   OdInt32 m_codePage;
   OdInt32 m_bigFontCodePage = 0;
   // The big font's code page was looked for (found or not).
   bool m_bigFontCodePageResolved = false;
+  OdInt32 m_fallbackCodePage = 0;
+  bool m_fallbackCodePageResolved = false;
   OdUInt16 m_currentChar = 0;
   bool m_hasCurrent = false;
   bool m_stopped = false;
   OdFont* m_bigFont;
   OdFont* m_font;
+  OdFont* m_fallbackFont = nullptr;
   const OdChar* m_cursor;
   bool m_processCodes;
   bool m_stopAtV = false;

@@ -12,6 +12,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/objects/OdAveModule.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "modules/dwfimport/OdDwfImport.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/RxClass.h"
@@ -393,18 +394,21 @@ TEST_F(DrawingDocument, LegacyRenderModuleLoadsFromTheApplicationTable) {
   EXPECT_TRUE(linker->loadModule(u"RO_Zaz").isNull());
 }
 
-TEST_F(DrawingDocument, MissingStyleFontsAreRepaired) {
+// Text styles whose font files are missing keep their names: they draw with the program's fonts
+// (txt.shx, hztxt.shx) that the font services stand in for them, and a save writes the styles as
+// they were read.
+TEST_F(DrawingDocument, MissingStyleFontsDrawWithTheProgramsFontsAndAreSavedAsRead) {
   CDwgDoc source;
   ASSERT_TRUE(source.OnNewDocument());
   ASSERT_NE(source.database(), nullptr);
+  struct Style {
+    const char16_t *name, *font, *bigFont;
+  } made[] = {{u"BOTH", u"nowhere_font.shx", u"nowhere_big.shx"},
+              {u"NOBIG", u"nowhere_font.shx", u""},
+              {u"EMPTY", u"", u""}};
   {
     OdDbTextStyleTablePtr styles = OdDbTextStyleTable::cast(
         source.database()->getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite));
-    struct Style {
-      const char16_t *name, *font, *bigFont;
-    } made[] = {{u"BOTH", u"nowhere_font.shx", u"nowhere_big.shx"},
-                {u"NOBIG", u"nowhere_font.shx", u""},
-                {u"EMPTY", u"", u""}};
     for (const Style& s : made) {
       OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
       style->setName(OdString(s.name));
@@ -417,19 +421,42 @@ TEST_F(DrawingDocument, MissingStyleFontsAreRepaired) {
   const CString saved = utf16((folder / "styles.dwg").string());
   ASSERT_TRUE(source.OnSaveDocument(saved));
 
+  const auto expectAsMade = [&](OdDbDatabase* database) {
+    OdDbSymbolTablePtr styles =
+        OdDbSymbolTable::cast(database->getTextStyleTableId().openObjectOrThrow());
+    for (const Style& s : made) {
+      OdDbTextStyleTableRecordPtr style =
+          OdDbTextStyleTableRecord::cast(styles->getAt(OdString(s.name)).openObjectOrThrow());
+      EXPECT_EQ(CString(style->fileName().wideChars()), CString(s.font));
+      EXPECT_EQ(CString(style->bigFontFileName().wideChars()), CString(s.bigFont));
+    }
+  };
   CDwgDoc doc;
   ASSERT_TRUE(doc.LoadDrawing(saved));
+  expectAsMade(doc.database());
+  const auto fileOf = [](const OdString& path) {
+    return CString(path.midPart(path.findLastChar(u'/') + 1).wideChars());
+  };
   OdDbSymbolTablePtr styles =
       OdDbSymbolTable::cast(doc.database()->getTextStyleTableId().openObjectOrThrow());
-  auto names = [&](const char16_t* name) {
-    OdDbTextStyleTableRecordPtr style =
-        OdDbTextStyleTableRecord::cast(styles->getAt(OdString(name)).openObjectOrThrow());
-    return std::pair(CString(style->fileName().wideChars()),
-                     CString(style->bigFontFileName().wideChars()));
-  };
-  EXPECT_EQ(names(u"BOTH"), std::pair(CString(u"txt.shx"), CString(u"hztxt.shx")));
-  EXPECT_EQ(names(u"NOBIG"), std::pair(CString(u"txt.shx"), CString()));
-  EXPECT_EQ(names(u"EMPTY"), std::pair(CString(), CString()));
+  OdGiTextStyle both;
+  oddbGetGiTextStyle(styles->getAt(u"BOTH"), both);
+  EXPECT_EQ(fileOf(both.cachedFontPath()), CString(u"txt.shx"));
+  EXPECT_EQ(fileOf(both.bigFontPath()), CString(u"hztxt.shx"));
+  OdGiTextStyle noBig;
+  oddbGetGiTextStyle(styles->getAt(u"NOBIG"), noBig);
+  EXPECT_EQ(fileOf(noBig.cachedFontPath()), CString(u"txt.shx"));
+  EXPECT_EQ(noBig.bigFont(), nullptr);
+  // What txt.shx lacks comes from hztxt.shx.
+  ASSERT_NE(noBig.fallbackFont(), nullptr);
+  EXPECT_EQ(noBig.fallbackFont()->getFileName(), OdString(u"hztxt.shx"));
+
+  doc.m_saveVersion = 23;
+  const CString again = utf16((folder / "styles-again.dwg").string());
+  ASSERT_TRUE(doc.OnSaveDocument(again));
+  CDwgDoc reread;
+  ASSERT_TRUE(reread.LoadDrawing(again));
+  expectAsMade(reread.database());
 }
 
 TEST_F(DrawingDocument, SaveAsChoosesTheRelease) {

@@ -39,9 +39,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1592,4 +1595,108 @@ TEST_F(PrintedPage, StyleTableEditedInThePageSetUpIsPrinted) {
     }
   EXPECT_GT(red, 100);
   EXPECT_EQ(other, 0);
+}
+
+// --- Chinese text on the page ---
+
+namespace {
+
+// A DXF file of release 2010 in code page ANSI_1252, its Standard style of the font and big font
+// given, with the text "?" at x 0 and the text "建" at x 30, both 10 high.
+std::string chineseTextDrawing(const char* font, const char* bigFont) {
+  std::string dxf =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n9\n$DWGCODEPAGE\n3\nANSI_1252\n"
+      "9\n$HANDSEED\n5\nFFFF\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n"
+      "5\n3\n330\n0\n100\nAcDbSymbolTable\n70\n1\n0\nSTYLE\n5\n11\n330\n3\n"
+      "100\nAcDbSymbolTableRecord\n100\nAcDbTextStyleTableRecord\n2\nStandard\n70\n0\n"
+      "40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\n" +
+      std::string(font) + "\n4\n" + bigFont + "\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  int handle = 0x100;
+  for (const auto& [x, text] : {std::pair<int, const char*>{0, "?"}, {30, "建"}}) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%X", handle++);
+    dxf += "0\nTEXT\n5\n" + std::string(number) + "\n100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n" +
+           std::to_string(x) + "\n20\n0\n30\n0\n40\n10\n1\n" + text +
+           "\n7\nStandard\n100\nAcDbText\n";
+  }
+  return dxf + "0\nENDSEC\n0\nEOF\n";
+}
+
+// The box of the ink left and right of the page's middle, and its pixels.
+struct TwoSides {
+  int count[2] = {0, 0};
+  int left[2] = {1 << 30, 1 << 30}, right[2] = {-1, -1};
+  int top[2] = {1 << 30, 1 << 30}, bottom[2] = {-1, -1};
+  void add(int x, int y, int width) {
+    const int side = 2 * x < width ? 0 : 1;
+    ++count[side];
+    left[side] = std::min(left[side], x);
+    right[side] = std::max(right[side], x);
+    top[side] = std::min(top[side], y);
+    bottom[side] = std::max(bottom[side], y);
+  }
+  int width(int side) const { return right[side] - left[side] + 1; }
+  int height(int side) const { return bottom[side] - top[side] + 1; }
+};
+
+// "建" is drawn as itself beside the "?": about as wide as high, and wider than the "?" (the same
+// glyph twice has one box).
+void expectCharacterBesideTheQuestionMark(const TwoSides& ink) {
+  ASSERT_GT(ink.count[0], 50) << "no \"?\"";
+  ASSERT_GT(ink.count[1], 50) << "no \"建\"";
+  EXPECT_GT(ink.width(1), 1.25 * ink.width(0)) << "\"建\" drawn as narrow as the \"?\"";
+  EXPECT_GT(ink.width(1), 0.7 * ink.height(1));
+  EXPECT_GT(ink.count[1], ink.count[0]);
+}
+
+class PrintedChineseText : public PrintedPage {
+protected:
+  void SetUp() override {}
+};
+
+} // namespace
+
+// The Chinese character of a style whose fonts lack it prints as itself, not as the font's "?":
+// the SHX font "txt" without a big font (drawn from the program's big font) and the TrueType file
+// "simsun.ttf" that is not installed (looked for as its face), on the page through the bitmap
+// tiles and straight onto it, and in the PDF of a print job.
+TEST_F(PrintedChineseText, CharactersTheStylesFontsLackPrintAsThemselves) {
+  const std::pair<const char*, const char*> rows[] = {{"txt", ""}, {"simsun.ttf", ""}};
+  int index = 0;
+  for (const auto& [font, bigFont] : rows) {
+    SCOPED_TRACE(std::string(font) + " / " + bigFont);
+    const std::string path =
+        apptest::tempFolder() + "/chinese-print-" + std::to_string(++index) + ".dxf";
+    {
+      std::ofstream file(path, std::ios::binary);
+      file << chineseTextDrawing(font, bigFont);
+    }
+    open(path.c_str());
+    setUpLayout(OdDbPlotSettings::kExtents);
+    for (const bool bitmap : {true, false}) {
+      SCOPED_TRACE(bitmap ? "bitmap tiles" : "direct");
+      const Page page = print(bitmap);
+      TwoSides ink;
+      for (const auto& [x, y] : page.ink)
+        ink.add(x, y, page.width);
+      expectCharacterBesideTheQuestionMark(ink);
+    }
+    const QString job = spooledJob([&] {
+      answers.answer({u"OK"});
+      view->OnFilePrint();
+    });
+    ASSERT_FALSE(job.isEmpty()) << answers.questions();
+    const QImage pdf = pdfPage(job, 2.0);
+    ASSERT_FALSE(pdf.isNull());
+    TwoSides ink;
+    for (int y = 0; y < pdf.height(); ++y)
+      for (int x = 0; x < pdf.width(); ++x)
+        if (qGray(pdf.pixel(x, y)) < 200)
+          ink.add(x, y, pdf.width());
+    SCOPED_TRACE("PDF");
+    expectCharacterBesideTheQuestionMark(ink);
+    QFile::remove(job);
+    document->OnCloseDocument();
+    document = nullptr;
+  }
 }

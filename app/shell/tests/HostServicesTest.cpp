@@ -29,6 +29,17 @@ void setProfileValue(const char16_t* name, const std::string& value) {
   RegCloseKey(key);
 }
 
+void deleteProfileValue(const char16_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER,
+                    u"SOFTWARE\\Autodesk\\AutoCAD\\R18.0\\ACAD-8001:804\\Profiles\\"
+                    u"<<未命名配置>>\\General",
+                    0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    return;
+  RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
 void setKeyValue(const char16_t* path, const char16_t* name, const std::u16string& value) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
@@ -57,6 +68,9 @@ protected:
     setKeyValue(u"SOFTWARE\\Autodesk\\AutoCAD\\R18.0\\ACAD-8001:804\\Profiles", u"",
                 u"<<未命名配置>>");
   }
+  // The search path names folders of made-up fonts: later tests search without it.
+  void TearDown() override { deleteProfileValue(u"ACAD"); }
+
   CLumdexApp& app = apptest::startedApp();
   std::string root = apptest::tempFolder() + "/acad";
 };

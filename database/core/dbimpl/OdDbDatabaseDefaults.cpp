@@ -76,11 +76,17 @@ OdDbObjectId addLinetype(const OdDbObjectId& tableId, const OdChar* name,
 
 // A block record added to the block table, renamed afterwards for release-12 names.
 OdDbObjectId addBlock(const OdDbObjectId& tableId, const OdChar* name, const OdChar* oldName,
-                      OdInt32 release) {
+                      OdInt32 release, bool loading) {
   const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
   const OdDbObjectId blockId = addRecord(tableId, block.get(), name);
   if (release <= kLastR12Version)
     block->setName(OdString(oldName));
+  // A new drawing's blocks get their begin and end now: brackets a save made would be lost to
+  // its undo. A read gives them those of the file.
+  if (!loading) {
+    block->openBlockBegin(OdDb::kForRead);
+    block->openBlockEnd(OdDb::kForRead);
+  }
   return blockId;
 }
 
@@ -215,11 +221,11 @@ void OdDbDatabase::initializeDefaults(OdInt32 measurement) {
   // Paper space, then model space, each with its layout.
   const OdDbObjectId blockTableId = databaseImpl->m_blockTableId;
   const OdDbObjectId paperSpaceId =
-      addBlock(blockTableId, u"*Paper_Space", u"$PAPER_SPACE", release);
+      addBlock(blockTableId, u"*Paper_Space", u"$PAPER_SPACE", release, loading);
   addReactor(OdDbLayoutUpdater::instance());
   oddbCreatePaperLayout(this, paperSpaceId, 1);
   const OdDbObjectId modelSpaceId =
-      addBlock(blockTableId, u"*Model_Space", u"$MODEL_SPACE", release);
+      addBlock(blockTableId, u"*Model_Space", u"$MODEL_SPACE", release, loading);
   databaseImpl->m_modelSpaceId = modelSpaceId;
   oddbCreateModelLayout(this, modelSpaceId);
 
@@ -228,6 +234,8 @@ void OdDbDatabase::initializeDefaults(OdInt32 measurement) {
     // The table keeps one paper space; the second paper block is an entry the table numbers.
     const OdDbBlockTableRecordPtr secondPaper = OdDbBlockTableRecord::createObject();
     const OdDbObjectId secondPaperId = addRecord(blockTableId, secondPaper.get(), u"*Paper_Space");
+    secondPaper->openBlockBegin(OdDb::kForRead);
+    secondPaper->openBlockEnd(OdDb::kForRead);
     oddbCreatePaperLayout(this, secondPaperId, 2);
 
     const OdDbDimStyleTableRecordPtr dimStyle = OdDbDimStyleTableRecord::createObject();

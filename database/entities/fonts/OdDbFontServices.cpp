@@ -87,6 +87,49 @@ void renameFontFile(OdGiTextStyle& style, const OdString& fileName) {
 bool isBigFont(const OdFont* font) {
   return font && (font->flags() & OdFont::kBigFont) != 0;
 }
+
+bool isTrueTypeFileName(const OdString& name) {
+  return odrxEndsWithNoCase(name, u".TTF") || odrxEndsWithNoCase(name, u".TTC") ||
+         odrxEndsWithNoCase(name, u".OTF");
+}
+
+// The face a TrueType file name stands for: the name without its folder and extension.
+OdString faceOfFileName(const OdString& fileName) {
+  int cut = fileName.findLastChar(u'\\');
+  if (const int slash = fileName.findLastChar(u'/'); slash > cut)
+    cut = slash;
+  const OdString name = fileName.midPart(cut + 1);
+  return name.leftPart(name.length() - 4);
+}
+
+// The host's alternate big font (kind 4, the font a missing big font becomes) draws what the
+// font and the big font of an SHX style lack; it is found and loaded once under its name.
+void attachFallbackFont(OdGiTextStyle& style, OdRxObject* database, OdFontTable& table,
+                        OdDbHostAppServices* host) {
+  const OdFont* font = style.font();
+  if (!font || !font->isShxFont())
+    return;
+  OdString name = withoutLeadingSpaces(host->substituteFontName(OdString(), 4));
+  if (name.isEmpty())
+    return;
+  if (name.findChar(u'.') < 0)
+    name += u".shx";
+  const OdString key = OdFontTable::fontKey(OdFontDescriptor(0, name, OdString()));
+  OdString path;
+  OdFontPtr fallback = table.lookup(key, path);
+  if (fallback.isNull()) {
+    path = findFile(host, name, database, kFontFile);
+    if (path.isEmpty())
+      return;
+    fallback = table.loadFont(path);
+    if (!isBigFont(fallback))
+      return;
+    table.add(key, fallback, path);
+    setShxFileName(fallback, name);
+  }
+  if (isBigFont(fallback) && fallback.get() != style.bigFont())
+    style.setFallbackFont(fallback);
+}
 } // namespace
 
 OD_RX_DEFINE_CLASS(OdDbFontServices, OdFontServices, newFontServices)
@@ -112,6 +155,14 @@ OdFontPtr OdDbFontServices::defaultFont() {
 void OdDbFontServices::loadStyleFonts(OdGiTextStyle& style, OdRxObject* database) {
   OdFontTable& table = fontTable();
   OdMutexAutoLock<OdMutex> lock(table.mutex());
+  style.setFallbackFont(nullptr);
+  resolveStyleFonts(style, database);
+  if (!style.isShapeStyle())
+    attachFallbackFont(style, database, table, hostServices(database));
+}
+
+void OdDbFontServices::resolveStyleFonts(OdGiTextStyle& style, OdRxObject* database) {
+  OdFontTable& table = fontTable();
   OdDbHostAppServices* host = hostServices(database);
   // Shape styles keep entries of their own: the blank font of a missing shape file must not
   // reach a text style of the same file name, nor the default font of a missing text font a
@@ -233,12 +284,12 @@ void OdDbFontServices::loadStyleFonts(OdGiTextStyle& style, OdRxObject* database
       }
     }
 
-    // A face name in the file-name field.
+    // A face name in the file-name field; a TrueType file that is not found names its face.
     const OdString& fileName = style.fontFileName();
     if (!found && !fileName.isEmpty() && typeface.isEmpty() &&
         !odrxEndsWithNoCase(fileName, u".SHX")) {
       OdFontDescriptor descriptor = descriptorOf(style);
-      descriptor.setTypeface(fileName);
+      descriptor.setTypeface(isTrueTypeFileName(fileName) ? faceOfFileName(fileName) : fileName);
       if (OdFontPtr font = table.createTrueTypeFont(descriptor, fileName); !font.isNull()) {
         style.setFont(font);
         found = true;

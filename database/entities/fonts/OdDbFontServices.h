@@ -1,9 +1,10 @@
 #pragma once
 // OdDbFontServices: the font services the engine registers under "OdDbFontServices". They turn a
 // text style's font names into loaded fonts in a fixed order (the font table, the host's font
-// map, the host's file search, the TrueType file registered for a face, the face itself, the
-// host's alternate font, the built-in fonts), report each substitution once per font name under
-// "FNTSUBST", and find font files and TrueType face names.
+// map, the host's file search, the TrueType file registered for a face, the face itself (a
+// TrueType file name that is not found stands for the face of its name without the extension),
+// the host's alternate font, the built-in fonts), report each substitution once per font name
+// under "FNTSUBST", and find font files and TrueType face names.
 
 #include "graphics/vectorise/OdFontServices.h"
 
@@ -14,6 +15,8 @@ class OdDbFontServices : public OdFontServices {
 
 public:
   // Resolves the style's font, font path, big font and big-font path under the font table's lock.
+  // An SHX style's fallback font is the host's alternate big font (kind 4), when it is found and
+  // is not the style's big font.
   void loadStyleFonts(OdGiTextStyle& style, OdRxObject* database) override;
   OdString findFontFile(const OdGiTextStyle& style, OdRxObject* database) override;
   OdString findBigFontFile(const OdGiTextStyle& style, OdRxObject* database) override;
@@ -27,5 +30,8 @@ public:
   // The host services of the database (through its OdDbBaseDatabasePE), or the engine's default
   // host services when it has none.
   static OdDbHostAppServices* hostServices(OdRxObject* database);
+
+private:
+  void resolveStyleFonts(OdGiTextStyle& style, OdRxObject* database);
 };
 using OdDbFontServicesPtr = OdSmartPtr<OdDbFontServices>;

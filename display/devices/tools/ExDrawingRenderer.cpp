@@ -93,66 +93,59 @@ OdStaticRxObject<ExSystemServices>& systemServices() {
 
 constexpr double kFitMargin = 1.02;
 
-// A parallel view looking along -direction, the world z axis up (y when looking along z), fitted
-// to what it draws with the margin.
-void fitAlong(OdGsView& view, const OdGeVector3d& direction, double pixelsWide, double pixelsHigh) {
-  const OdGeVector3d eye = direction.isZeroLength() ? OdGeVector3d::kZAxis : direction.normal();
-  const OdGeVector3d up = eye.isParallelTo(OdGeVector3d::kZAxis)
-                              ? OdGeVector3d::kYAxis
-                              : OdGeVector3d::kZAxis.orthoProject(eye).normal();
-  view.setView(OdGePoint3d::kOrigin + eye, OdGePoint3d::kOrigin, up, 1.0, 1.0);
-  OdGeBoundBlock3d box;
-  auto& vectorizeView = dynamic_cast<OdGsBaseVectorizeView&>(view);
-  if (!vectorizeView.eyeExtents(box))
+// The direction a view looks along (-direction, the world z axis up, y when looking along z) and
+// its up vector.
+void viewAxes(const ExRenderSettings& settings, OdGeVector3d& eye, OdGeVector3d& up) {
+  if (!settings.hasDirection) {
+    eye = OdGeVector3d::kZAxis;
+    up = OdGeVector3d::kYAxis;
     return;
-  const OdGePoint3d low = box.minPoint();
-  const OdGePoint3d high = box.maxPoint();
-  const OdGeVector3d xAxis = up.crossProduct(eye);
-  const OdGePoint3d target = OdGePoint3d::kOrigin + xAxis * ((low.x + high.x) / 2.0) +
-                             up * ((low.y + high.y) / 2.0) + eye * ((low.z + high.z) / 2.0);
-  const double aspect = pixelsWide / pixelsHigh;
-  double fieldWidth = std::max(high.x - low.x, 1e-10) * kFitMargin;
-  double fieldHeight = std::max(high.y - low.y, 1e-10) * kFitMargin;
-  if (fieldWidth / fieldHeight > aspect)
-    fieldHeight = fieldWidth / aspect;
-  else
-    fieldWidth = fieldHeight * aspect;
-  const double depth = std::max(high.z - low.z, 1.0);
-  view.setView(target + eye * depth, target, up, fieldWidth, fieldHeight);
+  }
+  eye = settings.direction.isZeroLength() ? OdGeVector3d::kZAxis : settings.direction.normal();
+  up = eye.isParallelTo(OdGeVector3d::kZAxis) ? OdGeVector3d::kYAxis
+                                              : OdGeVector3d::kZAxis.orthoProject(eye).normal();
 }
 
-// A top view without clipping, fitted to what the view draws with a margin of 1% on each side;
-// lineweights are not displayed (every line is one pixel wide). The extents are measured in a
-// top view of one unit at the origin; with `asDrawn` a view that already looks down the z axis
-// with y up is measured as it is, as a zoom to extents does (its graphics cache may still serve
-// it; unbounded lines reach as far as it shows): its eye coordinates are the world's less its
-// target.
-void fitToExtents(OdGsView& view, bool asDrawn, const ExRenderSettings& settings) {
+// Makes the view ready to be fitted to what it draws: without clipping, lineweights not displayed
+// (every line is one pixel wide). The extents are measured in a parallel view of one unit at the
+// origin looking along the settings' direction (a top view with y up without one); with `asDrawn`
+// a top view that already looks down the z axis with y up is measured as it is, as a zoom to
+// extents does (its graphics cache may still serve it; unbounded lines reach as far as it shows).
+// Whether the view was set to the one unit at the origin.
+bool prepareFit(OdGsView& view, bool asDrawn, const ExRenderSettings& settings) {
   view.setLineweightToDcScale(0.0);
   view.setEnableFrontClip(false);
   view.setEnableBackClip(false);
+  OdGeVector3d eye;
+  OdGeVector3d up;
+  viewAxes(settings, eye, up);
+  const OdGeVector3d direction = view.position() - view.target();
+  if (asDrawn && !settings.hasDirection && !view.isPerspective() &&
+      direction.isCodirectionalTo(OdGeVector3d::kZAxis) && view.upVector().isCodirectionalTo(up))
+    return false;
+  view.setView(OdGePoint3d::kOrigin + eye, OdGePoint3d::kOrigin, up, 1.0, 1.0);
+  return true;
+}
+
+// Fits a view prepared by prepareFit to what it draws, measured in the view as it is (its eye
+// coordinates, along its axes, are measured from its target), with the margin.
+void fitMeasured(OdGsView& view, const ExRenderSettings& settings) {
   OdGsDeviceRect rect;
   view.getViewport(rect);
   const double pixelsWide = std::max(std::abs(double(rect.x1) - double(rect.x0)), 1.0);
   const double pixelsHigh = std::max(std::abs(double(rect.y1) - double(rect.y0)), 1.0);
-  if (settings.hasDirection) {
-    fitAlong(view, settings.direction, pixelsWide, pixelsHigh);
-    return;
-  }
-  const OdGeVector3d up(0.0, 1.0, 0.0);
-  const OdGeVector3d direction = view.position() - view.target();
-  if (!asDrawn || view.isPerspective() || !direction.isCodirectionalTo(OdGeVector3d::kZAxis) ||
-      !view.upVector().isCodirectionalTo(up))
-    view.setView(OdGePoint3d(0.0, 0.0, 1.0), OdGePoint3d::kOrigin, up, 1.0, 1.0);
-  const OdGeVector3d offset(view.target().x, view.target().y, 0.0);
   OdGeBoundBlock3d box;
   auto& vectorizeView = dynamic_cast<OdGsBaseVectorizeView&>(view);
   if (!vectorizeView.eyeExtents(box))
     return;
+  OdGeVector3d eye;
+  OdGeVector3d up;
+  viewAxes(settings, eye, up);
+  // A top view's eye coordinates are the world's less its target.
+  const OdGeVector3d offset =
+      settings.hasDirection ? OdGeVector3d() : OdGeVector3d(view.target().x, view.target().y, 0.0);
   const OdGePoint3d low = box.minPoint() + offset;
   const OdGePoint3d high = box.maxPoint() + offset;
-
-  const OdGePoint3d target((low.x + high.x) / 2.0, (low.y + high.y) / 2.0, 0.0);
   const double aspect = pixelsWide / pixelsHigh;
   double fieldWidth = std::max(high.x - low.x, 1e-10) * kFitMargin;
   double fieldHeight = std::max(high.y - low.y, 1e-10) * kFitMargin;
@@ -160,6 +153,15 @@ void fitToExtents(OdGsView& view, bool asDrawn, const ExRenderSettings& settings
     fieldHeight = fieldWidth / aspect;
   else
     fieldWidth = fieldHeight * aspect;
+  if (settings.hasDirection) {
+    const OdGeVector3d xAxis = up.crossProduct(eye);
+    const OdGePoint3d target = OdGePoint3d::kOrigin + xAxis * ((low.x + high.x) / 2.0) +
+                               up * ((low.y + high.y) / 2.0) + eye * ((low.z + high.z) / 2.0);
+    const double depth = std::max(high.z - low.z, 1.0);
+    view.setView(target + eye * depth, target, up, fieldWidth, fieldHeight);
+    return;
+  }
+  const OdGePoint3d target((low.x + high.x) / 2.0, (low.y + high.y) / 2.0, 0.0);
   view.setView(target + OdGeVector3d(0.0, 0.0, 1.0), target, up, fieldWidth, fieldHeight);
 }
 
@@ -329,13 +331,31 @@ void ExDrawingRenderer::fitToExtents() {
 
 void ExDrawingRenderer::fitViews(bool asDrawn) {
   Parts& parts = *m_parts;
+  std::vector<OdGsViewPtr> views;
   if (parts.paper) {
-    ::fitToExtents(*OdGsPaperLayoutHelper::cast(parts.helper.get())->overallView(), asDrawn,
-                   ExRenderSettings());
+    views.push_back(OdGsPaperLayoutHelper::cast(parts.helper.get())->overallView());
   } else {
     for (OdInt32 i = 0; i < parts.helper->numViews(); ++i)
-      ::fitToExtents(*parts.helper->viewAt(i), asDrawn, m_settings);
+      views.push_back(parts.helper->viewAt(i));
   }
+  const ExRenderSettings settings = parts.paper ? ExRenderSettings() : m_settings;
+  bool moved = false;
+  bool depthBuffered = false;
+  for (const OdGsViewPtr& view : views) {
+    moved = prepareFit(*view, asDrawn, settings) || moved;
+    double minDepth = 0.0;
+    double maxDepth = 0.0;
+    depthBuffered =
+        dynamic_cast<OdGsViewImpl&>(*view).depthRange(minDepth, maxDepth) || depthBuffered;
+  }
+  // With the graphics cache its first pass draws in the views the extents are measured in: they
+  // come from its recordings, and the render draws again only what the fit's view change reaches.
+  // A device that draws through a depth buffer fixes the frame it keeps its recordings in at its
+  // first pass: it is given the fitted views for that.
+  if (moved && !depthBuffered && gsModel())
+    parts.helper->update();
+  for (const OdGsViewPtr& view : views)
+    fitMeasured(*view, settings);
 }
 
 ExDrawingRenderer::~ExDrawingRenderer() = default;
@@ -407,4 +427,31 @@ void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUI
     std::remove(pngPath.c_str());
     throw OdError(eFileWriteError);
   }
+}
+
+ExRenderedImage exReadPngImage(const std::string& pngPath) {
+  FIBITMAP* picture = FreeImage_Load(FIF_PNG, pngPath.c_str(), 0);
+  if (!picture)
+    throw OdError(eCantOpenFile);
+  FIBITMAP* bits = FreeImage_ConvertTo24Bits(picture);
+  FreeImage_Unload(picture);
+  if (!bits)
+    throw OdError(eOutOfMemory);
+  ExRenderedImage image;
+  image.width = FreeImage_GetWidth(bits);
+  image.height = FreeImage_GetHeight(bits);
+  image.scanLineSize = (image.width * 3 + 3) / 4 * 4;
+  image.bits.assign(std::size_t(image.scanLineSize) * image.height, 0);
+  // Both bottom-up; FreeImage's order of the colours is its own.
+  for (OdUInt32 y = 0; y < image.height; ++y) {
+    const BYTE* row = FreeImage_GetScanLine(bits, int(y));
+    for (OdUInt32 x = 0; x < image.width; ++x) {
+      OdUInt8* out = &image.bits[std::size_t(y) * image.scanLineSize + x * 3];
+      out[0] = row[x * 3 + FI_RGBA_BLUE];
+      out[1] = row[x * 3 + FI_RGBA_GREEN];
+      out[2] = row[x * 3 + FI_RGBA_RED];
+    }
+  }
+  FreeImage_Unload(bits);
+  return image;
 }

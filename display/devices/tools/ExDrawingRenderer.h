@@ -124,6 +124,9 @@ private:
 // lists them (paths relative to the folder).
 std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder);
 
+// A picture read back from a PNG file as 24 bits; OdError eCantOpenFile when it cannot be read.
+ExRenderedImage exReadPngImage(const std::string& pngPath);
+
 // Renders the drawing and writes it as a 24-bit PNG (nothing is written on failure); OdError
 // with eFileWriteError when the file cannot be written.
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,

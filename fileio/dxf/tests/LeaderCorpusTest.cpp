@@ -521,7 +521,8 @@ TEST(LeaderFiling, R12SaveReportsWhatDrawsNothing) {
     EXPECT_EQ(std::count_if(scope.host().m_texts.begin(), scope.host().m_texts.end(),
                             [&](const OdString& text) { return narrow(text) == expected; }),
               1);
-    EXPECT_TRUE(copy->getObjectIdByHandle(id.getHandle()).openObjectOrNull().isNull());
+    EXPECT_TRUE(
+        OdDbMText::cast(copy->getObjectIdByHandle(id.getHandle()).openObjectOrNull()).isNull());
     // The save's conversion is undone: the drawing keeps its MText.
     EXPECT_FALSE(OdDbMText::cast(id.openObjectOrNull()).isNull());
   }

@@ -136,3 +136,48 @@ TEST(SaveSequence, ViewportTableKeepsItsEmptyExtensionDictionary) {
 }
 
 } // namespace
+
+// A new drawing's blocks, its spaces and one made in the session, keep one begin and one end
+// over saves of old releases: no save makes them new brackets and leaves those before it
+// without an owner.
+TEST(SaveSequence, ANewDrawingsBlocksKeepTheirBracketsOverSaves) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  {
+    const OdDbSymbolTablePtr blocks =
+        OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(u"DOOR");
+    blocks->add(block.get());
+  }
+  for (int save = 0; save < 2; ++save) {
+    for (const OdDb::DwgVersion version : {OdDb::kAC1014, OdDb::kAC1015}) {
+      SCOPED_TRACE(::testing::Message() << "save " << save << " release " << int(version));
+      scope.host().m_texts.clear();
+      const OdStreamBufPtr written = memoryStream(std::string());
+      database->writeDrawing(written, OdDb::kDwg, version);
+      for (const OdString& text : scope.host().m_texts)
+        EXPECT_EQ(narrow(text).find("does not hold"), std::string::npos) << narrow(text);
+    }
+  }
+}
+
+// Blocks of early drawings, whose files hold no begin and end for them, alike.
+TEST(SaveSequence, EarlyDrawingsBlocksKeepTheirBracketsOverSaves) {
+  DxfEngineScope scope;
+  for (const char* file : {"libredwg/r11/entities-2d.dwg", "libredwg/r11/ACEB10.dwg",
+                           "libredwg/r12/Leader.dxf", "libredwg/r11/entities-2d.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    for (int save = 0; save < 2; ++save) {
+      for (const OdDb::DwgVersion version : {OdDb::kAC1014, OdDb::kAC1015}) {
+        SCOPED_TRACE(::testing::Message() << "save " << save << " release " << int(version));
+        scope.host().m_texts.clear();
+        const OdStreamBufPtr written = memoryStream(std::string());
+        database->writeDrawing(written, OdDb::kDwg, version);
+        for (const OdString& text : scope.host().m_texts)
+          EXPECT_EQ(narrow(text).find("does not hold"), std::string::npos) << narrow(text);
+      }
+    }
+  }
+}

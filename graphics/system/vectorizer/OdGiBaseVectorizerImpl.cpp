@@ -527,10 +527,9 @@ OdDbStub* OdGiBaseVectorizerImpl::settleLinetype(const OdGiSubEntityTraitsValues
   if (answer & (OdGiLinetyper::kContinuous | OdGiLinetyper::kByBlock | OdGiLinetyper::kByLayer)) {
     m_traitsFlags |= kTraitsContinuousLinetype;
   } else {
-    // A pattern judged finer than the pixel size is drawn plain: the recording holds only while
-    // the pixel size does, so a zoom in regenerates it with the pattern.
-    if (answer & OdGiLinetyper::kTooDense)
-      addAware(kVpMaxDevForCircle);
+    // A pattern judged finer than the pixel size is drawn plain, a coarser one with its dashes:
+    // either way the recording holds only while the pixel size does.
+    addAware(kVpMaxDevForCircle);
     m_traitsFlags &= ~kTraitsContinuousLinetype;
     addAware(kVpLtypeScaleMult);
   }

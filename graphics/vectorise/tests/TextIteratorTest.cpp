@@ -21,8 +21,10 @@ public:
     return false;
   }
   bool isLeadByte(OdUInt16 byte) const override { return byte >= 0x81 && byte <= 0xFE; }
+  OdString getFileName() const override { return fileName; }
 
   std::vector<OdChar> codes;
+  OdString fileName;
 };
 
 std::vector<OdUInt16> walk(OdTextIterator& iterator) {
@@ -105,10 +107,13 @@ TEST(TextIterator, TogglesAndEnd) {
   EXPECT_TRUE(one.isEndOfText());
   EXPECT_EQ(one.nextChar(), 0);
 
-  // An explicit length ends the walk without a terminator inside it.
+  // An explicit length ends the walk without a terminator inside it, and nothing past it is read.
   const char16_t text[] = {'%', '%', '1', '2', '3'};
   OdTextIterator bounded(text, 4, false, 0, nullptr, nullptr);
   EXPECT_EQ(walk(bounded), Codes({12}));
+  const std::vector<char16_t> single(1, u'x');
+  OdTextIterator alone(single.data(), 1, false, 0, nullptr, nullptr);
+  EXPECT_EQ(walk(alone), Codes({'x'}));
 
   OdTextIterator stop(u"a%%vb", -1, false, 0, nullptr, nullptr);
   stop.setStopAtV(true);
@@ -161,6 +166,70 @@ TEST(TextIterator, EscapesAndBigFontCodes) {
   EXPECT_FALSE(cjk.isWideChar()); // each plain character decides anew
   EXPECT_EQ(cjk.nextChar(), 0xDC00);
   EXPECT_EQ(cjk.nextChar(), 0);
+}
+
+// A character the SHX font lacks (and its big font, when there is one) goes to the fallback font
+// under the code of the fallback's code page (GBK for a big font named hztxt.shx), from plain
+// text of any code page and from both escapes; a character the font has, one the fallback lacks
+// too and the characters of a TrueType font stay.
+TEST(TextIterator, CharactersTheFontLacksComeFromTheFallbackFont) {
+  OdTestRuntimeScope runtime;
+  OdStaticRxObject<CodeFont> shx;
+  shx.setFlags(OdFont::kShapes11);
+  shx.codes = {'A', ' ', 0xE9};
+  OdStaticRxObject<CodeFont> trueType;
+  trueType.setFlags(OdFont::kTrueType);
+  OdStaticRxObject<CodeFont> fallback;
+  fallback.setFlags(OdFont::kBigFont);
+  fallback.fileName = u"hztxt.shx";
+  fallback.codes = {0xBDA8, 0xB0A1, 0xA8A6};
+  OdStaticRxObject<CodeFont> unicode;
+  unicode.setFlags(OdFont::kUnifont);
+  unicode.codes = {0x5EFA};
+  OdStaticRxObject<CodeFont> big;
+  big.setFlags(OdFont::kBigFont);
+  big.fileName = u"gbcbig.shx";
+  big.codes = {0xB0A1};
+  struct Case {
+    const char16_t* text;
+    OdInt32 codePage;
+    OdFont* font;
+    OdFont* bigFont;
+    OdFont* fallback;
+    Codes expected;
+    std::vector<bool> fromFallback;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {u"A建",          30, &shx,      nullptr, &fallback, {'A', 0xBDA8},  {false, true}},
+    {u"建",           39, &shx,      nullptr, &fallback, {0xBDA8},       {true}},
+    {u"\\U+5EFA",     30, &shx,      nullptr, &fallback, {0xBDA8},       {true}},
+    {u"\\M+5BDA8",    30, &shx,      nullptr, &fallback, {0xBDA8},       {true}},
+    {u"\u00e9",       30, &shx,      nullptr, &fallback, {0xE9},         {false}},
+    {u"\u00e9",       39, &shx,      nullptr, &fallback, {0xA8A6},       {true}},
+    {u"\u0416",       30, &shx,      nullptr, &fallback, {0xA7A8},       {false}},
+    {u"啊建",         30, &shx,      &big,    &fallback, {0xB0A1, 0xBDA8}, {false, true}},
+    {u"建",           30, &trueType, nullptr, &fallback, {0x5EFA},       {false}},
+    {u"建",           30, &shx,      nullptr, &unicode,  {0x5EFA},       {true}},
+    {u"建",           30, &shx,      nullptr, nullptr,   {0xBDA8},       {false}},
+  };
+  // clang-format on
+  int row = 0;
+  for (const Case& item : cases) {
+    SCOPED_TRACE(++row);
+    OdTextIterator iterator(item.text, -1, false, item.codePage, item.font, item.bigFont);
+    iterator.setFallbackFont(item.fallback);
+    Codes codes;
+    std::vector<bool> fromFallback;
+    for (OdUInt16 c = iterator.nextChar(); c != 0; c = iterator.nextChar()) {
+      codes.push_back(c);
+      fromFallback.push_back(iterator.isFromFallbackFont());
+      if (c == 0xBDA8 || c == 0x5EFA)
+        EXPECT_TRUE(iterator.isWideChar());
+    }
+    EXPECT_EQ(codes, item.expected);
+    EXPECT_EQ(fromFallback, item.fromFallback);
+  }
 }
 
 TEST(TextIterator, ChunksAndCollecting) {

@@ -56,6 +56,11 @@ OdGiTextExtentsKey::OdGiTextExtentsKey(const OdGiTextStyle& style, const OdChar*
     : m_styleWord(style.descriptorFlags()) {
   m_styleStrings[0] = style.fontFileName();
   m_styleStrings[1] = style.bigFontFileName();
+  // What a fallback font draws is measured too.
+  if (const OdFont* fallback = style.fallbackFont()) {
+    m_styleStrings[1] += u"|";
+    m_styleStrings[1] += fallback->getFileName();
+  }
   m_styleStrings[2] = style.typeface();
   m_styleStrings[3] = style.cachedFontPath();
   // Built byte by byte into the zeroed record: no padding takes part.

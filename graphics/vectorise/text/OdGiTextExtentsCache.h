@@ -24,10 +24,11 @@ public:
   enum : OdUInt32 { kStyleNumbersSize = 40 };
 
   OdGiTextExtentsKey();
-  // The style's descriptor word, its font, big-font, typeface and font-path names, and its text
-  // size, width factor, obliquing angle and tracking factor packed with the measuring flags and
-  // its flags word (the code page in the word's upper half). The text is referred to when the
-  // length is -1 or the zero-terminated length, else the key owns a copy of `length` units.
+  // The style's descriptor word, its font, big-font (with its fallback font's after a "|"),
+  // typeface and font-path names, and its text size, width factor, obliquing angle and tracking
+  // factor packed with the measuring flags and its flags word (the code page in the word's upper
+  // half). The text is referred to when the length is -1 or the zero-terminated length, else the
+  // key owns a copy of `length` units.
   OdGiTextExtentsKey(const OdGiTextStyle& style, const OdChar* text, OdInt32 length,
                      OdUInt32 flags);
   // From the parts themselves (the numbers are exactly kStyleNumbersSize bytes).

@@ -330,6 +330,80 @@ TEST(FontServices, ShapeAndTextStylesOfOneMissingFileKeepTheirSubstitutes) {
   }
 }
 
+// An SHX style draws what its fonts lack from the host's alternate big font: whatever its font
+// came from, and beside a big font of its own; never a shape style, a TrueType style, a style whose
+// big font is that font, or a font that is no big font.
+TEST(FontServices, ShxStylesFallBackOnTheHostsAlternateBigFont) {
+  FontsFixture fonts;
+  const OdString bigPath = fonts.write("alternate.shx", bigFontBytes());
+  const OdString otherBig = fonts.write("other.shx", bigFontBytes());
+  const OdString unifont = text(kCorpus + "/ezdxf/fonts/strokefonts/iso3098.shx");
+  struct Row {
+    const char* name;
+    OdString alternate;
+    OdString font;
+    OdString bigFont;
+    bool shape;
+    bool fallback;
+  };
+  const Row rows[] = {
+      {"missing font", bigPath, u"nosuchfont.shx", OdString(), false, true},
+      {"found font", bigPath, unifont, OdString(), false, true},
+      {"with a big font of its own", bigPath, unifont, otherBig, false, true},
+      {"the big font is that font", bigPath, unifont, bigPath, false, false},
+      {"shape style", bigPath, u"noshapes.shx", OdString(), true, false},
+      {"no alternate big font", OdString(), unifont, OdString(), false, false},
+      {"alternate that is no big font", unifont, u"nosuchfont.shx", OdString(), false, false},
+      {"alternate not found", u"nosuchbig.shx", unifont, OdString(), false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fonts.host().m_alternateBigFont = row.alternate;
+    const OdGiTextStyle style = fonts.load(row.font, row.bigFont, row.shape);
+    if (!row.fallback) {
+      EXPECT_EQ(style.fallbackFont(), nullptr);
+      continue;
+    }
+    ASSERT_NE(style.fallbackFont(), nullptr);
+    EXPECT_EQ(style.fallbackFont()->flags(), OdUInt32(OdFont::kBigFont));
+    EXPECT_NE(style.fallbackFont(), style.bigFont());
+    // Loaded once: the next style shares it.
+    EXPECT_EQ(fonts.load(u"txt").fallbackFont(), style.fallbackFont());
+  }
+  // A TrueType style has the system's linked faces instead.
+  fonts.host().m_alternateBigFont = bigPath;
+  OdGiTextStyle trueType;
+  trueType.setTypeface(u"DejaVu Sans", false, false, 0, 0);
+  trueType.loadFonts(fonts.database());
+  ASSERT_NE(trueType.font(), nullptr);
+  ASSERT_FALSE(trueType.font()->isShxFont());
+  EXPECT_EQ(trueType.fallbackFont(), nullptr);
+}
+
+// A TrueType file that the file search does not find is looked for as its face, the name without
+// folder and extension ("simsun.ttf" as SimSun, which an installed Chinese face stands in for);
+// a face that nothing stands in for goes on to the built-in font, reported.
+TEST(FontServices, TrueTypeFilesThatAreNotFoundAreLookedForAsTheirFaces) {
+  FontsFixture fonts;
+  int row = 0;
+  for (const char16_t* name : {u"simsun.ttf", u"C:\\Windows\\Fonts\\FangSong_GB2312.TTF"}) {
+    SCOPED_TRACE(++row);
+    const OdGiTextStyle style = fonts.load(OdString(name));
+    ASSERT_NE(style.font(), nullptr);
+    EXPECT_FALSE(style.font()->isShxFont());
+    EXPECT_TRUE(style.font()->hasCharacter(u'\u5EFA')) << "建";
+    // The stored names stay.
+    EXPECT_EQ(style.fontFileName(), OdString(name));
+    EXPECT_TRUE(style.typeface().isEmpty());
+  }
+  EXPECT_TRUE(fonts.warnings().empty());
+  const OdGiTextStyle unknown = fonts.load(u"nosuchface.ttf");
+  EXPECT_EQ(unknown.font(), fonts.table().defaultFont().get());
+  ASSERT_EQ(fonts.warnings().size(), 1u);
+  EXPECT_EQ(fonts.warnings()[0],
+            OdString(u"Substituting font \"nosuchface.ttf\" by default font."));
+}
+
 TEST(FontServices, TypefaceFromFile) {
   // One font: offset table, one 'name' record, naming table with family and subfamily.
   const auto font = [](OdUInt32 base, const std::u16string& family, const std::u16string& style) {

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -169,6 +170,80 @@ TEST(LinetypeShapeRender, ZoomingInOnACachedDrawingShowsTheShapes) {
   EXPECT_GT(ink.above, 4 * 3);
   EXPECT_GE(ink.reach, zigzag.reach - 2);
   EXPECT_EQ(ink.below, 0);
+}
+
+// A drawing cached while zoomed in, its line type's shapes drawn, is zoomed out until the pattern
+// is finer than a pixel: the line is drawn plain again, as in a fresh picture of that view, not
+// with the shapes of the recording (ticks 4 units long across the line, 1.6 pixels each way).
+TEST(LinetypeShapeRender, ZoomingOutOfACachedDrawingDrawsTheLineAsAFreshPictureDoes) {
+  ExRenderEngineScope engine;
+  OdStaticRxObject<ProgramFontsHost> host;
+  const OdDbDatabasePtr database = host.createDatabase(true);
+  OdDbObjectId styleId;
+  {
+    const OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(
+        database->getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+    style->setName(u"Shapes");
+    style->setIsShapeFile(true);
+    style->setFileName(u"ltypeshp.shx");
+    styleId = styles->add(style.get());
+  }
+  OdDbObjectId linetypeId;
+  {
+    const OdDbSymbolTablePtr linetypes = OdDbSymbolTable::cast(
+        database->getLinetypeTableId().openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::createObject();
+    linetype->setName(u"TICKS");
+    linetype->setNumDashes(2);
+    linetype->setDashLengthAt(0, 0.15);
+    linetype->setShapeStyleAt(0, styleId);
+    linetype->setShapeNumberAt(0, 130);
+    linetype->setShapeScaleAt(0, 4.0);
+    linetype->setDashLengthAt(1, -0.15);
+    linetypeId = linetypes->add(linetype.get());
+  }
+  {
+    const OdDbLinePtr line = OdDbLine::createObject();
+    line->setDatabaseDefaults(database.get());
+    line->setStartPoint(OdGePoint3d(10, 50, 0));
+    line->setEndPoint(OdGePoint3d(90, 50, 0));
+    line->setLinetypeId(linetypeId);
+    OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite).get())
+        ->appendEntity(line.get());
+  }
+  // The line's middle at the centre of 200 × 200 pixels, `field` units across.
+  const auto picture = [&](bool cache, std::initializer_list<double> fields) {
+    const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+    const OdSmartPtr<OdGiContextForDbDatabase> context =
+        OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+    context->setDatabase(database.get());
+    context->enableGsModel(cache);
+    const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
+    helper->onSize(OdGsDeviceRect{0, 200, 200, 0});
+    for (const double field : fields) {
+      helper->activeView()->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0),
+                                    OdGeVector3d::kYAxis, field, field);
+      helper->update();
+    }
+    return exReadRenderedImage(helper.get());
+  };
+  // Inked pixels 2 or more rows off the line.
+  const auto offTheLine = [](const ExRenderedImage& image) {
+    int inked = 0;
+    for (OdUInt32 y = 0; y < image.height; ++y)
+      for (OdUInt32 x = 0; x < image.width; ++x)
+        inked += image.pixel(x, y) != 0 && std::abs(int(y) - 100) >= 2 ? 1 : 0;
+    return inked;
+  };
+  // Near: 20 pixels a unit, the pattern 6 pixels long; far: 1.25 units a pixel, 0.24 pixels.
+  ASSERT_GT(offTheLine(picture(false, {10.0})), 100) << "no shapes near";
+  const ExRenderedImage fresh = picture(false, {250.0});
+  ASSERT_EQ(offTheLine(fresh), 0) << "the line is not plain far away";
+  const ExRenderedImage cached = picture(true, {10.0, 250.0});
+  ASSERT_EQ(cached.bits.size(), fresh.bits.size());
+  EXPECT_EQ(offTheLine(cached), 0);
+  EXPECT_EQ(cached.bits, fresh.bits);
 }
 
 } // namespace

@@ -26,11 +26,14 @@
 #include "display/bridge/selection/OdDbSelectionSet.h"
 #include "display/devices/gdi/WinGDIModule.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/entities/OdGeBoundBlock3d.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/module/OdGsModule.h"
+#include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/OdGiDrawableOverrule.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "runtime/containers/RxDictionary.h"
@@ -320,6 +323,114 @@ TEST_F(RenderTool, EveryRenderedCorpusDrawingDrawsTheSamePixelsThroughTheCache) 
         different += cachedImage.pixel(x, y) != directImage.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(different, 0u);
   }
+}
+
+// The render through the graphics cache fits its views from the recordings of the cache's first
+// pass, made in the view the render without the cache measures the extents in by drawing: both
+// fit to the same view (seen from above, along a direction, a paper layout), and the picture is
+// the one of a cache first filled in the fitted view after a pass that measured by drawing (some
+// entities keep what their first draw evaluated), as the render drew it when its fit drew the
+// drawing once more; also at a size where a dimension's line types change with the pixel size.
+TEST_F(RenderTool, TheCachedRenderFitsFromItsFirstPassAsTheMeasuringPassDoes) {
+  struct QuietHost : ExHostAppServices {
+    OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+  };
+  OdStaticRxObject<QuietHost> host;
+  struct Row {
+    const char* file;
+    OdUInt32 width;
+    OdUInt32 height;
+    const char* layout;
+    bool along;
+  };
+  const Row rows[] = {{"acadsharp/sample_AC1018.dwg", 1600, 1200, "", false},
+                      {"acadsharp/sample_AC1018.dwg", 800, 600, "Layout1", false},
+                      {"acadsharp/sample_AC1018.dwg", 640, 480, "", true},
+                      {"libredwg/2013/gh109_1.dwg", 800, 600, "", true},
+                      {"libredwg/example_2000.dwg", 800, 600, "", false},
+                      {"libredwg/2000/ConstructionLine.dwg", 800, 600, "", false},
+                      {"libredwg/2010/Multiline.dwg", 400, 300, "", false},
+                      {"ezdxf/examples_dxf/clockwise_arcs_hatch.dxf", 800, 600, "", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " " + row.layout + (row.along ? " along (1, 1, 1)" : ""));
+    const OdString path(OdAnsiString(corpusPath(row.file).c_str()));
+    const OdString layout(OdAnsiString(row.layout));
+    ExRenderSettings settings;
+    settings.hasDirection = row.along;
+    settings.direction = OdGeVector3d(1, 1, 1);
+    OdGeMatrix3d measuredFit;
+    ExDrawingRenderer(path, row.width, row.height, layout, false, nullptr, settings)
+        .worldToDeviceMatrix(measuredFit);
+    ExDrawingRenderer cached(path, row.width, row.height, layout, true, nullptr, settings);
+    OdGeMatrix3d cachedFit;
+    cached.worldToDeviceMatrix(cachedFit);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(cachedFit(i, j), measuredFit(i, j)) << i << ", " << j;
+    if (*row.layout)
+      continue;
+    const ExRenderedImage image = cached.render();
+    // A cache of the drawing read again, measured by drawing in the view of one unit at the
+    // origin the fit measures in, then filled in the fitted view.
+    const OdDbDatabasePtr database = host.readDrawing(path);
+    const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+    const OdSmartPtr<OdGiContextForDbDatabase> context =
+        OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+    context->setDatabase(database.get());
+    context->enableGsModel(true);
+    ExRenderedImage expected;
+    {
+      const OdGsLayoutHelperPtr helper = oddbBuildModelLayoutHelper(device.get(), context.get());
+      helper->onSize(OdGsDeviceRect{0, OdInt32(row.height), OdInt32(row.width), 0});
+      const OdGsView* fitted = cached.activeView();
+      const OdGsViewPtr view = helper->activeView();
+      view->setLineweightToDcScale(0.0);
+      view->setEnableFrontClip(false);
+      view->setEnableBackClip(false);
+      const OdGeVector3d eye = row.along ? settings.direction.normal() : OdGeVector3d::kZAxis;
+      view->setView(OdGePoint3d::kOrigin + eye, OdGePoint3d::kOrigin, fitted->upVector(), 1.0, 1.0);
+      OdGeBoundBlock3d box;
+      dynamic_cast<OdGsBaseVectorizeView&>(*view).eyeExtents(box);
+      view->setView(fitted->position(), fitted->target(), fitted->upVector(), fitted->fieldWidth(),
+                    fitted->fieldHeight());
+      helper->update();
+      expected = exReadRenderedImage(helper.get());
+    }
+    ASSERT_EQ(image.bits.size(), expected.bits.size());
+    std::size_t different = 0;
+    for (OdUInt32 y = 0; y < row.height; ++y)
+      for (OdUInt32 x = 0; x < row.width; ++x)
+        different += image.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(different, 0u);
+  }
+}
+
+// The cached render's fit draws nothing again: the line of Line.dwg is drawn once, by the cache's
+// first pass, and the render plays its recording.
+TEST_F(RenderTool, TheCachedRenderDrawsTheDrawingOnceForItsFitAndPicture) {
+  struct CountingOverrule : OdGiDrawableOverrule {
+    bool worldDraw(const OdGiDrawable* drawable, OdGiWorldDraw* worldDraw) override {
+      ++count;
+      return OdGiDrawableOverrule::worldDraw(drawable, worldDraw);
+    }
+    int count = 0;
+  };
+  OdStaticRxObject<CountingOverrule> lines;
+  OdRxOverrule::addOverrule(OdDbLine::classDescriptor(), OdGiDrawableOverrule::kOverruleKind,
+                            &lines);
+  OdRxOverrule::setIsOverruling(true);
+  struct Detach {
+    OdGiDrawableOverrule* overrule;
+    ~Detach() {
+      OdRxOverrule::setIsOverruling(false);
+      OdRxOverrule::removeOverrule(OdDbLine::classDescriptor(), OdGiDrawableOverrule::kOverruleKind,
+                                   overrule);
+    }
+  } detach{&lines};
+  ExDrawingRenderer cached(OdString(OdAnsiString(corpusPath("libredwg/2000/Line.dwg").c_str())),
+                           400, 300, OdString(), true);
+  ASSERT_GE(drawn(cached.render()).size(), 100u);
+  EXPECT_EQ(lines.count, 1);
 }
 
 // A drawing whose active viewport is shaded (material.dwg: Gouraud, render mode 4) on the GDI
