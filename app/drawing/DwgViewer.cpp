@@ -363,6 +363,7 @@ void CDwgViewer::BuildGraphicsDevice() {
     putBool(*properties, u"EnableSoftwareHLR", false);
     putBool(*properties, u"DiscardBackFaces", true);
     putBool(*properties, u"UseTextOut", true);
+    putBool(*properties, u"EnableMultithread", app && (app->getMtMode() & kExMtModeRegen) != 0);
   }
   setUseContextualColors(true);
   setContextFlagE(true);

@@ -50,7 +50,9 @@ ON_COMMAND(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup)
 ON_COMMAND(ID_APP_ABOUT, &CLumdexApp::OnAppAbout)
 END_MESSAGE_MAP()
 
-CLumdexApp::CLumdexApp() : m_strDisplayDevice(u"WinGDI.txv"), m_strLanguage(u"CHS") {}
+CLumdexApp::CLumdexApp() : m_strDisplayDevice(u"WinGDI.txv"), m_strLanguage(u"CHS") {
+  setMtMode(kExMtModeLoad | kExMtModeRegen);
+}
 
 CLumdexApp::~CLumdexApp() = default;
 

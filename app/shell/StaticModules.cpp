@@ -13,6 +13,7 @@
 #include "modules/rasterprocessor/OdRasterProcessingServicesImpl.h"
 #include "modules/rasterservices/ExRasterModule.h"
 #include "modules/recomputedimblock/OdRecomputeDimBlockModule.h"
+#include "runtime/system/ExThreadPoolModule.h"
 #include "runtime/system/RxStaticModuleTable.h"
 
 namespace lumdex::app {
@@ -22,7 +23,7 @@ namespace {
 // In the order of the module list: "WinGDI.txv", "WinDirectX.txv", "RxRasterServices",
 // "ModelerGeometry", "GripPoints", "PlotSettingsValidator", "PlotStyleServices", "TD_DynBlocks",
 // "RasterProcessor", "ExDynamicBlocks", "RecomputeDimBlock", "RO_Ziz", "TD_Dwf7Import"; only
-// those that exist are listed.
+// those that exist are listed. "ThreadPool" gives the loads and regenerations their threads.
 const OdRxStaticModuleEntry kModules[] = {
     {WinGDIModule::kModuleName, &WinGDIModule::createModule},
     {WinDirectXModule::kModuleName, &WinDirectXModule::createModule},
@@ -37,6 +38,7 @@ const OdRxStaticModuleEntry kModules[] = {
     {OdRecomputeDimBlockModule::kModuleName, &OdRecomputeDimBlockModule::createModule},
     {OdAveModuleImpl::kModuleName, &OdAveModuleImpl::createModule},
     {OdDwfImportModule::kModuleName, &TD_DWF_IMPORT::createDwf7ImportModule},
+    {ExThreadPoolModule::kModuleName, &ExThreadPoolModule::createModule},
     {nullptr, nullptr},
 };
 

@@ -9,6 +9,12 @@
 
 class OdTtfFaceDescriptor;
 
+// The "MtMode" bits of the program's hosts (the viewer's and the tools', which set both): bit 0
+// reads 2004 and later DWG files on the threads of the "ThreadPool" module, bit 1 regenerates on
+// them (the display devices' "EnableMultithread").
+inline constexpr OdInt16 kExMtModeLoad = 1;
+inline constexpr OdInt16 kExMtModeRegen = 2;
+
 class ExHostAppServices : public OdDbHostAppServices2, public ExHostAppProgressMeter {
 public:
   ExHostAppServices() = default;

@@ -21,6 +21,7 @@ class OdDbHandle;
 class OdDbObject;
 class OdDwgFileSplitStream;
 class OdDwgFileStream;
+class OdObjMTLoadResolver;
 
 class OdDwgFileLoader : public OdDwgInController {
   OD_RX_DECLARE_CLASS(OdDwgFileLoader);
@@ -90,6 +91,13 @@ public:
   OdResult loadObjectInThread(OdSmartPtr<OdDbObject>& result, OdRxObject* resolver,
                               OdInt32 threadIndex) override;
   void loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) override;
+  // Takes in an object a loading thread read (its resolver holds it): bound to its id, the
+  // ownership references its read recorded queued and its after-load conversion run, as a read
+  // on this thread at this point leaves it. The object, or the one that replaced it.
+  OdSmartPtr<OdDbObject> takeInThreadRead(OdObjMTLoadResolver& resolver);
+  // While loading threads run, the ownership references of a thread's read are kept for its
+  // object (the queue and its marks are this thread's); everything else as the controller does.
+  void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) override;
   void startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter = nullptr) override;
   void endDbLoading() override;
   void loadDbHeader(OdSmartPtr<OdDbDatabase>& result, OdDbHostAppServices* services) override;
@@ -222,6 +230,15 @@ protected:
   virtual bool objectPagesLetGo() const { return false; }
   // Whether that page is held decompressed now. False by default.
   virtual bool objectPageHeld(std::size_t /*page*/) const { return false; }
+  // The loading threads are done: the pages they loaded that a read on this thread would not
+  // hold go again, and read pages are let go from here on. Nothing by default.
+  virtual void threadCursorsDone() {}
+  // Reads the bytes of the object record at the offset on this thread, as readObjectAt reads
+  // them before the object, so that pages go as they go for a read here (objectRecordRead).
+  virtual void touchObjectRecord(OdUInt64 offset);
+  // Block records and block begins open each other while they are read (a record its begin, a
+  // begin its record): a loading thread leaves them to the main thread without reading them.
+  bool readOpensOtherObjects(OdUInt32 type) const;
   // A split stream of the release for one object record.
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.
@@ -263,7 +280,8 @@ protected:
   // OdError 81 unless the register is 0.
   void checkCrc() const;
   // The parallel phase of a complete load: the loading threads of the "ThreadPool" module read
-  // what they may; what they hand back joins the queue.
+  // what they may and leave each object read in its id's resolver; the queue is then as it was,
+  // and the load's walk on this thread takes them in.
   void loadMultiThreaded();
   // The next queued id for a complete read. While pages are let go, ids whose record lies in a
   // page held now come first, so that a page is read out while it is decompressed.

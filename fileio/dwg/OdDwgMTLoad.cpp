@@ -1,17 +1,19 @@
 // The multi-threaded part of a complete load: loading threads of the "ThreadPool" module take
 // batches of ids from a shared walk over the database's id map and read the objects they may;
-// what they cannot read goes back into the queue for the main thread.
+// the main thread's walk then takes those in and reads the rest, in the order of a load on one
+// thread.
 
 #include "fileio/dwg/OdDwgFileLoader.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
-#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -20,32 +22,84 @@
 #include "runtime/system/OdRxThreadPoolService.h"
 #include "runtime/system/RxDynamicLinker.h"
 
-#include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace {
 
+// The ownership references the read on this loading thread records, while it reads an object.
+thread_local std::vector<OdDbTypedId>* t_recordedReferences = nullptr;
+
+// An object read on a loading thread, still bound to its id, with the ownership references its
+// read recorded.
+struct ThreadRead {
+  OdDbStub* stub = nullptr;
+  OdRxObjectPtr resolver;
+  // Held from the read on: a release by the reader would close the object, which was never open.
+  OdDbObjectPtr object;
+  std::vector<OdDbTypedId> references;
+};
+
+// Reads the object of a pending stub on a loading thread (index -1: this thread, before the
+// threads start) and records its ownership references. True when the object was read; it is
+// bound to its id then. Otherwise the id holds its resolver again, for the main thread.
+bool readInThread(OdDwgFileLoader* loader, OdDbStub* stub, OdInt32 threadIndex, ThreadRead& read) {
+  // Exactly one thread claims a stub (0x8 set while 0x20000000 is set).
+  if (!stub->claimForLoading())
+    return false;
+  read.stub = stub;
+  read.resolver = stub->object();
+  auto* mtResolver = dynamic_cast<OdObjMTLoadResolver*>(read.resolver.get());
+  OdResult result = eWrongObjectType;
+  if (mtResolver) {
+    t_recordedReferences = &read.references;
+    try {
+      result = loader->loadObjectInThread(read.object, mtResolver, threadIndex);
+    } catch (...) {
+      result = eWrongObjectType;
+    }
+    t_recordedReferences = nullptr;
+  }
+  OdRxObject* object = stub->object();
+  if (result == eOk && object && object == read.object.get() &&
+      !stub->hasFlag(OdDbStub::kLoadPending)) {
+    stub->clearFlags(OdDbStub::kBeingLoaded);
+    return true;
+  }
+  // The half-read object leaves the id; the resolver goes back for the main thread.
+  if (object != read.resolver.get()) {
+    if (dynamic_cast<OdDbObject*>(object))
+      stub->detachObject();
+    stub->setObject(read.resolver.get());
+  }
+  stub->setFlags(OdDbStub::kLoadPending);
+  stub->clearFlags(OdDbStub::kBeingLoaded);
+  read.references.clear();
+  read.object.release();
+  return false;
+}
+
+// The object read waits in its id's resolver, the id not loaded, for the main thread's walk.
+void leaveForTakeIn(ThreadRead& read) {
+  auto* resolver = static_cast<OdObjMTLoadResolver*>(read.resolver.get());
+  resolver->m_read = read.object;
+  resolver->m_references = std::move(read.references);
+  // The id lets the object go before the reader does: neither release closes it.
+  read.stub->setObject(resolver);
+  read.stub->setFlags(OdDbStub::kLoadPending);
+  read.object.release();
+}
+
 // The walk over the id map that every loading thread takes its batches from.
 class OdDbLoadMTProc : public OdApcAtom {
 public:
-  OdDbLoadMTProc(OdDwgFileLoader* loader, const OdDbHandleTree& map, OdInt32 threadCount)
-      : m_pLoader(loader), m_walk(map),
-        m_readByThread(static_cast<std::size_t>(std::max(threadCount, 0))) {}
+  OdDbLoadMTProc(OdDwgFileLoader* loader, const OdDbHandleTree& map)
+      : m_pLoader(loader), m_walk(map) {}
 
   void addReference() override {}
   void releaseReference() override {}
 
   void apcEntryPoint(OdIntPtr parameter) override { run(static_cast<OdInt32>(parameter)); }
-
-  // The ids the threads read, in handle order: their after-load conversion is still to run.
-  std::vector<OdDbStub*> readIds() const {
-    std::vector<OdDbStub*> ids;
-    for (const std::vector<OdDbStub*>& read : m_readByThread)
-      ids.insert(ids.end(), read.begin(), read.end());
-    std::sort(ids.begin(), ids.end(),
-              [](const OdDbStub* a, const OdDbStub* b) { return a->handle() < b->handle(); });
-    return ids;
-  }
 
   void run(OdInt32 threadIndex) {
     const OdInt32 batchSize = m_pLoader->mtContext()->m_batchSize;
@@ -60,15 +114,19 @@ public:
       }
       if (batch.empty())
         return;
-      OdInt32 read = 0;
+      OdInt32 count = 0;
       for (OdDbStub* stub : batch) {
-        if (stub->hasFlag(OdDbStub::kLoadPending) && loadOne(stub, threadIndex))
-          ++read;
+        ThreadRead read;
+        if (stub->hasFlag(OdDbStub::kLoadPending) &&
+            readInThread(m_pLoader, stub, threadIndex, read)) {
+          leaveForTakeIn(read);
+          ++count;
+        }
       }
-      if (read > 0) {
+      if (count > 0) {
         OdMutexAutoLock lock(m_pLoader->threadLock());
         if (OdDbHostAppProgressMeter* meter = m_pLoader->progressMeter()) {
-          for (OdInt32 i = 0; i < read; ++i)
+          for (OdInt32 i = 0; i < count; ++i)
             meter->meterProgress();
         }
       }
@@ -76,70 +134,59 @@ public:
   }
 
 private:
-  // True when the object was read; otherwise it is handed back to the main thread.
-  bool loadOne(OdDbStub* stub, OdInt32 threadIndex) {
-    // Exactly one thread claims a stub (0x8 set while 0x20000000 is set).
-    if (!stub->claimForLoading())
-      return false;
-    const OdRxObjectPtr resolver(stub->object());
-    auto* mtResolver = dynamic_cast<OdObjLoadResolver*>(resolver.get());
-    OdResult result = eWrongObjectType;
-    if (mtResolver) {
-      try {
-        result = mtResolver->loadInThread(m_pLoader, threadIndex);
-      } catch (...) {
-        result = eWrongObjectType;
-      }
-    }
-    if (result == eOk) {
-      stub->clearFlags(OdDbStub::kBeingLoaded);
-      if (threadIndex >= 0 && static_cast<std::size_t>(threadIndex) < m_readByThread.size())
-        m_readByThread[static_cast<std::size_t>(threadIndex)].push_back(stub);
-      return true;
-    }
-    // The half-read object leaves the id; the resolver goes back for the main thread.
-    if (stub->object() != resolver.get()) {
-      if (dynamic_cast<OdDbObject*>(stub->object()))
-        stub->detachObject();
-      stub->setObject(resolver.get());
-    }
-    stub->setFlags(OdDbStub::kLoadPending);
-    stub->clearFlags(OdDbStub::kBeingLoaded);
-    if (!OdDbObjectId(stub).isErased())
-      m_pLoader->appendTypedId(OdDbObjectId(stub), 2);
-    return false;
-  }
-
   OdDwgFileLoader* m_pLoader;
   OdMutex m_walkLock;
   OdDbHandleTreeIterator m_walk;
-  std::vector<std::vector<OdDbStub*>> m_readByThread;
 };
 
-// Pins an object for the parallel phase: opened once, held by an extra reference (0x400).
+// Makes the database hand out the objects kept open for the parallel phase without opening
+// them, and no others, for the life of the scope.
+class HeldObjects {
+public:
+  explicit HeldObjects(OdDbDatabaseImpl* database) : m_pDatabase(database) {
+    m_pDatabase->setHoldObjects(true);
+  }
+  ~HeldObjects() { m_pDatabase->setHoldObjects(false); }
+  HeldObjects(const HeldObjects&) = delete;
+  HeldObjects& operator=(const HeldObjects&) = delete;
+
+private:
+  OdDbDatabaseImpl* m_pDatabase;
+};
+
+// Raises the engine's global thread count for the life of the scope.
+class RaisedThreadCount {
+public:
+  RaisedThreadCount() { ++odThreadsCounter(); }
+  ~RaisedThreadCount() { --odThreadsCounter(); }
+  RaisedThreadCount(const RaisedThreadCount&) = delete;
+  RaisedThreadCount& operator=(const RaisedThreadCount&) = delete;
+};
+
+// Pins objects read before the threads start for the parallel phase: held by an extra reference
+// (0x400).
 class PinnedObjects {
 public:
-  void pin(const OdDbObjectId& id) {
-    if (id.isNull())
-      return;
-    const OdDbObjectPtr object = id.openObjectOrNull();
-    if (object.isNull() || id.stub()->hasFlag(OdDbStub::kKeptOpenForRead))
+  void pin(OdDbStub* stub) {
+    OdRxObject* object = stub->object();
+    if (!object || stub->hasFlag(OdDbStub::kKeptOpenForRead))
       return;
     object->addReference();
-    id.stub()->setFlags(OdDbStub::kKeptOpenForRead);
-    m_ids.push_back(id);
+    stub->setFlags(OdDbStub::kKeptOpenForRead);
+    m_stubs.push_back(stub);
   }
-  ~PinnedObjects() {
-    for (const OdDbObjectId& id : m_ids) {
-      OdDbStub* stub = id.stub();
+  ~PinnedObjects() { release(); }
+  void release() {
+    for (OdDbStub* stub : m_stubs) {
       stub->clearFlags(OdDbStub::kKeptOpenForRead);
       if (OdRxObject* object = stub->object())
         object->releaseReference();
     }
+    m_stubs.clear();
   }
 
 private:
-  std::vector<OdDbObjectId> m_ids;
+  std::vector<OdDbStub*> m_stubs;
 };
 
 } // namespace
@@ -163,21 +210,6 @@ void OdDwgFileLoader::loadMultiThreaded() {
   const OdDbHandleTree* map = db ? OdDbDatabaseImpl::getImpl(db)->objectMap() : nullptr;
   if (!map)
     return;
-  PinnedObjects pinned;
-  // The registered applications are read by almost every object's extended data, the root
-  // records by most objects: they are read once before the threads start.
-  const OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
-  const OdDbObjectId regAppTableId = dbImpl->m_regAppTableId;
-  pinned.pin(regAppTableId);
-  if (const OdDbSymbolTablePtr table = OdDbSymbolTable::cast(regAppTableId.openObjectOrNull())) {
-    for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
-      pinned.pin(it->getRecordId());
-  }
-  for (const OdDbObjectId& id :
-       {dbImpl->m_modelSpaceId, dbImpl->m_linetypeByBlockId, dbImpl->m_linetypeByLayerId,
-        dbImpl->m_linetypeContinuousId, dbImpl->m_layerZeroId})
-    id.openObjectOrNull();
-
   OdRxDynamicLinker* linker = odrxGetDynamicLinker();
   const OdRxModulePtr module =
       linker ? linker->loadModule(OdString(kOdThreadPoolModuleName), true) : OdRxModulePtr();
@@ -188,28 +220,125 @@ void OdDwgFileLoader::loadMultiThreaded() {
     throw OdError(eNotThatKindOfClass);
 
   const OdInt32 threads = loadingThreadCount();
+  // The queue of the walk that follows, as the threads found it (activation empties it).
+  const std::deque<OdDbTypedId> queued = typedIds();
   prepareMTLoading(threads);
-  OdDbLoadMTProc proc(this, *map, threads);
+  std::vector<ThreadRead> early;
+  PinnedObjects pinned;
+  // Read with the first thread's cursor before any thread runs; true when read.
+  const auto readEarly = [&](const OdDbObjectId& id) {
+    ThreadRead read;
+    if (id.isNull() || !id.stub()->hasFlag(OdDbStub::kLoadPending) ||
+        !readInThread(this, id.stub(), 0, read))
+      return false;
+    pinned.pin(id.stub());
+    early.push_back(std::move(read));
+    return true;
+  };
+  OdDbLoadMTProc proc(this, *map);
   try {
+    // The registered applications are read by almost every object's extended data, the tables
+    // and records most objects look up by most objects: they are read here, the same way, before
+    // the threads start, and kept open for the threads' shared reads.
+    OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+    // A table and its records: lookups by name read the records' names.
+    const auto readTable = [&](const OdDbObjectId& tableId) {
+      readEarly(tableId);
+      if (tableId.isNull() || tableId.stub()->hasFlag(OdDbStub::kLoadPending))
+        return;
+      if (const OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObjectOrNull()))
+        for (const OdSymbolTableItem& item : OdDbSymbolTableImpl::getImpl(table)->m_items)
+          readEarly(item.m_id);
+    };
+    for (const OdDbObjectId& id : {dbImpl->m_regAppTableId, dbImpl->m_blockTableId,
+                                   dbImpl->m_layerTableId, dbImpl->m_linetypeTableId})
+      readTable(id);
+    // The standard ids an entity's read asks for, found (and cached) before the threads ask.
+    const auto lookUp = [](const auto& find) {
+      try {
+        return find();
+      } catch (const OdError&) {
+        return OdDbObjectId();
+      }
+    };
+    for (const OdDbObjectId& id : {lookUp([&] { return db->getModelSpaceId(); }),
+                                   lookUp([&] { return db->getPaperSpaceId(); }),
+                                   lookUp([&] { return db->getLayerZeroId(); }),
+                                   lookUp([&] { return db->getLinetypeByLayerId(); }),
+                                   lookUp([&] { return db->getLinetypeByBlockId(); }),
+                                   lookUp([&] { return db->getLinetypeContinuousId(); })})
+      readEarly(id);
+    // The threads' reads are handed the kept objects without an open of their own.
+    const HeldObjects held(dbImpl);
+    // Several threads share the engine from here: its dictionary, allocator and cache locks take
+    // effect before the first one starts, and stop once the last has returned.
+    const RaisedThreadCount raised;
     const OdApcQueuePtr queue = pool->createQueue();
     for (OdInt32 i = 0; i < threads; ++i)
       queue->post(&proc, i);
     queue->wait();
   } catch (...) {
+    pinned.release();
+    for (ThreadRead& read : early)
+      leaveForTakeIn(read);
     setMTLoadingActive(false);
     m_pMTContext.reset();
+    threadCursorsDone();
     throw;
   }
+  // Still while the threads' mode holds: closing a kept object opens nothing not taken in yet.
+  pinned.release();
+  for (ThreadRead& read : early)
+    leaveForTakeIn(read);
   setMTLoadingActive(false);
   m_pMTContext.reset();
-  // The threads leave the after-load conversion out: it may open and change other objects, so it
-  // runs here, in this thread, as a single-threaded load runs it after each read.
-  for (OdDbStub* stub : proc.readIds()) {
-    OdDbObjectPtr object = OdDbObject::cast(stub->object());
-    if (object.isNull() || stub->hasFlag(OdDbStub::kErased))
-      continue;
-    OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kForWrite);
+  threadCursorsDone();
+  // The walk of a single-threaded load goes on from here and meets every object in its order:
+  // one a thread read is taken in then (the resolver's take-in), converted as the read on this
+  // thread would convert it, so that what it makes gets the handles it gets there.
+  clearTypedIds();
+  for (const OdDbTypedId& id : queued)
+    appendTypedId(id.m_id, id.m_type);
+}
+
+OdDbObjectPtr OdDwgFileLoader::takeInThreadRead(OdObjMTLoadResolver& resolver) {
+  const OdDbObjectId id = resolver.objectId();
+  OdDbStub* stub = id.stub();
+  OdDbObjectPtr object = resolver.m_read;
+  resolver.m_read.release();
+  std::vector<OdDbTypedId> references;
+  references.swap(resolver.m_references);
+  // As a read here: the record's bytes, then the object with its references.
+  touchObjectRecord(resolver.offset());
+  stub->setObject(object.get());
+  stub->clearFlags(OdDbStub::kLoadPending);
+  for (const OdDbTypedId& reference : references)
+    addReference(reference.m_id, static_cast<OdDb::ReferenceType>(reference.m_type));
+  OdDbDatabase* db = database();
+  OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kForWrite);
+  try {
     convertAfterRead(object);
-    OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kNotOpen);
+  } catch (const OdError&) {
+    // As after a read on this thread: data for another release that does not fit the object
+    // leaves it as read.
+    if (!getAuditInfo() && m_damageEndsRead)
+      throw;
+    reportDamagedObject(oddbFormatMessage(db ? db->appServices() : nullptr, eObjectHasInvalidData,
+                                          oddbFormatObject(object)),
+                        eRecover, false);
   }
+  OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kNotOpen);
+  if (db)
+    OdDbDatabaseImpl::getImpl(db)->registerLoadedObject(stub, resolver.offset());
+  return object;
+}
+
+void OdDwgFileLoader::addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) {
+  if (t_recordedReferences && isMultiThreadedLoadingActive() &&
+      (referenceType == OdDb::kSoftOwnershipRef || referenceType == OdDb::kHardOwnershipRef)) {
+    if (!id.isNull())
+      t_recordedReferences->push_back(OdDbTypedId{id, static_cast<OdInt32>(referenceType)});
+    return;
+  }
+  OdDbFilerController::addReference(id, referenceType);
 }

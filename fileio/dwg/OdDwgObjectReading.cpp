@@ -11,9 +11,11 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
@@ -103,6 +105,12 @@ OdUInt64 OdDwgFileLoader::readHandleAreaBits(OdStreamBuf* file) {
   throw OdError(eDwgFileNeedsRecovery);
 }
 
+bool OdDwgFileLoader::readOpensOtherObjects(OdUInt32 type) const {
+  const OdRxClass* objectClass = classForType(type);
+  return objectClass && (objectClass->isDerivedFrom(OdDbBlockTableRecord::classDescriptor()) ||
+                         objectClass->isDerivedFrom(OdDbBlockBegin::classDescriptor()));
+}
+
 void OdDwgFileLoader::setHandleArea(OdDwgFileSplitStream* objectStream, OdUInt64 size,
                                     OdUInt64 handleBits) const {
   if (dwgVersion() <= OdDb::kAC1021)
@@ -144,7 +152,7 @@ OdResult OdDwgFileLoader::readObjectWithCursor(OdDbObjectPtr& result, OdStreamBu
   setHandleArea(objectStream.get(), size, handleBits);
   const OdUInt16 type = objectStream->readObjectType();
   objectStream->releaseBuffer();
-  if (!isThreadLoadable(type))
+  if (!isThreadLoadable(type) || readOpensOtherObjects(type))
     return eWrongObjectType;
   objectStream = createObjectStream();
   objectStream->openBuffer(&buffer, this);
@@ -369,6 +377,30 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   }
 }
 
+void OdDwgFileLoader::touchObjectRecord(OdUInt64 offset) {
+  OdStreamBuf* file = stream();
+  if (!file || (offset >> 32) != 0 || offset >= m_objectsEnd || offset >= file->length())
+    return;
+  // A loading thread read the record and checked it: only its bytes are read here.
+  try {
+    file->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+    const OdUInt64 size = readObjectSize(file);
+    readHandleAreaBits(file);
+    if (size + 2 > file->length() - file->tell())
+      return;
+    const BufferLease lease(m_buffers);
+    OdBinaryData& buffer = const_cast<BufferLease&>(lease).buffer();
+    buffer.resize(static_cast<OdUInt32>(size));
+    if (size)
+      file->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
+    OdUInt8 storedCrc[2];
+    file->getBytes(storedCrc, 2);
+  } catch (const OdError&) {
+    return;
+  }
+  objectRecordRead(offset);
+}
+
 OdUInt64 OdDwgFileLoader::recordHandleAt(OdStreamBuf* objects, OdUInt64 offset) {
   try {
     if (offset >= objects->length())
@@ -577,6 +609,9 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   const bool stringsLeft = objectStream->stringStream() &&
                            objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) != 0;
   const bool handlesLeft = objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) >= 8;
+  // The host hears of it from the main thread, which reads such an object again.
+  if ((dataLeft || stringsLeft || handlesLeft) && isMultiThreadedLoadingActive())
+    return eWrongObjectType;
   if ((dataLeft || stringsLeft || handlesLeft) && oddwgIsStrictRead(db)) {
     OdString finding;
     finding.format(

@@ -662,10 +662,9 @@ static void readDrawing(OdDbDatabase* database, OdStreamBuf* stream, bool partia
   const bool dwgLoader = !OdDwgFileLoader::cast(loader.get()).isNull() ||
                          isOfClassNamed(loader.get(), u"OdDwgRecover");
   if (dwgLoader) {
-    if (loader->isMultiThreadedLoading() && hasHeader)
-      withUndoSuspended(database, [&] {
-        oddbConvertHeaderForVersion(database, OdDb::kCurrentVersion, OdDb::kDxf, true);
-      });
+    // Each object was converted as it was read, on one thread or on several: a load on several
+    // threads holds what a load on one does, so it converts nothing more (a second conversion
+    // would set converted values back, such as the cell margins of table styles).
   } else if (dxfLoader) {
     if (hasHeader)
       withUndoSuspended(database, [&] {

@@ -75,6 +75,33 @@ OdRxObjectPtr OdObjLoadResolver::load() const {
   return object;
 }
 
+OdObjMTLoadResolver::~OdObjMTLoadResolver() = default;
+
+OdRxObjectPtr OdObjMTLoadResolver::load() const {
+  if (m_read.isNull())
+    return OdObjLoadResolver::load();
+  OdDbStub* stub = m_id.stub();
+  OdDbDatabase* database = stub ? stub->database() : nullptr;
+  if (!database)
+    return OdRxObjectPtr();
+  if (OdDbDatabaseImpl::getImpl(database)->m_mtLoadingActive.load())
+    throw OdError(eWrongObjectType);
+  // The stub's reference is the only one: keep this resolver alive while the stub lets it go.
+  const OdRxObjectPtr self(const_cast<OdObjMTLoadResolver*>(this));
+  auto* loader =
+      dynamic_cast<OdDwgFileLoader*>(OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get());
+  auto& taken = const_cast<OdObjMTLoadResolver&>(*this);
+  if (loader)
+    return loader->takeInThreadRead(taken);
+  // The load ended before its walk came here: the object stays as it was read.
+  const OdDbObjectPtr object = taken.m_read;
+  taken.m_read.release();
+  taken.m_references.clear();
+  stub->setObject(object.get());
+  stub->clearFlags(OdDbStub::kLoadPending);
+  return object;
+}
+
 OdRxObjectPtr OdObjUnloadResolver::create(const OdDbObjectId& id, OdUInt64 offset,
                                           OdGsCache* gsNode) {
   return OdRxObjectPtr(new OdRxObjectImpl<OdObjUnloadResolver>(id, offset, gsNode), kOdRxObjAttach);

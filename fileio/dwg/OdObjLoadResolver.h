@@ -7,7 +7,11 @@
 #include "runtime/objects/OdResult.h"
 #include "runtime/objects/RxObject.h"
 
+#include <vector>
+
 class OdDbFilerController;
+class OdDbObject;
+struct OdDbTypedId;
 
 class OdObjLoadResolver : public OdRxObject {
 public:
@@ -68,17 +72,26 @@ protected:
 };
 
 // The resolver of a multi-threaded load: a worker that handed its object back leaves the
-// object's header here for the main thread.
+// object's header here for the main thread. A worker that read its object leaves the object here
+// with the ownership references its read recorded, in reading order, and the id not loaded: the
+// main thread takes it in (OdDwgFileLoader::takeInThreadRead) when the load's walk comes to it,
+// as it would read it then.
 class OdObjMTLoadResolver : public OdObjLoadResolver {
 public:
+  ~OdObjMTLoadResolver() override;
+
   bool m_headerCached = false;
   OdUInt16 m_type = 0;
   OdUInt64 m_dataSize = 0;
   OdUInt64 m_handleBits = 0;
   OdUInt64 m_dataPosition = 0;
   OdUInt16 m_crc = 0;
+  OdSmartPtr<OdDbObject> m_read;
+  std::vector<OdDbTypedId> m_references;
 
 protected:
   using OdObjLoadResolver::OdObjLoadResolver;
   friend class OdObjLoadResolver;
+  // The object a worker read, taken in; else read as the base reads.
+  OdRxObjectPtr load() const override;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The thread-pool service a module named "ThreadPool" may supply: thread counts, queues that run
-// work items on pool threads, events and threads. The engine ships no such module; without one
-// every load and every regeneration runs on the calling thread.
+// work items on pool threads, events and threads (ExThreadPoolModule is one, for a host's module
+// table). Without one every load and every regeneration runs on the calling thread.
 
 #include "runtime/objects/RxObject.h"
 #include "runtime/system/RxModule.h"

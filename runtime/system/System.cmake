@@ -7,6 +7,7 @@ list(APPEND RUNTIME_HEADERS
   system/OdRxSystemServices.h
   system/RxModule.h
   system/OdRxThreadPoolService.h
+  system/ExThreadPoolModule.h
   system/RxStaticModuleTable.h
   system/ExSystemServices.h
   system/OdDbHostAppProgressMeter.h
@@ -28,6 +29,7 @@ list(APPEND RUNTIME_SOURCES
   system/RxModule.cpp
   system/RxStaticModuleTable.cpp
   system/ExSystemServices.cpp
+  system/ExThreadPoolModule.cpp
   system/OdDbHostAppProgressMeter.cpp
   system/ExFontLookup.cpp
   system/EdInterfaces.cpp
@@ -38,6 +40,7 @@ list(APPEND RUNTIME_SOURCES
 list(APPEND RUNTIME_TESTS
   system/tests/MutexTest.cpp
   system/tests/ThreadPoolServiceTest.cpp
+  system/tests/ExThreadPoolModuleTest.cpp
   system/tests/MutexPoolTest.cpp
   system/tests/SystemServicesTest.cpp
   system/tests/FontLookupTest.cpp

@@ -14,6 +14,7 @@
 #include "database/core/values/OdDbFiler.h"
 #include "runtime/objects/RxClass.h"
 
+#include <atomic>
 #include <optional>
 
 OD_RX_DEFINE_CLASS(OdDbObject, OdGiDrawable, nullptr, .dwgVersion = 19, .className = u"AcDbObject")
@@ -156,12 +157,17 @@ OdDbStub* OdDbObject::id() const {
   return requireOpenForRead()->m_id.stub();
 }
 
+// The threads of a multithreaded regeneration look up and make the nodes of shared objects
+// (layers, materials) under the graphics cache's locks; the node pointer itself is read and
+// written atomically.
 void OdDbObject::setGsNode(OdGsCache* gsNode) {
-  requireOpenForRead()->m_pGsNode = gsNode;
+  std::atomic_ref<OdGsCache*>(requireOpenForRead()->m_pGsNode)
+      .store(gsNode, std::memory_order_release);
 }
 
 OdGsCache* OdDbObject::gsNode() const {
-  return requireOpenForRead()->m_pGsNode;
+  return std::atomic_ref<OdGsCache*>(requireOpenForRead()->m_pGsNode)
+      .load(std::memory_order_acquire);
 }
 
 OdDbObjectImpl* OdDbObject::requireOpenForRead() const {

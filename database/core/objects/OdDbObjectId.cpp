@@ -78,6 +78,11 @@ OdResult openLocked(OdDbStub* stub, OdDbDatabaseImpl* dbImpl, OdDbObjectPtr& res
     return eOk;
   }
   const OdStubMutexLock lock(stub, dbImpl);
+  // Another thread may have opened and kept it while this one waited for the lock.
+  if (mode == OdDb::kForRead && stub->hasFlag(OdDbStub::kKeptOpenForRead)) {
+    result = static_cast<OdDbObject*>(stub->object());
+    return eOk;
+  }
 
   const bool wasOpen =
       stub->object() && !stub->hasFlag(OdDbStub::kLoadPending | OdDbStub::kConversionPending) &&

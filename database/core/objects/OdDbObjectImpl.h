@@ -236,7 +236,8 @@ public:
   void* m_pXDicOrFields = nullptr;
   OdArray<OdDbObjectId> m_persistentReactors;
   OdArray<OdDbObjectReactorPtr> m_transientReactors;
-  OdGsCache* m_pGsNode = nullptr; // not counted
+  // Not counted; accessed atomically (OdDbObject::gsNode).
+  alignas(std::atomic_ref<OdGsCache*>::required_alignment) OdGsCache* m_pGsNode = nullptr;
   // Owned; null without extended data.
   OdXDataBlock* m_pXData = nullptr;
 };

@@ -1018,12 +1018,17 @@ bool OdDbBlockTableRecord::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   } else if (impl->m_stateFlags & Impl::kDrawing) {
     return true;
   }
+  // Other threads may draw the block too: only a single-threaded draw writes its flags.
   const OdUInt16 drawingFlag = perThread ? 0 : Impl::kDrawing;
-  impl->m_stateFlags |= drawingFlag;
+  if (drawingFlag)
+    impl->m_stateFlags |= drawingFlag;
   struct Guard {
     Impl* impl;
     OdUInt16 flag;
-    ~Guard() { impl->m_stateFlags &= OdUInt16(~flag); }
+    ~Guard() {
+      if (flag)
+        impl->m_stateFlags &= OdUInt16(~flag);
+    }
   } guard{impl, drawingFlag};
   const_cast<OdDbBlockTableRecord*>(this)->resolveXrefOnDemand();
   const bool sorted = impl->database() && worldDraw->regenType() != kOdGiRegenForExplode;

@@ -277,8 +277,11 @@ bool OdDbWipeout::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   OdGiSubEntityTraits& traits = worldDraw->subEntityTraits();
   auto* context = dynamic_cast<OdGiContextForDbDatabase*>(worldDraw->context());
   if (regen != kOdGiRegenForExtents && context) {
+    // The context is shared by the threads of a multithreaded regeneration, which never plot:
+    // it changes only for a plot.
     const bool plotting = context->isPlotGeneration();
-    context->setPlotGeneration(false);
+    if (plotting)
+      context->setPlotGeneration(false);
     const OdUInt32 background = context->backgroundColor();
     OdCmPackedColor fill;
     fill.setRGB(OdUInt8(background & 0xFF), OdUInt8((background >> 8) & 0xFF),
@@ -292,7 +295,8 @@ bool OdDbWipeout::subWorldDraw(OdGiWorldDraw* worldDraw) const {
                      OdInt32(faces.length()), faces.asArrayPtr());
     else if (points.length() > 1)
       geometry.polygon(OdInt32(points.length() - 1), points.asArrayPtr());
-    context->setPlotGeneration(plotting);
+    if (plotting)
+      context->setPlotGeneration(true);
     if (frame) {
       traits.setTrueColor(entityColor());
       traits.setSelectionFlags(0);

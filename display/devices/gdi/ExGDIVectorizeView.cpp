@@ -283,6 +283,7 @@ void ExGDIVectorizeView::beginVectorization() {
     }
   } lock(device->multithread() ? &device->deviceLock() : nullptr);
   ExGiGDIGeometry& geometry = device->geometry();
+  m_previousGeometryContext = geometry.drawContext();
   geometry.setDrawContext(this);
   if (giContext) {
     geometry.setPointLineweight(giContext->objectKindCode(0) != 0);
@@ -420,6 +421,9 @@ void ExGDIVectorizeView::endVectorization() {
     device->geometry().popClip();
     deviceEnd().removeSourceNode(m_hiddenLine->output());
     m_hiddenLine->output().setDestGeometry(odgiEmptyGeometry);
+    if (device->geometry().drawContext() == this)
+      device->geometry().setDrawContext(m_previousGeometryContext);
+    m_previousGeometryContext = nullptr;
     if (lock)
       device->deviceLock().unlock();
     m_deviceTransform = OdGeMatrix3d();

@@ -128,8 +128,11 @@ private:
   bool m_recordedTtfFill = false;
   bool m_ttfFillWanted = false;
   OdGiConveyorGeometry* m_suppressedOutput = nullptr;
-  // The state of one begun vectorization: what it joined and pushed.
+  // The state of one begun vectorization: what it joined and pushed, and the draw context the
+  // device's geometry had before (a multithreaded regeneration begins and ends its pool views
+  // inside the vectorization of the view that then plays their recordings).
   bool m_begun = false;
+  OdGiConveyorContext* m_previousGeometryContext = nullptr;
   bool m_plotting = false;
   bool m_frontClip = false;
   double m_frontClipValue = 0.0;

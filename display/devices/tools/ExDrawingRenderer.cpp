@@ -25,10 +25,12 @@
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
 #include "runtime/system/ExSystemServices.h"
+#include "runtime/system/ExThreadPoolModule.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/text/OdUtf8Text.h"
 #include "runtime/values/OdPalette.h"
+#include "runtime/values/OdRxVariant.h"
 
 #include <FreeImage.h>
 
@@ -47,6 +49,7 @@ const OdRxStaticModuleEntry kModules[] = {
     {u"ModelerGeometry", &odrxCreateModelerGeometryModule},
     {u"RasterProcessor", &odrxCreateRasterProcessorModule},
     {u"TD_DynBlocks", &odrxCreateDynBlocksModule},
+    {ExThreadPoolModule::kModuleName, &ExThreadPoolModule::createModule},
     {nullptr, nullptr}};
 
 // The host services without the progress lines on the standard output, its warnings on standard
@@ -271,6 +274,7 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
     throw OdError(eInvalidInput);
   Parts& parts = *m_parts;
   parts.host.printWarnings = settings.printWarnings;
+  parts.host.setMtMode(settings.multithreaded ? kExMtModeLoad | kExMtModeRegen : 0);
   if (recover) {
     const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
     file->open(path, OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
@@ -279,6 +283,10 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
     parts.database = parts.host.readDrawing(path);
   }
   parts.device = exCreateRenderDevice(settings.deviceModule);
+  OdVariant multithread;
+  multithread.setBool((parts.host.getMtMode() & kExMtModeRegen) != 0);
+  parts.device->properties()->putByKey(u"EnableMultithread",
+                                       OdRxVariant::createValue(multithread).get());
   parts.context = OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   parts.context->setDatabase(parts.database.get());
   parts.context->enableGsModel(modelCache);

@@ -35,6 +35,9 @@ struct ExRenderSettings {
   OdInt32 renderMode = -1;
   // The host's warnings (of the read and of the drawing) as "warning: " lines on standard error.
   bool printWarnings = false;
+  // The drawing read and regenerated on the threads of the "ThreadPool" module (the host's
+  // "MtMode" and the device's "EnableMultithread"); everything on the calling thread when false.
+  bool multithreaded = true;
 };
 
 // A bottom-up 24-bit picture: rows of blue, green, red, each padded to 4 bytes.

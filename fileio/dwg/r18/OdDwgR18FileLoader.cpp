@@ -182,8 +182,6 @@ void OdDwgR18FileLoader::loadDrawing() {
   OdDwgR18PagedStream* objects = nonEmptySection(u"AcDb:AcDbObjects");
   if (!objects)
     requiredSectionMissing(u"AcDb:AcDbObjects");
-  if (isMultiThreadedLoading())
-    assignPageLocks(objects);
   m_pObjectsCrc = makeCurrent(objects, checked).get() == objects ? nullptr : m_pCrcStream;
   m_pObjectsStream = stream();
   setObjectsEnd(objects->length());
@@ -211,10 +209,10 @@ void OdDwgR18FileLoader::loadDrawing() {
     rebuildObjectMap(objects);
     objects->releaseReadPages();
   }
-  if (!isMultiThreadedLoading()) {
-    objects->planRecordReads(std::move(m_recordOffsets));
-    m_pReleasingObjects = objects;
-  }
+  // A load on several threads reads in the same order as one on one thread: its plan waits while
+  // the threads read.
+  objects->planRecordReads(std::move(m_recordOffsets));
+  m_pReleasingObjects = objects;
   m_recordOffsets = std::vector<OdUInt64>();
 
   // A recover that cannot read the header variables keeps their defaults and takes the roots
@@ -297,6 +295,19 @@ void OdDwgR18FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 o
   setStream(m_pObjectsStream);
   m_pCrcStream = m_pObjectsCrc;
   OdDwgFileLoader::loadObjectAt(result, offset);
+}
+
+void OdDwgR18FileLoader::threadCursorsDone() {
+  if (m_pReleasingObjects)
+    m_pReleasingObjects->letPagesGoAgain();
+}
+
+void OdDwgR18FileLoader::touchObjectRecord(OdUInt64 offset) {
+  if (m_pObjectsStream.isNull())
+    return;
+  setStream(m_pObjectsStream);
+  m_pCrcStream = m_pObjectsCrc;
+  OdDwgFileLoader::touchObjectRecord(offset);
 }
 
 void OdDwgR18FileLoader::objectRecordRead(OdUInt64 offset) {
@@ -405,6 +416,8 @@ void OdDwgR18FileLoader::prepareMTLoading(OdInt32 threadCount) {
       m_pObjectsCrc.isNull() ? m_pObjectsStream.get() : m_pObjectsCrc->wrappedStream());
   if (!objects)
     throw OdError(eInvalidInput);
+  // The threads share the pages from here; until then pages go as for a load on one thread.
+  assignPageLocks(objects);
   auto context = std::make_unique<R18MTContext>(threadCount);
   OdDbHostAppServices* host = database() ? database()->appServices() : nullptr;
   const bool checked = !m_pObjectsCrc.isNull() && host && host->wrapStreamsWithCrc();

@@ -77,6 +77,8 @@ protected:
   bool objectRecordPage(OdUInt64 offset, std::size_t& page) const override;
   bool objectPageHeld(std::size_t page) const override;
   bool objectPagesLetGo() const override { return m_pReleasingObjects != nullptr; }
+  void threadCursorsDone() override;
+  void touchObjectRecord(OdUInt64 offset) override;
 
 private:
   // The named section, null when the file has none or it is empty.

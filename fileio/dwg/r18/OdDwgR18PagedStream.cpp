@@ -109,8 +109,22 @@ void OdDwgR18PagedStream::dropPageBuffers() {
 }
 
 void OdDwgR18PagedStream::keepPages() {
+  if (!m_bKeepPages && m_recordPages.planned()) {
+    m_heldWhenKept.assign(m_records.size(), false);
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+      m_heldWhenKept[i] = m_records[i].buffer.load() != nullptr;
+  }
   m_bKeepPages = true;
-  m_recordPages.clear();
+}
+
+void OdDwgR18PagedStream::letPagesGoAgain() {
+  if (!m_bKeepPages || !m_recordPages.planned())
+    return;
+  for (std::size_t i = 0; i < m_records.size(); ++i)
+    if (i >= m_heldWhenKept.size() || !m_heldWhenKept[i])
+      delete[] m_records[i].buffer.exchange(nullptr);
+  m_heldWhenKept.clear();
+  m_bKeepPages = false;
 }
 
 void OdDwgR18PagedStream::planRecordReads(std::vector<OdUInt64> offsets) {

@@ -95,7 +95,7 @@ public:
   void writePage();
 
   // One lock per page record, for cursors of several threads. From then on every loaded page
-  // stays.
+  // stays, until letPagesGoAgain.
   void assignPageLocks();
   // The object records of the section: once planned, a loaded page is let go as soon as every
   // record in it has been read (recordRead), unless thread cursors share the pages.
@@ -116,6 +116,9 @@ public:
   // A reader done with the section lets its decompressed pages go (a later read loads them
   // again); nothing once pages are kept for threads.
   void releaseReadPages();
+  // The thread cursors are done: the pages loaded since they began go again, unless a plan of
+  // record reads was held meanwhile, and read pages are let go from here as before.
+  void letPagesGoAgain();
 
   void setLayout(OdUInt32 pageSize, OdUInt32 compression, OdUInt32 sectionId, OdUInt32 encryption);
   OdUInt32 pageSize() const { return m_nPageSize; }
@@ -145,7 +148,8 @@ private:
   void readAt(std::size_t& page, OdUInt32& position, OdUInt8* buffer, OdUInt32 count, Load load);
   void freeBuffers();
   void dropPageBuffers();
-  // From now on no loaded page is let go (thread cursors share them).
+  // From now on no loaded page is let go (thread cursors share them); a plan of record reads
+  // waits, with the pages held now, until letPagesGoAgain.
   void keepPages();
   void fetch(OdDwgR18PageRecord& record, OdBinaryData& scratch, OdDwgR18Compressor& engine,
              bool lockFile);
@@ -166,6 +170,8 @@ private:
   OdDwgRecordPages m_recordPages;
   // Set once thread cursors may share the pages: none is let go from then on.
   bool m_bKeepPages = false;
+  // The pages held when the plan began to wait.
+  std::vector<bool> m_heldWhenKept;
   std::size_t m_nHeldMost = 0;
   // The current record (the record count when past the last page) and the position in it.
   std::size_t m_nPage = 0;

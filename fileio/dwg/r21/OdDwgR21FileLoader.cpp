@@ -64,6 +64,8 @@ void OdDwgR21FileLoader::prepareMTLoading(OdInt32 threadCount) {
   auto* objects = dynamic_cast<OdDwgR21PagedStream*>(m_objectsStream.get());
   if (!objects)
     throw OdError(eInvalidInput);
+  // The threads share the pages from here; until then pages go as for a load on one thread.
+  objects->assignPageLocks();
   auto context = std::make_unique<R21MTContext>(threadCount);
   for (OdInt32 i = 0; i < context->threadCount(); ++i) {
     OdStreamBufPtr cursor = oddbCreateR21MTCursor(objects, context.get(), static_cast<OdUInt32>(i));
@@ -267,8 +269,6 @@ void OdDwgR21FileLoader::loadDrawing() {
     requiredSectionMissing(u"AcDb:AcDbObjects");
   m_objectsStream = requiredSection(u"AcDb:AcDbObjects");
   auto* paged = dynamic_cast<OdDwgR21PagedStream*>(m_objectsStream.get());
-  if (paged && isMultiThreadedLoading())
-    paged->assignPageLocks();
   m_objectsCrc = m_wrapCrc ? OdStreamWithCrc16::createObject(m_objectsStream.get())
                            : OdSmartPtr<OdStreamWithCrc16>();
   setObjectsEnd(m_objectsStream->length());
@@ -296,7 +296,9 @@ void OdDwgR21FileLoader::loadDrawing() {
     rebuildObjectMap(m_objectsStream.get());
     releaseReadPages(m_objectsStream.get());
   }
-  if (paged && !isMultiThreadedLoading()) {
+  // A load on several threads reads in the same order as one on one thread: its plan waits while
+  // the threads read.
+  if (paged) {
     paged->planRecordReads(std::move(m_recordOffsets));
     m_releasingObjects = paged;
   }
@@ -372,6 +374,24 @@ void OdDwgR21FileLoader::loadVbaProject(OdUInt32 size, OdBinaryData& destination
   vba->seek(static_cast<OdInt64>(kHead), OdDb::kSeekFromStart);
   destination.resize(size);
   vba->getBytes(destination.asArrayPtr(), size);
+}
+
+void OdDwgR21FileLoader::threadCursorsDone() {
+  if (m_releasingObjects)
+    m_releasingObjects->letPagesGoAgain();
+}
+
+void OdDwgR21FileLoader::touchObjectRecord(OdUInt64 offset) {
+  if (m_objectsStream.isNull())
+    return;
+  if (m_objectsCrc) {
+    m_pCrcStream = m_objectsCrc;
+    setStream(m_objectsCrc.get());
+  } else {
+    m_pCrcStream.release();
+    setStream(m_objectsStream.get());
+  }
+  OdDwgFileLoader::touchObjectRecord(offset);
 }
 
 void OdDwgR21FileLoader::objectRecordRead(OdUInt64 offset) {

@@ -76,6 +76,8 @@ protected:
   bool objectRecordPage(OdUInt64 offset, std::size_t& page) const override;
   bool objectPageHeld(std::size_t page) const override;
   bool objectPagesLetGo() const override { return m_releasingObjects != nullptr; }
+  void threadCursorsDone() override;
+  void touchObjectRecord(OdUInt64 offset) override;
   OdSmartPtr<OdDwgFileSplitStream> createObjectStream() override;
   OdSmartPtr<OdDwgFileStream> createSectionStream() override;
 

@@ -274,8 +274,22 @@ void OdDwgR21PagedStream::recordRead(OdUInt64 offset) {
 }
 
 void OdDwgR21PagedStream::keepPages() {
+  if (!m_keepPages && m_recordPages.planned()) {
+    m_heldWhenKept.assign(m_pages.size(), false);
+    for (size_t i = 0; i < m_pages.size(); ++i)
+      m_heldWhenKept[i] = m_pages[i].buffer != nullptr;
+  }
   m_keepPages = true;
-  m_recordPages.clear();
+}
+
+void OdDwgR21PagedStream::letPagesGoAgain() {
+  if (!m_keepPages || !m_recordPages.planned())
+    return;
+  for (size_t i = 0; i < m_pages.size(); ++i)
+    if (i >= m_heldWhenKept.size() || !m_heldWhenKept[i])
+      m_pages[i].buffer.reset();
+  m_heldWhenKept.clear();
+  m_keepPages = false;
 }
 
 void OdDwgR21PagedStream::releaseReadPages() {

@@ -70,13 +70,17 @@ public:
 
   std::vector<OdDwgR21PageRecord>& pages() { return m_pages; }
   OdDwgR21FileController* controller() const { return m_controller; }
-  // One lock per page for multi-threaded reading. From then on every loaded page stays.
+  // One lock per page for multi-threaded reading. From then on every loaded page stays, until
+  // letPagesGoAgain.
   void assignPageLocks();
   // The object records of the section: once planned, a loaded page is let go as soon as every
-  // record in it has been read (recordRead), until keepPages (thread cursors share the pages).
+  // record in it has been read (recordRead), except between keepPages (thread cursors share the
+  // pages; the plan waits, with the pages held then) and letPagesGoAgain (the pages loaded
+  // meanwhile go).
   void planRecordReads(std::vector<OdUInt64> offsets);
   void recordRead(OdUInt64 offset);
   void keepPages();
+  void letPagesGoAgain();
   // The pages that hold their data in memory.
   size_t pagesHeld() const;
   // While read pages are let go: the page of a record at `offset`. False when pages are kept or
@@ -117,6 +121,7 @@ protected:
   std::vector<OdDwgR21PageRecord> m_pages;
   OdDwgRecordPages m_recordPages;
   bool m_keepPages = false;
+  std::vector<bool> m_heldWhenKept;
   Cursor m_cursor;
   OdDwgR21FileController* m_controller = nullptr;
 };

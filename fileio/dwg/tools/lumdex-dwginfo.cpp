@@ -12,6 +12,8 @@
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
 #include "runtime/system/ExSystemServices.h"
+#include "runtime/system/ExThreadPoolModule.h"
+#include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/text/OdUtf8Text.h"
 
 #include <cstdio>
@@ -23,6 +25,7 @@ namespace {
 // No progress meter: standard output holds the report only.
 class InfoHost : public ExHostAppServices {
 public:
+  InfoHost() { setMtMode(kExMtModeLoad); }
   OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
   using ExHostAppServices::warning;
   void warning(const char*, OdResult code, const OdDbObjectId& id) override {
@@ -34,7 +37,12 @@ public:
   std::vector<OdString> m_texts;
 };
 
+// The modules linked into the tool.
+const OdRxStaticModuleEntry kModules[] = {
+    {ExThreadPoolModule::kModuleName, &ExThreadPoolModule::createModule}, {nullptr, nullptr}};
+
 int run(const char* path) {
+  odrxSetStaticModuleTable(kModules);
   OdStaticRxObject<ExSystemServices> services;
   oddbStartFileIoEngine(&services);
   int status = 0;

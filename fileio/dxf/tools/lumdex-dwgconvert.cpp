@@ -37,6 +37,7 @@
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
 #include "runtime/system/ExSystemServices.h"
+#include "runtime/system/ExThreadPoolModule.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/text/OdUtf8Text.h"
@@ -74,6 +75,7 @@ OdDb::DwgVersion releaseOf(const char* name) {
 // standard error.
 class ConvertHost : public ExHostAppServices {
 public:
+  ConvertHost() { setMtMode(kExMtModeLoad); }
   OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
   using ExHostAppServices::warning;
   void warning(const char*, const OdString& text) override {
@@ -174,9 +176,11 @@ void writeFile(OdDbDatabase* database, const std::string& path, OdDb::SaveType t
 }
 
 // The modules linked into the tool.
-const OdRxStaticModuleEntry kModules[] = {{u"ModelerGeometry", &odrxCreateModelerGeometryModule},
-                                          {u"TD_DynBlocks", &odrxCreateDynBlocksModule},
-                                          {nullptr, nullptr}};
+const OdRxStaticModuleEntry kModules[] = {
+    {u"ModelerGeometry", &odrxCreateModelerGeometryModule},
+    {u"TD_DynBlocks", &odrxCreateDynBlocksModule},
+    {ExThreadPoolModule::kModuleName, &ExThreadPoolModule::createModule},
+    {nullptr, nullptr}};
 
 int run(const Options& options) {
   odrxSetStaticModuleTable(kModules);

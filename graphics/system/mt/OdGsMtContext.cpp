@@ -13,11 +13,14 @@
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "platform/win32/time/WinThreadId.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/OdMutex.h"
 #include "runtime/system/OdRxGlobalState.h"
+#include "spatialindex/OdSiSpatialIndex.h"
 
 #include <algorithm>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -47,6 +50,79 @@ void executeOnMainThread(void (*function)(void*), void* argument) {
 }
 
 } // namespace
+
+// The container's index while the threads run: what they enter into it and take out of it is
+// kept, and done on the index afterwards in the order of the container's list, the order a
+// regeneration on one thread does it in, so that the index (and a display that walks it) is the
+// same. Queries and the other reads go to the index itself.
+class OdGsMtDeferredIndex : public OdStaticRxObject<OdSiSpatialIndex> {
+public:
+  explicit OdGsMtDeferredIndex(OdSiSpatialIndex& target) : m_target(target) {}
+
+  OdSiSpatialIndex& target() const { return m_target; }
+
+  void insert(OdSiEntity* entity) override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_operations.push_back({entity, true});
+  }
+  bool remove(OdSiEntity* entity) override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_operations.push_back({entity, false});
+    return true;
+  }
+  void query(const OdSiShape& shape, OdSiVisitor& visitor) const override {
+    m_target.query(shape, visitor);
+  }
+  void clear() override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_operations.clear();
+    m_target.clear();
+  }
+  void setMaxDepth(OdUInt8 maxDepth) override { m_target.setMaxDepth(maxDepth); }
+  void setMaxNodeSize(OdUInt8 maxNodeSize) override { m_target.setMaxNodeSize(maxNodeSize); }
+  bool extents(OdGeExtents3d& extents) const override { return m_target.extents(extents); }
+  int maxDepth() const override { return m_target.maxDepth(); }
+  int maxNodeSize() const override { return m_target.maxNodeSize(); }
+  const OdGeTol& tolerance() const override { return m_target.tolerance(); }
+
+  // Each entity's operations in the order they came, the entities in list order (those the
+  // list does not hold last, in the order they came).
+  void replay(OdGsEntityNode* first) {
+    std::vector<Operation> operations;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      operations.swap(m_operations);
+    }
+    if (operations.empty())
+      return;
+    std::unordered_map<const OdSiEntity*, std::size_t> positions;
+    std::size_t position = 0;
+    for (OdGsEntityNode* node = first; node; node = node->nextEntity())
+      positions.emplace(static_cast<const OdSiEntity*>(node), position++);
+    const auto rank = [&](const Operation& operation) {
+      const auto found = positions.find(operation.entity);
+      return found == positions.end() ? position : found->second;
+    };
+    std::stable_sort(operations.begin(), operations.end(),
+                     [&](const Operation& a, const Operation& b) { return rank(a) < rank(b); });
+    for (const Operation& operation : operations) {
+      if (operation.insert)
+        m_target.insert(operation.entity);
+      else
+        m_target.remove(operation.entity);
+    }
+  }
+
+private:
+  struct Operation {
+    OdSiEntity* entity;
+    bool insert;
+  };
+
+  OdSiSpatialIndex& m_target;
+  mutable std::mutex m_lock;
+  std::vector<Operation> m_operations;
+};
 
 bool odgsSharedQueuesOf(const OdGsUpdateState* state, OdGsMtQueuePtr& own,
                         std::vector<OdGsMtQueuePtr>& enclosing) {
@@ -142,6 +218,11 @@ bool OdGsMtContextImpl::run() {
   OdRxThreadPoolService* pool = device->mtServices()->threadPool();
 
   // Start: the databases' mode, the threads, the global count and the hooks.
+  OdGsRootState& root = start.sharedData().rootState();
+  if (OdSiSpatialIndex* index = root.spatialIndex()) {
+    m_deferredIndex = std::make_unique<OdGsMtDeferredIndex>(*index);
+    root.setSpatialIndex(m_deferredIndex.get());
+  }
   OdGsModelSupport& support = baseModel->support();
   if (!(support.flags() & OdGsModelSupport::kMtModeApplied)) {
     support.setMultithreaded(true, odgsStubDatabase(container.drawableId()), count);
@@ -155,8 +236,10 @@ bool OdGsMtContextImpl::run() {
     m_pairs[i] = Pair{this, i};
   }
   // The extra vectorizers begin vectorization and the threads' own update contexts are made
-  // here, one after the other: both write to the shared view.
+  // here, one after the other: both write to the shared view. The contexts are made once this
+  // run is published, so that they leave the pass's single-thread context and traits alone.
   OdGsSharedUpdateData& shared = start.sharedData();
+  shared.setMtContext(this);
   for (OdUInt32 i = 1; i < count; ++i) {
     m_scheduler.slot(i).vectorizer->beginVectorization();
     m_vectorizing = i;
@@ -168,7 +251,6 @@ bool OdGsMtContextImpl::run() {
       m_contexts.back()->setInheritFlag(true);
     m_scheduler.slot(i).context = m_contexts.back().get();
   }
-  shared.setStContext(&start);
   m_go = pool->newEvent();
   m_go->reset();
 
@@ -183,7 +265,6 @@ bool OdGsMtContextImpl::run() {
     std::lock_guard<std::mutex> lock(m_threadMapLock);
     m_threadMap.clear();
   }
-  shared.setMtContext(this);
   // Threads start held at the gate until the hook has bound them.
   for (OdUInt32 i = 0; i < count; ++i) {
     m_threads[i]->start(&OdGsMtContextImpl::threadEntry, &m_pairs[i]);
@@ -214,6 +295,7 @@ bool OdGsMtContextImpl::run() {
     thread->wait();
   allDone->reset();
   releaseContexts();
+  restoreContainerIndex();
 
   // The report of nodes no thread processed.
   const OdInt32 processed = m_scheduler.processed();
@@ -233,6 +315,11 @@ void OdGsMtContextImpl::stop() {
     if (!thread.isNull())
       thread->wait();
   releaseContexts();
+  try {
+    restoreContainerIndex();
+  } catch (...) {
+    // A stop runs in the destructor too: what the index could not take is left out.
+  }
   if (OdGsUpdateContext* start = m_scheduler.startContext())
     if (start->sharedData().mtContext() == this)
       start->sharedData().setMtContext(nullptr);
@@ -255,6 +342,16 @@ void OdGsMtContextImpl::stop() {
   m_threadIds.clear();
   m_threads.clear();
   m_scheduler.setThreadCount(0);
+}
+
+void OdGsMtContextImpl::restoreContainerIndex() {
+  if (!m_deferredIndex)
+    return;
+  const std::unique_ptr<OdGsMtDeferredIndex> deferred = std::move(m_deferredIndex);
+  OdGsUpdateContext* start = m_scheduler.startContext();
+  if (start && start->sharedData().rootState().spatialIndex() == deferred.get())
+    start->sharedData().rootState().setSpatialIndex(&deferred->target());
+  deferred->replay(m_scheduler.container() ? m_scheduler.container()->firstEntity() : nullptr);
 }
 
 void OdGsMtContextImpl::releaseContexts() {
@@ -613,7 +710,7 @@ void OdGsMtScheduler::workLoop(OdUInt32 index) {
       } else if (unit.node) {
         const bool topLevel = !state || state->depth() == 0;
         odgsUpdateNode(context, *unit.node, topLevel ? m_pContainer : nullptr,
-                       state ? state->spatialIndex() : m_pContainer->spatialIndex());
+                       state ? state->spatialIndex() : root->spatialIndex());
         if (topLevel)
           countProcessed();
       } else if (unit.stateOnly && state) {

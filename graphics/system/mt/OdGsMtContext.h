@@ -19,6 +19,7 @@ class OdGsBaseVectorizer;
 class OdGsBaseVectorizeView;
 class OdGsContainerNode;
 class OdGsEntityNode;
+class OdGsMtDeferredIndex;
 class OdGsUpdateContext;
 class OdError;
 class OdString;
@@ -185,7 +186,13 @@ private:
     OdUInt32 slot;
   };
 
+  // Puts back the container's own index into the root state and does what the threads entered
+  // into and took out of it, in the order of the container's list.
+  void restoreContainerIndex();
+
   OdGsMtScheduler m_scheduler;
+  // The root state's index while the threads run (the container's own, kept aside).
+  std::unique_ptr<OdGsMtDeferredIndex> m_deferredIndex;
   std::vector<OdUInt32> m_threadIds;
   std::vector<OdRxPoolThreadPtr> m_threads;
   std::vector<Pair> m_pairs;

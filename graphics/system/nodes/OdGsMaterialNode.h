@@ -6,6 +6,7 @@
 #include "graphics/system/nodes/OdGsNode.h"
 #include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 #include "runtime/objects/SmartPtr.h"
+#include "runtime/system/OdMutex.h"
 
 #include <map>
 
@@ -71,6 +72,9 @@ public:
   // Finds or makes the material's node, syncs it and makes it current; a material that does not
   // open changes nothing.
   void setCurrent(OdGsBaseVectorizer& vectorizer, OdDbStub* materialId);
+  // Held by the threads of a multithreaded regeneration while they make a material current and
+  // use its node (taken only while the engine runs several threads).
+  OdMutexAux& lock() noexcept { return m_lock; }
   OdGsMaterialNode* current() const noexcept { return m_pCurrent; }
   // The node bound to the material (a redirected id is followed), or null.
   OdGsMaterialNode* find(OdDbStub* materialId) const;
@@ -91,5 +95,6 @@ private:
   OdGsMaterialNode* m_pFirst = nullptr;
   OdGsMaterialNode* m_pCurrent = nullptr;
   OdGsBaseModel* m_pModel = nullptr;
+  OdMutexAux m_lock;
 };
 using OdGsMaterialCachePtr = OdSmartPtr<OdGsMaterialCache>;

@@ -341,8 +341,12 @@ OdGsUpdateContext::OdGsUpdateContext(OdGsBaseVectorizer& vectorizer,
   const OdGsBaseVectorizeDevice* device = sharedData.view().baseDevice();
   if (device && (device->flags() & kBoth) == kBoth)
     m_flags |= kHighlightWhole;
-  sharedData.setStContext(this);
-  sharedData.rootState().recordTraits(vectorizer);
+  // A thread's context of a multithreaded pass leaves the pass's traits as its start recorded
+  // them: its vectorizer takes them from the root state.
+  if (!sharedData.mtContext()) {
+    sharedData.setStContext(this);
+    sharedData.rootState().recordTraits(vectorizer);
+  }
   setCurrentState(&sharedData.rootState());
   // Only threads that replay another's state need the transforms recorded.
   vectorizer.setTransformRecording(odThreadsCounter().load() >= 2);

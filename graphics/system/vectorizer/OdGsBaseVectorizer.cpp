@@ -272,6 +272,7 @@ void OdGsBaseVectorizer::onTraitsModified() {
       setHighlighted(m_highlightBranch->hasMarker(selectionMarker()));
     if (traits.m_material) {
       OdGsMaterialCache& cache = m_pCurrentModel->materialCache();
+      const OdMutexAutoLock<OdMutexAux> lock(cache.lock());
       cache.setCurrent(*this, traits.m_material);
       materialHook(traits.m_material, cache.current());
     }

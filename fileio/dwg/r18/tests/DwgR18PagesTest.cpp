@@ -473,14 +473,24 @@ TEST_F(DwgR18PagesWithRuntime, PagesOfReadRecordsAreLetGoAndLoadAgain) {
   section->recordRead(2500);
   EXPECT_EQ(section->pagesHeld(), 2u);
 
-  // Once thread cursors may share the pages, every page stays.
+  // While thread cursors may share the pages, every page stays; once they are done, the pages
+  // loaded meanwhile go and the plan goes on where it stood.
   OdSmartPtr<OdDwgR18FileSection> shared = written.reread(reader);
   shared->planRecordReads({0, 900, 2500});
+  shared->seek(2600, OdSeek::kFromStart);
+  shared->getByte(); // page 3, held before the threads
   shared->assignPageLocks();
+  shared->rewind();
+  EXPECT_EQ(readAll(*shared), data);
+  shared->recordRead(0);
+  EXPECT_EQ(shared->pagesHeld(), 4u);
+  shared->letPagesGoAgain();
+  EXPECT_EQ(shared->pagesHeld(), 1u);
+  shared->rewind();
   EXPECT_EQ(readAll(*shared), data);
   for (const OdUInt64 offset : {0, 900, 2500})
     shared->recordRead(offset);
-  EXPECT_EQ(shared->pagesHeld(), 4u);
+  EXPECT_EQ(shared->pagesHeld(), 0u);
 }
 
 // The sections of real files read whole, each page checked and decompressed.

@@ -1,0 +1,146 @@
+// Drawings of 2004 and later read on the threads of a "ThreadPool" module hold what a read on one
+// thread holds: the same handles, each with the same class, owner and erased state, and records
+// that write the same bytes, graphics included; the engine's thread count is 1 again after the
+// read.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbStub.h"
+#include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/tests/DwgCheckTable.h"
+#include "fileio/dwg/tests/DwgRecordSupport.h"
+#include "fileio/dwg/tests/DwgTestSupport.h"
+#include "runtime/system/ExThreadPoolModule.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/system/RxStaticModuleTable.h"
+#include "runtime/testsupport/TestThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace dwg_test;
+
+// What an object holds as filed: class, owner, erased state and its record of the release.
+struct Filed {
+  std::string className;
+  OdUInt64 owner = 0;
+  bool erased = false;
+  Record record;
+};
+
+std::map<OdUInt64, Filed> filedObjects(OdDbDatabase* database) {
+  const AttachedController controller(database);
+  const OdDb::DwgVersion release = database->originalFileVersion();
+  controller->setDwgVersion(release, 0);
+  std::map<OdUInt64, Filed> objects;
+  for (const OdDbObjectId& id : allIds(database)) {
+    Filed& filed = objects[OdUInt64(id.getHandle())];
+    filed.erased = id.isErased();
+    filed.owner = OdUInt64(id.stub()->owner().getHandle());
+    const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
+    if (object.isNull())
+      continue;
+    filed.className = odTestPrintable(object->getRxClass()->name());
+    filed.record = release >= OdDb::kAC1021
+                       ? writeRecord<OdDwgR21FileSplitStream>(object, controller.get(), true)
+                       : writeRecord<OdDwgFileSplitStream>(object, controller.get(), true);
+  }
+  return objects;
+}
+
+// The first handles whose objects differ, with what differs.
+std::string differences(const std::map<OdUInt64, Filed>& single,
+                        const std::map<OdUInt64, Filed>& threaded) {
+  std::ostringstream text;
+  int shown = 0;
+  for (const auto& [handle, expected] : single) {
+    const auto found = threaded.find(handle);
+    std::string what;
+    if (found == threaded.end()) {
+      what = "missing";
+    } else {
+      const Filed& got = found->second;
+      if (got.className != expected.className)
+        what += " class " + got.className;
+      if (got.owner != expected.owner)
+        what += " owner";
+      if (got.erased != expected.erased)
+        what += " erased";
+      if (got.record.handleStart != expected.record.handleStart ||
+          got.record.data.length() != expected.record.data.length() ||
+          !std::equal(got.record.data.begin(), got.record.data.end(), expected.record.data.begin()))
+        what += " record";
+    }
+    if (!what.empty() && shown++ < 5)
+      text << std::hex << handle << " " << expected.className << ": " << what << "; ";
+  }
+  if (threaded.size() != single.size())
+    text << "objects: " << threaded.size() << " for " << single.size();
+  return text.str();
+}
+
+// The 2004 and later drawings the readers open, each read on one thread and on the pool's.
+void expectThreadedReadsHoldTheSame(OdInt32 poolThreads) {
+  int compared = 0;
+  for (const DwgCheckRow& row : dwgCheckRows()) {
+    if (row.magic < "AC1018" || row.magic > "AC1032")
+      continue;
+    SCOPED_TRACE(row.file);
+    std::map<OdUInt64, Filed> single;
+    {
+      FileIoEngineScope scope;
+      try {
+        const OdDbDatabasePtr database =
+            scope.host().readDrawingStream(corpusStream(row.file), false, false);
+        single = filedObjects(database);
+      } catch (const OdError&) {
+        continue; // drawings the readers refuse are the damaged-file tests'
+      }
+    }
+    FileIoEngineScope scope;
+    scope.host().setMtMode(1);
+    OdDbDatabasePtr database;
+    try {
+      database = scope.host().readDrawingStream(corpusStream(row.file), false, false);
+    } catch (const OdError& error) {
+      ADD_FAILURE() << "the threaded read fails: " << odTestPrintable(error.description());
+      continue;
+    }
+    EXPECT_EQ(odThreadsCounter().load(), 1);
+    // The read went the threads' way.
+    EXPECT_EQ(database->threadingMode(), poolThreads > 1 ? 2 : 0);
+    EXPECT_EQ(differences(single, filedObjects(database)), "");
+    ++compared;
+  }
+  EXPECT_GT(compared, 60);
+}
+
+TEST(DwgMTLoadCorpus, FourPoolThreadsReadWhatOneThreadReads) {
+  const ThreadPoolModuleScope modules;
+  const TestThreadPoolCounts counts(4, 2);
+  expectThreadedReadsHoldTheSame(4);
+}
+
+const OdRxStaticModuleEntry kProgramPool[] = {
+    {ExThreadPoolModule::kModuleName, &ExThreadPoolModule::createModule}, {nullptr, nullptr}};
+
+// The program's module, with as many threads as the process may use.
+TEST(DwgMTLoadCorpus, TheProgramsPoolReadsWhatOneThreadReads) {
+  const OdRxStaticModuleEntry* previous = odrxStaticModuleTable();
+  odrxSetStaticModuleTable(kProgramPool);
+  struct Restore {
+    const OdRxStaticModuleEntry* table;
+    ~Restore() { odrxSetStaticModuleTable(table); }
+  } restore{previous};
+  expectThreadedReadsHoldTheSame(
+      std::min(ExThreadPoolModule::usableProcessorCount(), ExThreadPoolModule::kMaxThreads));
+}
+
+} // namespace
