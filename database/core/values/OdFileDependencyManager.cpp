@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -376,6 +377,9 @@ private:
 OdFileDependencyManagerPtr oddbGetFileDependencyManager(OdDbDatabase* database) {
   if (!database)
     throw OdError(eNullObjectPointer);
+  // Made once, also when objects read on several threads ask for it first.
+  static std::mutex creation;
+  const std::lock_guard guard(creation);
   OdRxObjectPtr& slot = OdDbDatabaseImpl::getImpl(database)->m_pFileDependencyManager;
   if (slot.isNull()) {
     const OdSmartPtr<OdFileDependencyManagerImpl> manager =
