@@ -76,17 +76,11 @@ OdDbObjectId addLinetype(const OdDbObjectId& tableId, const OdChar* name,
 
 // A block record added to the block table, renamed afterwards for release-12 names.
 OdDbObjectId addBlock(const OdDbObjectId& tableId, const OdChar* name, const OdChar* oldName,
-                      OdInt32 release, bool loading) {
+                      OdInt32 release) {
   const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
   const OdDbObjectId blockId = addRecord(tableId, block.get(), name);
   if (release <= kLastR12Version)
     block->setName(OdString(oldName));
-  // A new drawing's blocks get their begin and end now: brackets a save made would be lost to
-  // its undo. A read gives them those of the file.
-  if (!loading) {
-    block->openBlockBegin(OdDb::kForRead);
-    block->openBlockEnd(OdDb::kForRead);
-  }
   return blockId;
 }
 
@@ -221,21 +215,20 @@ void OdDbDatabase::initializeDefaults(OdInt32 measurement) {
   // Paper space, then model space, each with its layout.
   const OdDbObjectId blockTableId = databaseImpl->m_blockTableId;
   const OdDbObjectId paperSpaceId =
-      addBlock(blockTableId, u"*Paper_Space", u"$PAPER_SPACE", release, loading);
+      addBlock(blockTableId, u"*Paper_Space", u"$PAPER_SPACE", release);
   addReactor(OdDbLayoutUpdater::instance());
   oddbCreatePaperLayout(this, paperSpaceId, 1);
   const OdDbObjectId modelSpaceId =
-      addBlock(blockTableId, u"*Model_Space", u"$MODEL_SPACE", release, loading);
+      addBlock(blockTableId, u"*Model_Space", u"$MODEL_SPACE", release);
   databaseImpl->m_modelSpaceId = modelSpaceId;
   oddbCreateModelLayout(this, modelSpaceId);
 
   OdDbObjectId dimStyleId;
+  OdDbObjectId secondPaperId;
   if (!loading) {
     // The table keeps one paper space; the second paper block is an entry the table numbers.
     const OdDbBlockTableRecordPtr secondPaper = OdDbBlockTableRecord::createObject();
-    const OdDbObjectId secondPaperId = addRecord(blockTableId, secondPaper.get(), u"*Paper_Space");
-    secondPaper->openBlockBegin(OdDb::kForRead);
-    secondPaper->openBlockEnd(OdDb::kForRead);
+    secondPaperId = addRecord(blockTableId, secondPaper.get(), u"*Paper_Space");
     oddbCreatePaperLayout(this, secondPaperId, 2);
 
     const OdDbDimStyleTableRecordPtr dimStyle = OdDbDimStyleTableRecord::createObject();
@@ -265,6 +258,17 @@ void OdDbDatabase::initializeDefaults(OdInt32 measurement) {
   }
   setCELTYPE(databaseImpl->m_linetypeByLayerId);
   databaseImpl->m_header.m_DIMSTYLE = dimStyleId;
+  if (!loading) {
+    // A new drawing's spaces get their begins and ends now, after the defaults, whose handles
+    // stay: brackets a save made would be taken back by its undo. A read gives them the file's.
+    for (const OdDbObjectId& spaceId : {paperSpaceId, modelSpaceId, secondPaperId}) {
+      const OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(spaceId.openObjectOrNull());
+      if (space.isNull())
+        continue;
+      space->openBlockBegin(OdDb::kForRead);
+      space->openBlockEnd(OdDb::kForRead);
+    }
+  }
   initTimeVariables();
   if (databaseImpl->m_nUndoSuspended.load() != 0)
     --databaseImpl->m_nUndoSuspended;
