@@ -22,7 +22,9 @@
 #include "runtime/system/OdRxThreadPoolService.h"
 #include "runtime/system/RxDynamicLinker.h"
 
+#include <atomic>
 #include <deque>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -123,18 +125,26 @@ public:
           ++count;
         }
       }
-      if (count > 0) {
-        OdMutexAutoLock lock(m_pLoader->threadLock());
-        if (OdDbHostAppProgressMeter* meter = m_pLoader->progressMeter()) {
-          for (OdInt32 i = 0; i < count; ++i)
-            meter->meterProgress();
-        }
-      }
+      m_unreported.fetch_add(count, std::memory_order_relaxed);
+      if (std::this_thread::get_id() == m_loadingThread)
+        reportProgress();
+    }
+  }
+
+  // The objects read since the last report go to the host's meter. On the loading thread only:
+  // a host may draw its meter in a window that belongs to that thread.
+  void reportProgress() {
+    const OdInt32 count = m_unreported.exchange(0, std::memory_order_relaxed);
+    if (OdDbHostAppProgressMeter* meter = m_pLoader->progressMeter()) {
+      for (OdInt32 i = 0; i < count; ++i)
+        meter->meterProgress();
     }
   }
 
 private:
   OdDwgFileLoader* m_pLoader;
+  const std::thread::id m_loadingThread = std::this_thread::get_id();
+  std::atomic<OdInt32> m_unreported{0};
   OdMutex m_walkLock;
   OdDbHandleTreeIterator m_walk;
 };
@@ -277,6 +287,7 @@ void OdDwgFileLoader::loadMultiThreaded() {
     for (OdInt32 i = 0; i < threads; ++i)
       queue->post(&proc, i);
     queue->wait();
+    proc.reportProgress();
   } catch (...) {
     pinned.release();
     for (ThreadRead& read : early)
