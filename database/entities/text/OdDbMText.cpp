@@ -34,6 +34,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 #include <numbers>
 
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbMText, OdDbEntity, OdDbMTextImpl)
@@ -208,6 +210,13 @@ bool OdDbMTextImpl::isVertical(const OdGiTextStyle& style) const {
 }
 
 namespace {
+// The layout kept with a text is made and read under a lock of its own stripe: threads of a
+// regeneration may draw one text at once (a block's text under several inserts).
+std::recursive_mutex& layoutLock(const void* text) {
+  static std::recursive_mutex locks[64];
+  return locks[(reinterpret_cast<std::uintptr_t>(text) >> 6) % 64];
+}
+
 // Lays out renderer data by its mode: vertical, columns, or horizontal.
 void runLayout(OdGiContext* context, OdMTextRendererData& data, OdMTextColumnSettings& columns,
                const OdGiTextStyle& style, bool vertical, OdUInt32 color,
@@ -227,6 +236,7 @@ void runLayout(OdGiContext* context, OdMTextRendererData& data, OdMTextColumnSet
 
 void OdDbMTextImpl::layoutAndDraw(OdGiCommonDraw* draw, OdGiContext* context, OdUInt32 color,
                                   bool drawIt) {
+  const std::lock_guard guard(layoutLock(this));
   OdRxObject* database = context ? context->database() : nullptr;
   OdGiTextStyle style;
   prepareTextStyle(database, style, m_textHeight, false);
