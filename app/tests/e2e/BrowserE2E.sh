@@ -149,8 +149,17 @@ wait_for 'grep -q "^view" "$work/open.map"'
 # The tool bar follows the active window at the next idle pass.
 sleep 1
 read -r x y < <(centre button.32803 "$work/open.map")
-xdotool mousemove "$x" "$y" click 1
-wait_for 'grep -qi "\"Background colour\"=dword:000000ff" "$XDG_CONFIG_HOME/Quenrix/registry.reg"'
+# The button answers once the drawing's first drawing is done: clicked again until the profile
+# keeps the colour.
+red_kept() { grep -qi "\"Background colour\"=dword:000000ff" "$XDG_CONFIG_HOME/Quenrix/registry.reg"; }
+for _ in $(seq 10); do
+  xdotool mousemove "$x" "$y" click 1
+  for _ in $(seq 15); do
+    red_kept && break 2
+    sleep 0.2
+  done
+done
+wait_for red_kept
 read -r left top right bottom < <(place view "$work/open.map")
 view_is_red() {
   import -window root "$work/red.png"

@@ -119,9 +119,17 @@ status_text() { # name
   read -r left top right bottom < <(place status "$work/map") || fail "no status bar"
   ocr_languages=chi_sim screen_text "$1" "$left" "$top" $((left + 480)) "$bottom"
 }
-status=$(status_text status)
-text_holds "$status" "图纸已修复并打开，双击此处查看修复报告" 3 ||
-  fail "the status bar reads \"$status\""
+# The status bar says so once the first drawing is done.
+status_reads() { # name text mistakes
+  local shown
+  for _ in $(seq 60); do
+    shown=$(status_text "$1")
+    text_holds "$shown" "$2" "$3" && return 0
+    sleep 0.5
+  done
+  fail "the status bar reads \"$shown\""
+}
+status_reads status "图纸已修复并打开，双击此处查看修复报告" 3
 # The command window ends with the recover's sum in Chinese: what it lost and what it rebuilt.
 for line in "修复结果：丢失 1 个对象，其记录已损坏，类型不明" \
   "修复结果：对象索引表（AcDb:Handles）已从对象重建" \
@@ -173,8 +181,7 @@ read -r left top right bottom < <(place output "$work/map") || fail "no command 
 sum=$(ocr_languages=chi_sim screen_text split-sum "$left" "$top" $((left + 320)) $((top + 16)))
 text_holds "$sum" "读取结果：丢失1个实体（文字1）" 4 || fail "the command window shows \"$sum\""
 output_holds split-output "警告：Object AcDbText(8E) has invalid data" 4
-status=$(status_text split-status)
-text_holds "$status" "图纸已打开，丢失 1 个实体，有 1 条警告" 4 || fail "the status bar reads \"$status\""
+status_reads split-status "图纸已打开，丢失 1 个实体，有 1 条警告" 4
 
 # A 2013 drawing: its release line names 2013.
 timeout 60 "$viewer" "$corpus/libredwg/example_2013.dwg" ||

@@ -85,7 +85,11 @@ start_print() { # name
   read -r bleft btop bright bbottom <<<"$box"
   wait_settled "$((bright - bleft))x$((bbottom - btop))+$bleft+$btop"
   local shown
-  shown=$(ocr_languages=chi_sim screen_text "$1-window" $box block)
+  for _ in $(seq 20); do
+    shown=$(ocr_languages=chi_sim screen_text "$1-window" $box block)
+    text_holds "$shown" "正在打印" 1 && break
+    sleep 0.3
+  done
   text_holds "$shown" "正在打印" 1 || fail "$1: the status window reads \"$shown\""
   local name=$1
   wait_for 'text_holds "$(status_text "$name-meter")" "处理文档已完成" 2'
