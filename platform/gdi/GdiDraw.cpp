@@ -233,26 +233,37 @@ bool lumdex::gdi::drawLinesTo(HDC hdc, const POINT* points, int count) {
     return false;
   DeviceContext& context = *drawing.context;
   Canvas& canvas = *drawing.canvas;
-  PointList device{canvas.toDevice(context.currentPosition.x, context.currentPosition.y)};
-  for (int i = 0; i < count; ++i)
-    device.push_back(canvas.toDevice(points[i].x, points[i].y));
+  const POINT start = context.currentPosition;
   if (count > 0)
     context.currentPosition = points[count - 1];
+  // Point -1 is the current position.
+  const auto device = [&](int i) {
+    const POINT& point = i < 0 ? start : points[i];
+    return canvas.toDevice(point.x, point.y);
+  };
   if (recording(context)) {
     if (context.path.types.empty())
-      addToPath(context, device.front(), PT_MOVETO);
-    for (std::size_t i = 1; i < device.size(); ++i)
-      addToPath(context, device[i], PT_LINETO);
+      addToPath(context, device(-1), PT_MOVETO);
+    for (int i = 0; i < count; ++i)
+      addToPath(context, device(i), PT_LINETO);
     return true;
   }
   const auto& pen = selectedPen(context);
   if (canvas.walksPixels(pen)) {
     // No joins to make: each segment is drawn as LineTo draws it.
-    for (std::size_t i = 0; i + 1 < device.size(); ++i)
-      canvas.strokeLine(device[i], device[i + 1], pen);
+    PointD from = device(-1);
+    for (int i = 0; i < count; ++i) {
+      const PointD to = device(i);
+      canvas.strokeLine(from, to, pen);
+      from = to;
+    }
     return true;
   }
-  canvas.strokeFigures({{device, false}}, pen);
+  PointList figure;
+  figure.reserve(static_cast<std::size_t>(count) + 1);
+  for (int i = -1; i < count; ++i)
+    figure.push_back(device(i));
+  canvas.strokeFigures({{std::move(figure), false}}, pen);
   return true;
 }
 
