@@ -356,6 +356,13 @@ void OdGiBaseVectorizerImpl::beginVectorization() {
   m_embranchment->setDrawContext(this);
   m_infiniteClipper->setDrawContext(this);
   m_traitsFlags |= kTraitsContinuousLinetype;
+  // Each linetype is read once a vectorization: the records of the entities that follow name
+  // the same few again and again. The cache ends with the vectorization, so a linetype edited
+  // in between is read anew.
+  if (m_linetyper->cacheIsOn())
+    m_linetyper->dropCache();
+  else
+    m_linetyper->cacheOn();
   m_linetyper->setLinetype(nullptr, 0.0, 0.0);
   if (m_pView->cachedDrawablesCount() != 0) {
     m_pView->updateDeviations();
@@ -387,6 +394,7 @@ void OdGiBaseVectorizerImpl::beginVectorization() {
 
 void OdGiBaseVectorizerImpl::endVectorization() {
   OdGiBaseVectorizer::endVectorization();
+  m_linetyper->cacheOff();
   m_linetyper->setDrawContext(nullptr);
   m_embranchment->setDrawContext(nullptr);
   m_infiniteClipper->setDrawContext(nullptr);
