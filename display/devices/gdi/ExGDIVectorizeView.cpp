@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -27,6 +28,11 @@ namespace {
 constexpr OdUInt32 kFilledDrawFlags = 0x108010;
 // TrueType text below this height in device pixels has its glyphs filled only.
 constexpr double kSmallTextPixels = 5.0;
+
+// The same entries, bit for bit.
+bool sameMatrix(const OdGeMatrix3d& first, const OdGeMatrix3d& second) {
+  return std::memcmp(&first, &second, sizeof(OdGeMatrix3d)) == 0;
+}
 
 OdGeDoubleArray fiveDeviations() {
   OdGeDoubleArray deviations;
@@ -199,7 +205,20 @@ ExGDIVectorizeView::~ExGDIVectorizeView() {
 }
 
 ExGsGDIVectorizeDevice* ExGDIVectorizeView::gdiDevice() const {
-  return dynamic_cast<ExGsGDIVectorizeDevice*>(baseDevice());
+  OdGsBaseVectorizeDevice* device = baseDevice();
+  if (!device)
+    return nullptr;
+  // Each trait change and record asks: the cast of the device init gave is kept.
+  if (device == m_initDevice)
+    return m_gdiDevice;
+  return dynamic_cast<ExGsGDIVectorizeDevice*>(device);
+}
+
+void ExGDIVectorizeView::init(OdGsBaseVectorizeDevice* device, const OdGsClientViewInfo* clientInfo,
+                              bool perViewLayers) {
+  OdGsBaseVectorizeViewMT::init(device, clientInfo, perViewLayers);
+  m_initDevice = device;
+  m_gdiDevice = dynamic_cast<ExGsGDIVectorizeDevice*>(device);
 }
 
 bool ExGDIVectorizeView::recording() const {
@@ -719,21 +738,42 @@ void ExGDIVectorizeView::endMetafile(OdRxObject* metafile) {
 }
 
 void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
-  const auto* recording = dynamic_cast<const OdGiGeometryMetafile*>(metafile);
+  // The view's own recordings answer their class; others are cast.
+  const OdRxClass* recordingClass = OdGiGeometryMetafile::classDescriptor();
+  const auto* recording = metafile && recordingClass && metafile->getRxClass() == recordingClass
+                              ? static_cast<const OdGiGeometryMetafile*>(metafile)
+                              : dynamic_cast<const OdGiGeometryMetafile*>(metafile);
   if (!recording)
     return;
-  m_playTransform = eyeToOutputTransform() * worldToEyeMatrix() * placementTransform();
-  // A recording's TrueType fill mode ends with it.
+  // The entities of a view play with the same matrices: their product is kept.
+  const OdGeMatrix3d& eyeToOutput = eyeToOutputTransform();
+  const OdGeMatrix3d worldToEye = worldToEyeMatrix();
+  const OdGeMatrix3d& placement = placementTransform();
+  PlayFactors& kept = m_playFactors;
+  if (!kept.valid || !sameMatrix(kept.eyeToOutput, eyeToOutput) ||
+      !sameMatrix(kept.worldToEye, worldToEye) || !sameMatrix(kept.placement, placement)) {
+    kept.product = eyeToOutput * worldToEye * placement;
+    kept.eyeToOutput = eyeToOutput;
+    kept.worldToEye = worldToEye;
+    kept.placement = placement;
+    kept.valid = true;
+  }
+  m_playTransform = kept.product;
+  // A recording's TrueType fill mode ends with it. Only recordings play into the entry: the
+  // first transform node is given the plain device transform again only for a recording that
+  // played inside another.
   struct Restore {
     ExGDIVectorizeView& view;
     ~Restore() {
       view.m_playTransform = OdGeMatrix3d();
-      view.applyFirstTransform();
+      if (--view.m_playDepth > 0)
+        view.applyFirstTransform();
       if (ExGsGDIVectorizeDevice* device = view.gdiDevice())
         device->geometry().setTtfFillMode(false);
       view.endPlayedText();
     }
   } restore{*this};
+  ++m_playDepth;
   applyFirstTransform();
   recording->play(m_entry.destGeometry(), this);
 }
@@ -741,7 +781,17 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
 // --- Device transform ---------------------------------------------------------------------------
 
 void ExGDIVectorizeView::applyFirstTransform() {
-  m_firstXform->setTransform(effectiveDeviceTransform() * m_playTransform);
+  const bool noDevice = (m_transformStack.empty() || m_transformStack.back().identity) &&
+                        sameMatrix(m_deviceTransform, OdGeMatrix3d::kIdentity);
+  const OdGeMatrix3d transform =
+      noDevice ? m_playTransform : effectiveDeviceTransform() * m_playTransform;
+  // Every recording played sets its transform: most are the same, and the node classifies each
+  // new one.
+  if (m_firstTransformSet && sameMatrix(transform, m_firstTransform))
+    return;
+  m_firstXform->setTransform(transform);
+  m_firstTransform = transform;
+  m_firstTransformSet = true;
 }
 
 void ExGDIVectorizeView::setDeviceTransform(const OdGeMatrix3d& transform) {

@@ -39,6 +39,9 @@ public:
 
   // The GDI device the view is on, or null.
   ExGsGDIVectorizeDevice* gdiDevice() const;
+  // Keeps the device's cast for gdiDevice.
+  void init(OdGsBaseVectorizeDevice* device, const OdGsClientViewInfo* clientInfo = nullptr,
+            bool perViewLayers = false) override;
 
   // A mode above 2 is 1; 2 is 1 unless the device removes hidden lines in software.
   void setMode(OdInt32 mode) override;
@@ -121,6 +124,23 @@ private:
   std::vector<TransformEntry> m_transformStack;
   // What played recordings go through before the device transform (world to output).
   OdGeMatrix3d m_playTransform;
+  // The transform the first transform node was last given (it classifies each new one).
+  OdGeMatrix3d m_firstTransform;
+  bool m_firstTransformSet = false;
+  // The factors of the last recording's play transform and their product; the recordings
+  // playing now.
+  struct PlayFactors {
+    OdGeMatrix3d eyeToOutput;
+    OdGeMatrix3d worldToEye;
+    OdGeMatrix3d placement;
+    OdGeMatrix3d product;
+    bool valid = false;
+  };
+  PlayFactors m_playFactors;
+  int m_playDepth = 0;
+  // The device init was given and its cast to the GDI device.
+  OdGsBaseVectorizeDevice* m_initDevice = nullptr;
+  ExGsGDIVectorizeDevice* m_gdiDevice = nullptr;
   bool m_metafileCacheAllowed = true;
   // The highlight state and TrueType fill mode last written into the recording, and the fill
   // mode the text being recorded wants.
