@@ -6,10 +6,14 @@
 // entity. RenderSyntheticCached/<entities> does the same
 // with the graphics cache and then fits the drawn view again, as a zoom to extents does, and
 // prints the refit's time per entity (the cache keeps the extents).
+// RenderSyntheticRedraw/<entities> draws the drawing of exSyntheticBlocksDxf (or the drawing
+// LUMDEX_REDRAW_DRAWING names) once with the graphics cache, then times a wheel step in and a zoom
+// to extents drawn from the cache.
 
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "fileio/dwg/benchmarks/HeapCounter.h"
 #include "fileio/dxf/bench/SyntheticDxf.h"
+#include "graphics/vectorise/OdGsView.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdAnsiString.h"
 
@@ -20,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -136,6 +141,31 @@ void renderSyntheticCached(benchmark::State& state) {
     state.counters["peak_bytes_per_entity"] = peak / double(count);
 }
 
+void renderSyntheticRedraw(benchmark::State& state) {
+  const std::size_t count = std::size_t(state.range(0));
+  std::string drawing = scratchFile("lumdex-redraw-bench-" + std::to_string(count) + ".dxf");
+  const char* given = std::getenv("LUMDEX_REDRAW_DRAWING");
+  if (given)
+    drawing = given;
+  else
+    std::ofstream(drawing, std::ios::binary) << exSyntheticBlocksDxf(count);
+  ExRenderEngineScope engine;
+  try {
+    ExDrawingRenderer renderer(odPath(drawing), 800, 600, OdString(), true);
+    renderer.update();
+    for (auto _ : state) {
+      renderer.activeView()->zoom(1.1111111111111112);
+      renderer.fitToExtents();
+      benchmark::DoNotOptimize(&renderer.update());
+    }
+  } catch (const OdError& error) {
+    state.SkipWithError(error.description().ansiChars());
+  }
+  if (!given)
+    std::remove(drawing.c_str());
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(count));
+}
+
 BENCHMARK(renderToPng)
     ->Name("RenderToPng")
     ->Args({16, 12})
@@ -156,6 +186,11 @@ BENCHMARK(renderSyntheticCached)
     ->Arg(300000)
     ->Arg(1000000)
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(renderSyntheticRedraw)
+    ->Name("RenderSyntheticRedraw")
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
