@@ -99,10 +99,20 @@ void OdDbObject::releaseReference() {
   OdDbDatabaseImpl* dbImpl = stub ? impl->databaseImpl() : nullptr;
   std::optional<OdStubMutexLock> lock;
   if (dbImpl) {
-    if (dbImpl->threadingMode() == 1)
+    if (dbImpl->threadingMode() == 1) {
+      // An object its stub keeps open for read holds the stub's and the kept reference besides
+      // the caller's: a release that leaves three or more does nothing else and needs no lock
+      // (the shared records every regeneration thread opens would otherwise queue on one).
+      if (stub->object() == this && stub->hasFlag(OdDbStub::kKeptOpenForRead)) {
+        OdInt32 count = impl->m_nRefCounter.load();
+        while (count > 3) {
+          if (impl->m_nRefCounter.compare_exchange_weak(count, count - 1))
+            return;
+        }
+      }
       lock.emplace(stub, dbImpl);
-    else if (dbImpl->threadingMode() == 2 && dbImpl->holdObjects() &&
-             impl->m_nRefCounter.load() > 2) {
+    } else if (dbImpl->threadingMode() == 2 && dbImpl->holdObjects() &&
+               impl->m_nRefCounter.load() > 2) {
       --impl->m_nRefCounter;
       return;
     }
