@@ -69,6 +69,15 @@ public:
     }
   }
 
+  // Room for `count` live ids without growing.
+  void reserve(std::size_t count) {
+    std::size_t slots = m_slots.empty() ? 64 : m_slots.size();
+    while (count * 4 > slots * 3)
+      slots *= 2;
+    if (slots != m_slots.size())
+      rehash(slots);
+  }
+
   void insert(OdUInt32 hash, OdUInt32 id) {
     if ((m_used + 1) * 4 > m_slots.size() * 3)
       grow();
@@ -108,10 +117,12 @@ private:
   }
 
   // Doubles the table (markers of erased slots are dropped); `m_used` counts them too.
-  void grow() {
+  void grow() { rehash(m_slots.empty() ? 64 : m_slots.size() * 2); }
+
+  void rehash(std::size_t slots) {
     std::vector<Slot> old;
     old.swap(m_slots);
-    m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot());
+    m_slots.assign(slots, Slot());
     m_used = 0;
     for (const Slot& slot : old) {
       if (slot.id != kEmpty && slot.id != kErased) {
@@ -138,7 +149,16 @@ class OdRxDictionaryImpl : public OdRxDictionaryStorage<Less>, public OdRxDictio
 public:
   using Iterator = OdRxDictionaryIteratorImpl<OdRxDictionaryImpl>;
 
-  void reserveHint(OdUInt32) override {}
+  // Room for `entryCount` entries: the arrays and the hash index grow once instead of step by step.
+  void reserveHint(OdUInt32 entryCount) override {
+    OdMutexAutoLock lock(m_mutex);
+    if (entryCount > this->m_items.physicalLength())
+      this->m_items.setCapacity(entryCount);
+    if (entryCount > this->m_sortedItems.physicalLength())
+      this->m_sortedItems.setCapacity(entryCount);
+    if constexpr (kHashed)
+      m_keyHash.reserve(entryCount);
+  }
 
   OdRxObjectPtr getById(OdUInt32 id) const override {
     OdMutexAutoLock lock(m_mutex);
