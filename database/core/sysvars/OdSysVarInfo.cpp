@@ -566,10 +566,9 @@ constexpr SysVarKeys makeKeys() {
     table.keys[i] = keyOf(kRows[i]);
     table.order[i] = static_cast<std::uint16_t>(i);
   }
-  std::sort(std::begin(table.order), std::end(table.order),
-            [&table](std::uint16_t a, std::uint16_t b) {
-              return keyLess(table.keys[a], table.keys[b]);
-            });
+  std::sort(
+      std::begin(table.order), std::end(table.order),
+      [&table](std::uint16_t a, std::uint16_t b) { return keyLess(table.keys[a], table.keys[b]); });
   return table;
 }
 
