@@ -385,7 +385,14 @@ protected:
   OdUInt32 addEntry(const OdString& key, OdRxObject* object, OdUInt32 position) {
     const bool reuse = m_numFreeIds != 0;
     const OdUInt32 id = reuse ? static_cast<OdUInt32>(m_firstFreeId) : this->m_items.length();
-    this->m_sortedItems.insertAt(position, id);
+    // Appends grow the arrays in place: no temporary item or index value is copied in.
+    const OdUInt32 indexLength = this->m_sortedItems.length();
+    if (position == indexLength) {
+      this->m_sortedItems.resize(indexLength + 1);
+      this->m_sortedItems[indexLength] = id;
+    } else {
+      this->m_sortedItems.insertAt(position, id);
+    }
     try {
       if (reuse) {
         OdRxDictionaryItemImpl& item = this->m_items[id];
@@ -395,7 +402,10 @@ protected:
         item.m_nextId = -1;
         --m_numFreeIds;
       } else {
-        this->m_items.append(OdRxDictionaryItemImpl(key, object));
+        this->m_items.resize(id + 1);
+        OdRxDictionaryItemImpl& item = this->m_items[id];
+        item.m_key = key;
+        item.m_val = object;
       }
     } catch (...) {
       this->m_sortedItems.removeAt(position);
