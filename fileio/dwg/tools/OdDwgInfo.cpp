@@ -116,6 +116,7 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
   }
 
   if (OdRxDictionary* variables = oddbSysVarDictionary()) {
+    info.variables.reserve(variables->entryCount());
     for (OdRxDictionaryIteratorPtr it = variables->newIterator(kOdRxDictKeyOrder); !it->isDone();
          it->advance()) {
       const OdRxObjectPtr entry = it->object();
