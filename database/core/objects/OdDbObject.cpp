@@ -646,3 +646,22 @@ void OdDbObject::onUnappended(const OdDbObject*) {}
 void OdDbObject::onReappended(const OdDbObject*) {}
 void OdDbObject::onObjectClosed(const OdDbObjectId&) {}
 void OdDbObject::onModifiedGraphics(const OdDbObject*) {}
+
+const OdDbObject* oddbObjectInPlace(const OdDbObjectId& id) {
+  const OdDbStub* stub = id.stub();
+  constexpr OdUInt32 kNotInPlace = OdDbStub::kRedirected | OdDbStub::kLoadPending |
+                                   OdDbStub::kConversionPending | OdDbStub::kBeingLoaded |
+                                   OdDbStub::kPermanentlyErased;
+  if (!stub || !stub->object() || stub->hasFlag(kNotInPlace))
+    return nullptr;
+  const OdDbDatabase* database = stub->database();
+  if (!database)
+    return nullptr;
+  // Threads other than the caller's may read the database's objects (a multi-threaded load or
+  // regeneration).
+  const OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
+  if (dbImpl->threadingMode() != 0 || dbImpl->m_mtLoadingActive.load())
+    return nullptr;
+  const auto* object = static_cast<const OdDbObject*>(stub->object());
+  return oddbFirstObjectOverrule(object) ? nullptr : object;
+}
