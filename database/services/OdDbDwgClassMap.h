@@ -34,6 +34,9 @@ public:
   OdUInt16 typeNumberOf(const OdRxClass* descriptor) const;
 
 private:
+  // The entry's type code, or -1 for a descriptor that is no entry.
+  OdInt32 entryIndex(const OdRxClass* descriptor) const;
+
   std::unique_ptr<Entry[]> m_entries;
 };
 

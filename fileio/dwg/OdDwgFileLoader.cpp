@@ -883,6 +883,7 @@ void OdDwgFileLoader::endDbLoading() {
   if (!getAuditInfo())
     readUnreachedObjects();
   m_idsByPage.clear();
+  m_pThreadReferences.reset();
   if (!onDemand) {
     refuseDamagedRootEntries();
     resolveEntityChains();

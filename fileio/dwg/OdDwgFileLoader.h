@@ -95,6 +95,9 @@ public:
   // ownership references its read recorded queued and its after-load conversion run, as a read
   // on this thread at this point leaves it. The object, or the one that replaced it.
   OdSmartPtr<OdDbObject> takeInThreadRead(OdObjMTLoadResolver& resolver);
+  // Keeps the ownership references a loading thread's read of the stub's object recorded until
+  // the object is taken in (callable from any loading thread; an object without any has none).
+  void keepThreadReferences(OdDbStub* stub, std::vector<OdDbTypedId>&& references);
   // While loading threads run, the ownership references of a thread's read are kept for its
   // object (the queue and its marks are this thread's); everything else as the controller does.
   void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) override;
@@ -290,6 +293,12 @@ protected:
   OdUInt64 m_objectsEnd = 0;
   ObjectBuffers m_buffers;
   std::unique_ptr<MTContext> m_pMTContext;
+  // The references of keepThreadReferences, from a multi-threaded load to the end of its walk.
+  struct ThreadReferences;
+  struct ThreadReferencesDeleter {
+    void operator()(ThreadReferences* references) const;
+  };
+  std::unique_ptr<ThreadReferences, ThreadReferencesDeleter> m_pThreadReferences;
   OdUInt32 m_objectMapCount = 0;
   std::atomic<OdUInt32> m_objectsRead{0};
   std::atomic<OdUInt64> m_objectBytesRead{0};

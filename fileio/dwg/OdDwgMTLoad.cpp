@@ -24,7 +24,9 @@
 
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -81,11 +83,13 @@ bool readInThread(OdDwgFileLoader* loader, OdDbStub* stub, OdInt32 threadIndex, 
   return false;
 }
 
-// The object read waits in its id's resolver, the id not loaded, for the main thread's walk.
-void leaveForTakeIn(ThreadRead& read) {
+// The object read waits in its id's resolver, the id not loaded, and its references with the
+// loader, for the main thread's walk.
+void leaveForTakeIn(OdDwgFileLoader* loader, ThreadRead& read) {
   auto* resolver = static_cast<OdObjMTLoadResolver*>(read.resolver.get());
   resolver->m_read = read.object;
-  resolver->m_references = std::move(read.references);
+  if (!read.references.empty())
+    loader->keepThreadReferences(read.stub, std::move(read.references));
   // The id lets the object go before the reader does: neither release closes it.
   read.stub->setObject(resolver);
   read.stub->setFlags(OdDbStub::kLoadPending);
@@ -121,7 +125,7 @@ public:
         ThreadRead read;
         if (stub->hasFlag(OdDbStub::kLoadPending) &&
             readInThread(m_pLoader, stub, threadIndex, read)) {
-          leaveForTakeIn(read);
+          leaveForTakeIn(m_pLoader, read);
           ++count;
         }
       }
@@ -201,6 +205,22 @@ private:
 
 } // namespace
 
+struct OdDwgFileLoader::ThreadReferences {
+  std::mutex lock;
+  std::unordered_map<OdDbStub*, std::vector<OdDbTypedId>> byStub;
+};
+
+void OdDwgFileLoader::ThreadReferencesDeleter::operator()(ThreadReferences* references) const {
+  delete references;
+}
+
+void OdDwgFileLoader::keepThreadReferences(OdDbStub* stub, std::vector<OdDbTypedId>&& references) {
+  if (!m_pThreadReferences)
+    return;
+  const std::lock_guard<std::mutex> lock(m_pThreadReferences->lock);
+  m_pThreadReferences->byStub[stub] = std::move(references);
+}
+
 OdDwgFileLoader::ObjectBuffers& OdDwgFileLoader::MTContext::buffers(OdInt32 threadIndex) {
   if (threadIndex < 0 || threadIndex >= threadCount())
     throw OdError(eInvalidIndex);
@@ -233,6 +253,7 @@ void OdDwgFileLoader::loadMultiThreaded() {
   // The queue of the walk that follows, as the threads found it (activation empties it).
   const std::deque<OdDbTypedId> queued = typedIds();
   prepareMTLoading(threads);
+  m_pThreadReferences.reset(new ThreadReferences);
   std::vector<ThreadRead> early;
   PinnedObjects pinned;
   // Read with the first thread's cursor before any thread runs; true when read.
@@ -291,7 +312,7 @@ void OdDwgFileLoader::loadMultiThreaded() {
   } catch (...) {
     pinned.release();
     for (ThreadRead& read : early)
-      leaveForTakeIn(read);
+      leaveForTakeIn(this, read);
     setMTLoadingActive(false);
     m_pMTContext.reset();
     threadCursorsDone();
@@ -300,7 +321,7 @@ void OdDwgFileLoader::loadMultiThreaded() {
   // Still while the threads' mode holds: closing a kept object opens nothing not taken in yet.
   pinned.release();
   for (ThreadRead& read : early)
-    leaveForTakeIn(read);
+    leaveForTakeIn(this, read);
   setMTLoadingActive(false);
   m_pMTContext.reset();
   threadCursorsDone();
@@ -317,8 +338,15 @@ OdDbObjectPtr OdDwgFileLoader::takeInThreadRead(OdObjMTLoadResolver& resolver) {
   OdDbStub* stub = id.stub();
   OdDbObjectPtr object = resolver.m_read;
   resolver.m_read.release();
+  // The threads are done: nothing else uses the references now.
   std::vector<OdDbTypedId> references;
-  references.swap(resolver.m_references);
+  if (m_pThreadReferences) {
+    const auto found = m_pThreadReferences->byStub.find(stub);
+    if (found != m_pThreadReferences->byStub.end()) {
+      references.swap(found->second);
+      m_pThreadReferences->byStub.erase(found);
+    }
+  }
   // As a read here: the record's bytes, then the object with its references.
   touchObjectRecord(resolver.offset());
   stub->setObject(object.get());

@@ -96,7 +96,6 @@ OdRxObjectPtr OdObjMTLoadResolver::load() const {
   // The load ended before its walk came here: the object stays as it was read.
   const OdDbObjectPtr object = taken.m_read;
   taken.m_read.release();
-  taken.m_references.clear();
   stub->setObject(object.get());
   stub->clearFlags(OdDbStub::kLoadPending);
   return object;

@@ -7,11 +7,8 @@
 #include "runtime/objects/OdResult.h"
 #include "runtime/objects/RxObject.h"
 
-#include <vector>
-
 class OdDbFilerController;
 class OdDbObject;
-struct OdDbTypedId;
 
 class OdObjLoadResolver : public OdRxObject {
 public:
@@ -71,23 +68,16 @@ protected:
   void* m_pExtra;
 };
 
-// The resolver of a multi-threaded load: a worker that handed its object back leaves the
-// object's header here for the main thread. A worker that read its object leaves the object here
-// with the ownership references its read recorded, in reading order, and the id not loaded: the
-// main thread takes it in (OdDwgFileLoader::takeInThreadRead) when the load's walk comes to it,
-// as it would read it then.
+// The resolver of a multi-threaded load: a worker that read its object leaves the object here,
+// the id not loaded, and the ownership references its read recorded with the loader: the main
+// thread takes it in (OdDwgFileLoader::takeInThreadRead) when the load's walk comes to it, as it
+// would read it then. One is made for every object of the map, on the thread that reads the map
+// and frees them: it holds no more than that, and takes the heap block of the plain resolver.
 class OdObjMTLoadResolver : public OdObjLoadResolver {
 public:
   ~OdObjMTLoadResolver() override;
 
-  bool m_headerCached = false;
-  OdUInt16 m_type = 0;
-  OdUInt64 m_dataSize = 0;
-  OdUInt64 m_handleBits = 0;
-  OdUInt64 m_dataPosition = 0;
-  OdUInt16 m_crc = 0;
   OdSmartPtr<OdDbObject> m_read;
-  std::vector<OdDbTypedId> m_references;
 
 protected:
   using OdObjLoadResolver::OdObjLoadResolver;

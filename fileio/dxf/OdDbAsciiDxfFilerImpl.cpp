@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -30,8 +31,19 @@ constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 constexpr OdUInt32 kBytesPerChunkLine = 127;
 
 bool isBlank(char c) {
-  return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+  // Space, or one of \t \n \v \f \r (9 to 13).
+  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
+
+// Whether the byte ends a line (most bytes are above CR and need one comparison).
+bool endsLine(char c) {
+  return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n');
+}
+
+// Powers of ten that doubles hold exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 double degreesToRadians(double degrees) {
   return degrees * kPi / 180.0;
@@ -112,7 +124,7 @@ std::string_view OdDbAsciiDxfFilerImpl::readLine(std::size_t maxLength) {
     const std::size_t available = m_buffer.available();
     const std::size_t scan = std::min(available, maxLength);
     std::size_t length = 0;
-    while (length < scan && data[length] != '\r' && data[length] != '\n')
+    while (length < scan && !endsLine(data[length]))
       ++length;
     if (length < scan && length + 1 < available) {
       // CR LF and LF CR end one line; CR CR and LF LF two.
@@ -307,6 +319,13 @@ void OdDbAsciiDxfFilerImpl::readString(OdString& value) {
   value = OdString(m_wide.data(), static_cast<int>(count));
 }
 
+bool OdDbAsciiDxfFilerImpl::valueNamesRecord() {
+  // Plain text is its own code units; other text is decoded first (an escape may be a blank).
+  if (valueIsPlainText())
+    return oddbDxfNamesRecord(m_value.data(), m_value.size());
+  return OdDbCommonDxfFilerImpl::valueNamesRecord();
+}
+
 bool OdDbAsciiDxfFilerImpl::valueEquals(const OdString& text) {
   if (!valueIsPlainText())
     return OdDbCommonDxfFilerImpl::valueEquals(text);
@@ -351,9 +370,12 @@ OdInt64 OdDbAsciiDxfFilerImpl::parseInteger() const {
 
 double OdDbAsciiDxfFilerImpl::parseDouble() const {
   const std::string_view line = m_value;
-  // Digits with or without a point, between blanks and after a sign, are read by the correctly
-  // rounding parser in place, giving what the general parser gives them.
+  // Digits with or without a point, between blanks and after a sign, are read in place, giving
+  // what the general parser gives them: up to 15 digits make an integer a double holds exactly,
+  // which divided by an exact power of ten is rounded once, correctly; more digits go to the
+  // correctly rounding parser.
   constexpr std::size_t kPlainDigits = 300;
+  constexpr std::size_t kExactDigits = 15;
   std::size_t at = 0;
   while (at < line.size() && isBlank(line[at]))
     ++at;
@@ -362,15 +384,23 @@ double OdDbAsciiDxfFilerImpl::parseDouble() const {
     negative = line[at++] == '-';
   const std::size_t first = at;
   std::size_t digits = 0;
-  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at)
-    ++digits;
+  std::size_t fraction = 0;
+  // Wraps past 19 digits; used only up to kExactDigits.
+  std::uint64_t mantissa = 0;
+  const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  for (; at < line.size() && isDigit(line[at]); ++at, ++digits)
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(line[at] - '0');
   if (at < line.size() && line[at] == '.') {
-    for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at)
-      ++digits;
+    for (++at; at < line.size() && isDigit(line[at]); ++at, ++digits, ++fraction)
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(line[at] - '0');
   }
   const std::size_t numberEnd = at;
   while (at < line.size() && isBlank(line[at]))
     ++at;
+  if (digits > 0 && digits <= kExactDigits && at == line.size()) {
+    const double value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction];
+    return negative ? -value : value;
+  }
   if (digits > 0 && digits <= kPlainDigits && at == line.size()) {
     double value = 0.0;
     const auto result = std::from_chars(line.data() + first, line.data() + numberEnd, value);

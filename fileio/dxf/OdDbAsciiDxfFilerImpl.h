@@ -42,6 +42,7 @@ public:
   void pushBackItem() override;
   void dxfHookB() override {}
   bool resyncAfter(OdUInt64 position) override;
+  bool valueNamesRecord() override;
 
   // Values of the current group's line.
   void readString(OdString& value) override;

@@ -254,6 +254,11 @@ const OdString& OdDbCommonDxfFilerImpl::strayMarker() const {
   return m_strayMarker;
 }
 
+bool OdDbCommonDxfFilerImpl::valueNamesRecord() {
+  const OdString value = readStringValue();
+  return oddbDxfNamesRecord(value.wideChars(), static_cast<std::size_t>(value.length()));
+}
+
 bool OdDbCommonDxfFilerImpl::valueEquals(const OdString& text) {
   return readStringValue() == text;
 }

@@ -82,6 +82,9 @@ public:
   // whose value starts with "$"); false when the stream ends before one.
   virtual bool resyncAfter(OdUInt64 position) = 0;
 
+  // Whether the current group's value names a record (oddbDxfNamesRecord of readStringValue).
+  virtual bool valueNamesRecord();
+
 protected:
   // The code of the next group, which stays to be read.
   int peekGroupCode();

@@ -206,6 +206,7 @@ void OdDbDxfLoaderImpl::loadDatabase() {
     if (progress)
       progress->start(oddbFormatMessage(host, eLoadingDxfFile));
     m_stepsDone = 0;
+    m_proxyRead = false;
     m_bytesPerStep = std::max<OdUInt64>(1, stream()->length() / 100);
     if (progress)
       progress->setLimit(kMeterLimit);
@@ -313,10 +314,12 @@ void OdDbDxfLoaderImpl::loadDatabase() {
 
     // 8. The deferred references, the newest first; proxies that name an anonymous block by
     // group 2 keep a hard pointer to it, which a DWG save writes, and every proxy of DXF data
-    // the references its groups give.
+    // the references its groups give (a fresh drawing that read no proxy has none).
     resolveLoadResolvers();
-    oddbAddProxyBlockReferences(db);
-    oddbAddProxyDxfReferences(db);
+    if (m_proxyRead || !fresh) {
+      oddbAddProxyBlockReferences(db);
+      oddbAddProxyDxfReferences(db);
+    }
 
     // 9. Records that depend on external references find their block.
     bindDependentRecords(blockTableId);

@@ -259,12 +259,19 @@ private:
   // Each record name names its item in insertion order.
   std::vector<DXFClassItem> m_classItems;
   std::unordered_map<OdString, std::size_t, UpperCaseHash, UpperCaseEqual> m_classIndex;
+  // The last name findClass looked up and its answer.
+  mutable OdString m_lastClassName;
+  mutable OdRxClass* m_lastClass = nullptr;
+  mutable bool m_lastClassValid = false;
   // The data-storage records: "ACDSRECORD" and "ACDSSCHEMA".
   std::vector<DXFClassItem> m_dataStorageItems;
   HeaderWorkArea m_header;
   // Stubs that held objects before the sections were read: a record may read into those.
   std::unordered_set<const OdDbStub*> m_preexisting;
   bool m_sectionsStarted = false;
+  // Whether a record became a proxy: only then do the proxies' references need a walk of the
+  // drawing after the read.
+  bool m_proxyRead = false;
   // The search for the next section passes over a section no reader took: its records are no
   // damage.
   bool m_passingOverSection = false;

@@ -95,11 +95,20 @@ bool OdDbDxfLoaderImpl::UpperCaseEqual::operator()(const OdString& first,
 }
 
 OdRxClass* OdDbDxfLoaderImpl::findClass(const OdString& name) const {
+  // Records of one name come in runs: the last name found is compared first.
+  if (m_lastClassValid && name == m_lastClassName)
+    return m_lastClass;
   const auto found = m_classIndex.find(name);
-  return found == m_classIndex.end() ? nullptr : m_classItems[found->second].objectClass.get();
+  OdRxClass* objectClass =
+      found == m_classIndex.end() ? nullptr : m_classItems[found->second].objectClass.get();
+  m_lastClassName = name;
+  m_lastClass = objectClass;
+  m_lastClassValid = true;
+  return objectClass;
 }
 
 void OdDbDxfLoaderImpl::setClassForDxfName(const OdString& name, OdRxClass* objectClass) {
+  m_lastClassValid = false;
   const auto found = m_classIndex.find(name);
   if (found != m_classIndex.end()) {
     m_classItems[found->second].objectClass = objectClass;
@@ -353,6 +362,8 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadRecord(const OdString& name, OdUInt64 recor
     return OdDbObjectPtr();
   }
   oddbRecordObjectClass(db, result.get());
+  if (OdDbObjectImpl::getImpl(result.get())->isProxy())
+    m_proxyRead = true;
   if (!m_displacedClasses.empty())
     noteDisplacedRecord(name, id);
   updateProgress();
@@ -484,11 +495,12 @@ bool OdDbDxfLoaderImpl::recordCutShort(OdString& what) {
   OdDbCommonDxfFilerImpl* dxf = filer();
   try {
     const int code = dxf->nextItem();
-    const OdString value = code == 0 ? dxf->readStringValue() : OdString();
-    dxf->pushBackItem();
-    if (code != 0 ||
-        oddbDxfNamesRecord(value.wideChars(), static_cast<std::size_t>(value.length())))
+    if (code != 0 || dxf->valueNamesRecord()) {
+      dxf->pushBackItem();
       return false;
+    }
+    const OdString value = dxf->readStringValue();
+    dxf->pushBackItem();
     what = OdString(u"group 0 \"") + value + OdString(u"\" names no record (") + positionText() +
            OdString(u")");
     return true;

@@ -31,9 +31,16 @@ public:
     if (!m_sortedItems.isEmpty()) {
       const ItemArray& items = m_items;
       OdUInt32* first = m_sortedItems.begin(); // unshares the index
-      std::sort(first, first + m_sortedItems.length(), [&items](OdUInt32 a, OdUInt32 b) {
+      OdUInt32* last = first + m_sortedItems.length();
+      const auto less = [&items](OdUInt32 a, OdUInt32 b) {
         return TLess()(items[a].getKey(), items[b].getKey());
-      });
+      };
+      // Entries appended after a sorted run (the usual case) are sorted alone and merged in.
+      OdUInt32* run = std::is_sorted_until(first, last, less);
+      if (run != last) {
+        std::sort(run, last, less);
+        std::inplace_merge(first, run, last, less);
+      }
     }
     m_sorted = true;
   }

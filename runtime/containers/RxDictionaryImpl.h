@@ -69,6 +69,15 @@ public:
     }
   }
 
+  // Room for `count` live ids without growing.
+  void reserve(std::size_t count) {
+    std::size_t slots = m_slots.empty() ? 64 : m_slots.size();
+    while (count * 4 > slots * 3)
+      slots *= 2;
+    if (slots != m_slots.size())
+      rehash(slots);
+  }
+
   void insert(OdUInt32 hash, OdUInt32 id) {
     if ((m_used + 1) * 4 > m_slots.size() * 3)
       grow();
@@ -108,10 +117,12 @@ private:
   }
 
   // Doubles the table (markers of erased slots are dropped); `m_used` counts them too.
-  void grow() {
+  void grow() { rehash(m_slots.empty() ? 64 : m_slots.size() * 2); }
+
+  void rehash(std::size_t slots) {
     std::vector<Slot> old;
     old.swap(m_slots);
-    m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot());
+    m_slots.assign(slots, Slot());
     m_used = 0;
     for (const Slot& slot : old) {
       if (slot.id != kEmpty && slot.id != kErased) {
@@ -138,7 +149,16 @@ class OdRxDictionaryImpl : public OdRxDictionaryStorage<Less>, public OdRxDictio
 public:
   using Iterator = OdRxDictionaryIteratorImpl<OdRxDictionaryImpl>;
 
-  void reserveHint(OdUInt32) override {}
+  // Room for `entryCount` entries: the arrays and the hash index grow once instead of step by step.
+  void reserveHint(OdUInt32 entryCount) override {
+    OdMutexAutoLock lock(m_mutex);
+    if (entryCount > this->m_items.physicalLength())
+      this->m_items.setCapacity(entryCount);
+    if (entryCount > this->m_sortedItems.physicalLength())
+      this->m_sortedItems.setCapacity(entryCount);
+    if constexpr (kHashed)
+      m_keyHash.reserve(entryCount);
+  }
 
   OdRxObjectPtr getById(OdUInt32 id) const override {
     OdMutexAutoLock lock(m_mutex);
@@ -365,7 +385,14 @@ protected:
   OdUInt32 addEntry(const OdString& key, OdRxObject* object, OdUInt32 position) {
     const bool reuse = m_numFreeIds != 0;
     const OdUInt32 id = reuse ? static_cast<OdUInt32>(m_firstFreeId) : this->m_items.length();
-    this->m_sortedItems.insertAt(position, id);
+    // Appends grow the arrays in place: no temporary item or index value is copied in.
+    const OdUInt32 indexLength = this->m_sortedItems.length();
+    if (position == indexLength) {
+      this->m_sortedItems.resize(indexLength + 1);
+      this->m_sortedItems[indexLength] = id;
+    } else {
+      this->m_sortedItems.insertAt(position, id);
+    }
     try {
       if (reuse) {
         OdRxDictionaryItemImpl& item = this->m_items[id];
@@ -375,7 +402,10 @@ protected:
         item.m_nextId = -1;
         --m_numFreeIds;
       } else {
-        this->m_items.append(OdRxDictionaryItemImpl(key, object));
+        this->m_items.resize(id + 1);
+        OdRxDictionaryItemImpl& item = this->m_items[id];
+        item.m_key = key;
+        item.m_val = object;
       }
     } catch (...) {
       this->m_sortedItems.removeAt(position);

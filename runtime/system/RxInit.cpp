@@ -236,6 +236,8 @@ bool odrxStartRuntime(OdRxSystemServices* services) {
 
   OdRxDictionary* registry = odrxGetSystemRegistry();
   const OdRxDictionaryPtr classDictionary = odrxCreateSyncDictionary();
+  // The engine's own classes, registered at its start, fit without growing the dictionary.
+  classDictionary->reserveHint(1024);
   registry->putByKey(kClassDictionaryKey, classDictionary.get());
   registry->putByKey(kServiceDictionaryKey, odrxCreateSyncDictionary().get());
   odrxSetClassDictionary(classDictionary.get());

@@ -605,6 +605,42 @@ protected:
     const OdDbObjectIteratorPtr it = model->newIterator();
     return it->done() ? OdDbLinePtr() : OdDbLine::cast(it->entity().get());
   }
+  // The layout's extents fitted to the page, the drawing's line in colour 5 (blue).
+  void fitBlueLine() {
+    setUpLayout(OdDbPlotSettings::kExtents);
+    OdDbObjectId lineId;
+    if (const OdDbLinePtr line = drawingLine(); !line.isNull())
+      lineId = line->objectId();
+    ASSERT_FALSE(lineId.isNull());
+    OdDbEntity::cast(lineId.openObjectOrThrow(OdDb::kForWrite).get())->setColorIndex(5);
+  }
+  // A folder of the test's own holding the corpus's test style table as `name`: while it lives,
+  // the style tables are looked up in it (DDPLOTSTYLEPATHS) and it is the working folder.
+  class StyleTableFolder {
+    QTemporaryDir m_folder;
+    const QByteArray m_savedPaths = qgetenv("DDPLOTSTYLEPATHS");
+    const QString m_working = QDir::currentPath();
+
+  public:
+    explicit StyleTableFolder(const QString& name) : copied(addTable(name)) {
+      qputenv("DDPLOTSTYLEPATHS", m_folder.path().toUtf8());
+      QDir::setCurrent(m_folder.path());
+    }
+    ~StyleTableFolder() {
+      QDir::setCurrent(m_working);
+      qputenv("DDPLOTSTYLEPATHS", m_savedPaths);
+    }
+    StyleTableFolder(const StyleTableFolder&) = delete;
+    StyleTableFolder& operator=(const StyleTableFolder&) = delete;
+    // A copy of the corpus's table in the folder as `name`.
+    bool addTable(const QString& name) const {
+      return QFile::copy(QString(LUMDEX_CORPUS_DIR) + "/ezdxf/tests/test_08_addons/ctbtest.ctb",
+                         filePath(name));
+    }
+    QString filePath(const QString& name) const { return m_folder.filePath(name); }
+    // Whether the constructor's table was copied.
+    const bool copied;
+  };
   // The printable area of the page as the view prints it.
   struct Page {
     int width = 0;
@@ -1658,27 +1694,15 @@ std::pair<int, int> redInk(const QImage& page) {
 // 确定. "..." again shows Red; the file stays as it was; the print after the set-up draws the line
 // of colour 5 (blue) in Red, as the edited table says, not as the file says.
 TEST_F(PrintedPage, StyleTableEditedInThePageSetUpIsPrinted) {
-  QTemporaryDir styles;
+  const StyleTableFolder styles("monochrome.ctb");
+  ASSERT_TRUE(styles.copied);
   const QString ctb = styles.filePath("monochrome.ctb");
-  ASSERT_TRUE(
-      QFile::copy(QString(LUMDEX_CORPUS_DIR) + "/ezdxf/tests/test_08_addons/ctbtest.ctb", ctb));
   const auto bytes = [&] {
     QFile file(ctb);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   };
   const QByteArray original = bytes();
-  const QByteArray savedPaths = qgetenv("DDPLOTSTYLEPATHS");
-  qputenv("DDPLOTSTYLEPATHS", styles.path().toUtf8());
-  const QString working = QDir::currentPath();
-  QDir::setCurrent(styles.path());
-  setUpLayout(OdDbPlotSettings::kExtents);
-  {
-    OdDbObjectId lineId;
-    if (const OdDbLinePtr line = drawingLine(); !line.isNull())
-      lineId = line->objectId();
-    ASSERT_FALSE(lineId.isNull());
-    OdDbEntity::cast(lineId.openObjectOrThrow(OdDb::kForWrite).get())->setColorIndex(5);
-  }
+  ASSERT_NO_FATAL_FAILURE(fitBlueLine());
   StyleEditorDriver::opened = 0;
   StyleEditorDriver::shownAgain.clear();
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, &StyleEditorDriver::onTimer);
@@ -1687,8 +1711,6 @@ TEST_F(PrintedPage, StyleTableEditedInThePageSetUpIsPrinted) {
     view->OnPrintCommand();
   });
   KillTimer(nullptr, timer);
-  QDir::setCurrent(working);
-  qputenv("DDPLOTSTYLEPATHS", savedPaths);
   EXPECT_EQ(StyleEditorDriver::opened, 2) << answers.questions();
   EXPECT_EQ(StyleEditorDriver::shownAgain, "Red");
   EXPECT_EQ(bytes(), original) << "the page set-up writes no file";
@@ -1705,21 +1727,9 @@ TEST_F(PrintedPage, StyleTableEditedInThePageSetUpIsPrinted) {
 // The same edit in a page set-up left with 取消 is forgotten with the set-up: the print after it
 // draws the line as the file's table says, without Red.
 TEST_F(PrintedPage, StyleTableEditedInACancelledPageSetUpIsNotPrinted) {
-  QTemporaryDir styles;
-  ASSERT_TRUE(QFile::copy(QString(LUMDEX_CORPUS_DIR) + "/ezdxf/tests/test_08_addons/ctbtest.ctb",
-                          styles.filePath("monochrome.ctb")));
-  const QByteArray savedPaths = qgetenv("DDPLOTSTYLEPATHS");
-  qputenv("DDPLOTSTYLEPATHS", styles.path().toUtf8());
-  const QString working = QDir::currentPath();
-  QDir::setCurrent(styles.path());
-  setUpLayout(OdDbPlotSettings::kExtents);
-  {
-    OdDbObjectId lineId;
-    if (const OdDbLinePtr line = drawingLine(); !line.isNull())
-      lineId = line->objectId();
-    ASSERT_FALSE(lineId.isNull());
-    OdDbEntity::cast(lineId.openObjectOrThrow(OdDb::kForWrite).get())->setColorIndex(5);
-  }
+  const StyleTableFolder styles("monochrome.ctb");
+  ASSERT_TRUE(styles.copied);
+  ASSERT_NO_FATAL_FAILURE(fitBlueLine());
   StyleEditorDriver::opened = 0;
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, &StyleEditorDriver::onTimer);
   answers.answer({u"Cancel\t1268=monochrome.ctb\t1264=1\t1269=1", u"Wait"});
@@ -1731,8 +1741,6 @@ TEST_F(PrintedPage, StyleTableEditedInACancelledPageSetUpIsNotPrinted) {
     answers.answer({u"OK\t1268=monochrome.ctb\t1264=1", u"OK"});
     view->OnPrintCommand();
   });
-  QDir::setCurrent(working);
-  qputenv("DDPLOTSTYLEPATHS", savedPaths);
   ASSERT_FALSE(job.isEmpty()) << answers.questions();
   const QImage page = pdfPage(job, 4.0);
   ASSERT_FALSE(page.isNull());
@@ -1745,14 +1753,9 @@ TEST_F(PrintedPage, StyleTableEditedInACancelledPageSetUpIsNotPrinted) {
 // 取消 keeps the drawing open with the edit, 否 forgets it, 是 writes it to its file, and when
 // that file is gone, after a word, to the one chosen in the save dialog.
 TEST_F(PrintedPage, AnEditedStyleTableIsOfferedForSavingOnClose) {
-  QTemporaryDir styles;
+  const StyleTableFolder styles("plotcheck.ctb");
+  ASSERT_TRUE(styles.copied);
   const QString ctb = styles.filePath("plotcheck.ctb");
-  ASSERT_TRUE(
-      QFile::copy(QString(LUMDEX_CORPUS_DIR) + "/ezdxf/tests/test_08_addons/ctbtest.ctb", ctb));
-  const QByteArray savedPaths = qgetenv("DDPLOTSTYLEPATHS");
-  qputenv("DDPLOTSTYLEPATHS", styles.path().toUtf8());
-  const QString working = QDir::currentPath();
-  QDir::setCurrent(styles.path());
   // Color_1's colour in a table file: 1 Red (by index or by RGB), 0 another, -1 without a table.
   const auto red = [](const OdCmPackedColor& colour) { return colour.colorIndex() == 1; };
   const auto fileColour = [&](const QString& path) -> int {
@@ -1808,8 +1811,7 @@ TEST_F(PrintedPage, AnEditedStyleTableIsOfferedForSavingOnClose) {
   EXPECT_EQ(fileColour(ctb), 1) << answers.questions();
   EXPECT_TRUE(document->m_editedStyleTables.empty());
 
-  ASSERT_TRUE(QFile::copy(QString(LUMDEX_CORPUS_DIR) + "/ezdxf/tests/test_08_addons/ctbtest.ctb",
-                          styles.filePath("fresh.ctb")));
+  ASSERT_TRUE(styles.addTable("fresh.ctb"));
   ASSERT_TRUE(QFile::remove(ctb));
   ASSERT_TRUE(QFile::rename(styles.filePath("fresh.ctb"), ctb));
   ASSERT_TRUE(edit());
@@ -1824,8 +1826,6 @@ TEST_F(PrintedPage, AnEditedStyleTableIsOfferedForSavingOnClose) {
   EXPECT_TRUE(close({u"Yes", u"OK", chosen}));
   EXPECT_EQ(fileColour(other), 1) << answers.questions();
   EXPECT_TRUE(document->m_editedStyleTables.empty());
-  QDir::setCurrent(working);
-  qputenv("DDPLOTSTYLEPATHS", savedPaths);
 }
 
 // The page set-up fits the view that prints, the one the screen shows: the scale it shows right

@@ -6,22 +6,14 @@
 # zoomed in on it shows the path and the filled arrowhead.
 #   AnnotationE2E.sh <lumdex-viewer> <lumdex_e2e_check> <lumdex-dwgconvert> <corpus> <work folder>
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
 viewer=$1 check=$2 convert=$3 work=$5
 corpus=$(realpath -s -m "$4")
-# Each run works in a folder of its own below the one given; a failed run keeps it.
-mkdir -p "$work"
-work=$(mktemp -d "$work/run-XXXXXX")
-mkdir -p "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_RESPONDER=/dev/null
+run_folder "$work"
+export LUMDEX_RESPONDER=/dev/null
 export LUMDEX_SHELL_RECORD="$work/shell.record" LUMDEX_UPDATE_HOST=127.0.0.1:1
-fail() {
-  echo "e2e: $*" >&2
-  exit 1
-}
+# A failure keeps no picture of the screen.
+fail_grab=
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"
 

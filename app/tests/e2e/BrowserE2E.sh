@@ -8,23 +8,12 @@
 # cut and delete go through the clipboard and the trash.
 #   BrowserE2E.sh <lumdex-viewer> <lumdex_e2e_check> <clipboard helper> <corpus> <work folder>
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
 viewer=$1 check=$2 clipboard=$3 work=$5
 # Lexically clean, as the folder tree names folders.
 corpus=$(realpath -s -m "$4")
-# Each run works in a folder of its own below the one given; a failed run keeps it.
-mkdir -p "$work"
-work=$(mktemp -d "$work/run-XXXXXX")
-mkdir -p "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_SHELL_RECORD="$work/shell.record"
-fail() {
-  echo "e2e: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null || true
-  exit 1
-}
+run_folder "$work"
+export LUMDEX_SHELL_RECORD="$work/shell.record"
 # A fresh profile in its own home whose "Folders"/"LastDir" is the folder.
 profile() {
   local home=$work/$1

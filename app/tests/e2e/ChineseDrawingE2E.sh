@@ -7,25 +7,13 @@
 # printer and paper in closed one-row combo boxes, and its plot-style list the two tables.
 #   ChineseDrawingE2E.sh <lumdex-viewer> <build's share/lumdex> <corpus> <work folder>
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
 viewer=$1 data=$(realpath "$2") corpus=$3 work=$4
 drawing=$corpus/libredwg/2013/gh109_1.dwg
-# Each run works in a folder of its own below the one given; a failed run keeps it.
-mkdir -p "$work"
-work=$(mktemp -d "$work/run-XXXXXX")
-mkdir -p "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
+run_folder "$work"
+export LUMDEX_UPDATE_HOST=127.0.0.1:1
 export LUMDEX_SHELL_RECORD="$work/shell.record" OMP_THREAD_LIMIT=1
 pid=
-fail() {
-  echo "e2e: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null || true
-  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
-  exit 1
-}
 # place, centre, wait_for; screen_text, text_holds, expect_text, wait_settled.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"

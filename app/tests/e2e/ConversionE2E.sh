@@ -13,24 +13,12 @@
 # the browser.
 #   ConversionE2E.sh <lumdex-viewer> <corpus> <work folder>
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
 viewer=$1 corpus=$2 work=$3
-# Each run works in a folder of its own below the one given; a failed run keeps it.
-mkdir -p "$work"
-work=$(mktemp -d "$work/run-XXXXXX")
-mkdir -p "$work/runtime" "$work/source" "$work/target" "$work/pictures" "$work/pdfs"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
+run_folder "$work" source target pictures pdfs
+export LUMDEX_UPDATE_HOST=127.0.0.1:1
 export LUMDEX_SHELL_RECORD="$work/shell.record" LC_ALL=C.UTF-8
 pid=
-fail() {
-  echo "e2e: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null || true
-  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
-  exit 1
-}
 # place, centre, wait_for; screen_text, text_holds, text_place.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"

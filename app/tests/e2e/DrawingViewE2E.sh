@@ -11,26 +11,16 @@
 # blocks opens without a question.
 #   DrawingViewE2E.sh <lumdex-viewer> <lumdex_e2e_check> <corpus> <work folder>
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
 viewer=$1 check=$2 work=$4
 corpus=$(realpath -s -m "$3")
 folder=$corpus/libredwg/2000
-# Each run works in a folder of its own below the one given; a failed run keeps it.
-mkdir -p "$work"
-work=$(mktemp -d "$work/run-XXXXXX")
-mkdir -p "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_RESPONDER=/dev/null
+run_folder "$work"
+export LUMDEX_RESPONDER=/dev/null
 export LUMDEX_SHELL_RECORD="$work/shell.record" LUMDEX_UPDATE_HOST=127.0.0.1:1
 running=
-fail() {
-  echo "e2e: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null || true
-  [[ -n $running ]] && kill -9 "$running" 2>/dev/null
-  exit 1
-}
+# A failure kills the program running then.
+fail_kill=running
 # A fresh profile in its own home: "Folders"/"LastDir" and "Options"/"DisplayDevice".
 profile() {
   local home=$work/$1

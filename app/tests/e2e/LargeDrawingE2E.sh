@@ -8,28 +8,16 @@
 # LUMDEX_READ_HOLD and LUMDEX_DRAW_HOLD name exist, so that it never races the open.
 #   LargeDrawingE2E.sh <lumdex-viewer> <synthetic-dxf.sh> <work folder>
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
 viewer=$1 generator=$2 work=$3
-# Each run works in a folder of its own below the one given; a failed run keeps it.
-mkdir -p "$work"
-work=$(mktemp -d "$work/run-XXXXXX")
-mkdir -p "$work/runtime" "$work/home/.config/Quenrix" "$work/empty"
-chmod 700 "$work/runtime"
+run_folder "$work" home/.config/Quenrix empty
 # A fresh profile whose browser shows an empty folder.
 printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Folders]\n"LastDir"="%s"\n' \
   "$work/empty" >"$work/home/.config/Quenrix/registry.reg"
-export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
+export LUMDEX_UPDATE_HOST=127.0.0.1:1
 export LUMDEX_SHELL_RECORD="$work/shell.record" HOME="$work/home"
 export XDG_CONFIG_HOME="$work/home/.config" LC_ALL=C.UTF-8
 pid=
-fail() {
-  echo "e2e: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null || true
-  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
-  exit 1
-}
 # place, wait_for, focus; screen_text, text_holds.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"

@@ -1,4 +1,4 @@
-# Helpers of the end-to-end scripts, sourced by them; the script defines fail.
+# Helpers of the end-to-end scripts, sourced by them; RunSetup.sh defines fail.
 # The map line of a place: left top right bottom.
 place() {
   grep -P "^\Q$1\E\t" "$2" | head -1 | cut -f2-5

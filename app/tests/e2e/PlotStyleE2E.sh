@@ -7,16 +7,10 @@
 # painted within 2 s of being asked for, its labels read without "&".
 #   PlotStyleE2E.sh <lumdex-viewer> <Line.dwg> <work folder>
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
 viewer=$1 line=$2 work=$3
-# Each run works in a folder of its own below the one given; a failed run keeps it.
-mkdir -p "$work"
-work=$(mktemp -d "$work/run-XXXXXX")
-mkdir -p "$work/runtime" "$work/home/.config" "$work/spool"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
+run_folder "$work" home/.config spool
+export LUMDEX_UPDATE_HOST=127.0.0.1:1
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" LC_ALL=C.UTF-8
 export LUMDEX_RESPONDER="$work/answers" LUMDEX_RESPONDER_LOG="$work/questions"
 export LUMDEX_SPOOLER="fake:$work/spool" LUMDEX_SHELL_RECORD="$work/shell.record"
@@ -50,12 +44,9 @@ viewer="$work/tree/bin/lumdex-viewer"
 # The page set-up's OK writes PlotConfig.ini beside the program when that folder is writable.
 ini="$(dirname "$viewer")/PlotConfig.ini"
 pid=
-fail() {
-  echo "e2e: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null || true
-  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
+# A failure takes the page set-up's file back.
+on_fail() {
   rm -f "$ini"
-  exit 1
 }
 # place, centre, wait_for; screen_text, text_holds, wait_settled.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"

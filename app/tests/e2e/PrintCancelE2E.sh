@@ -7,16 +7,10 @@
 # is stopped by a click on 取消 alike; the program goes on and quits cleanly.
 #   PrintCancelE2E.sh <lumdex-viewer> <Line.dwg> <work folder>
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
 viewer=$1 line=$2 work=$3
-# Each run works in a folder of its own below the one given; a failed run keeps it.
-mkdir -p "$work"
-work=$(mktemp -d "$work/run-XXXXXX")
-mkdir -p "$work/runtime" "$work/home/.config" "$work/out"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
+run_folder "$work" home/.config out
+export LUMDEX_UPDATE_HOST=127.0.0.1:1
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" LC_ALL=C.UTF-8
 export LUMDEX_RESPONDER="$work/answers" LUMDEX_RESPONDER_LOG="$work/questions"
 export LUMDEX_SHELL_RECORD="$work/shell.record"
@@ -28,12 +22,6 @@ ln "$viewer" "$work/tree/bin/lumdex-viewer" 2>/dev/null || cp "$viewer" "$work/t
 ln -s "$(realpath "$data")" "$work/tree/share/lumdex"
 viewer="$work/tree/bin/lumdex-viewer"
 pid=
-fail() {
-  echo "e2e: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null || true
-  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
-  exit 1
-}
 # place, wait_for, focus, visible_window; screen_text, text_holds, wait_settled.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"

@@ -8,27 +8,18 @@
 # settings from PlotConfig.ini, and the page matches the first one.
 #   PrintE2E.sh <lumdex-viewer> <Line.dwg> <work folder>
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
 viewer=$1 line=$2 work=$3
-# Each run works in a folder of its own below the one given; a failed run keeps it.
-mkdir -p "$work"
-work=$(mktemp -d "$work/run-XXXXXX")
-mkdir -p "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
+run_folder "$work"
+export LUMDEX_UPDATE_HOST=127.0.0.1:1
 export LUMDEX_RESPONDER="$work/answers" LUMDEX_RESPONDER_LOG="$work/questions"
 # OK writes PlotConfig.ini beside the program when that folder is writable.
 ini="$(dirname "$viewer")/PlotConfig.ini"
 rm -f "$ini"
 pid=
-fail() {
-  echo "e2e: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null || true
-  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
+# A failure takes the page set-up's file back.
+on_fail() {
   rm -f "$ini"
-  exit 1
 }
 # place, wait_for; screen_text, text_holds.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"

@@ -1,4 +1,4 @@
-# Reading the screen as a user does, sourced by the end-to-end scripts; the script defines fail.
+# Reading the screen as a user does, sourced by the end-to-end scripts; RunSetup.sh defines fail.
 # Pictures come from the X screen (import -window root), never from the program itself.
 # OCR on one thread: on a loaded machine tesseract's spinning worker threads take minutes.
 export OMP_THREAD_LIMIT=1

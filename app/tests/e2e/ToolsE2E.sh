@@ -6,25 +6,13 @@
 # FILLMODE is 0.
 #   ToolsE2E.sh <lumdex-viewer> <lumdex_e2e_check> <Line.dwg> <work folder>
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
 viewer=$1 check=$2 line=$3 work=$4
-# Each run works in a folder of its own below the one given; a failed run keeps it.
-mkdir -p "$work"
-work=$(mktemp -d "$work/run-XXXXXX")
-mkdir -p "$work/home" "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_CONFIG_HOME="$work/home/.config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-export QT_QPA_PLATFORM=xcb LUMDEX_RESPONDER=/dev/null LUMDEX_SHELL_RECORD="$work/shell.record"
+run_folder "$work" home
+export XDG_CONFIG_HOME="$work/home/.config" HOME="$work/home"
+export LUMDEX_RESPONDER=/dev/null LUMDEX_SHELL_RECORD="$work/shell.record"
 export LUMDEX_UPDATE_HOST=127.0.0.1:1
 pid=
-fail() {
-  echo "e2e: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null || true
-  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
-  exit 1
-}
 # place, wait_for.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 

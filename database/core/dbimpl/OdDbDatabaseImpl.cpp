@@ -317,7 +317,10 @@ OdArray<OdDbDatabaseReactorPtr> OdDbDatabaseImpl::reactorSnapshot() {
 
 bool OdDbDatabaseImpl::isReactorAttached(const OdDbDatabaseReactor* reactor) {
   auto attached = [&] {
-    for (const OdDbDatabaseReactorPtr& entry : m_reactors) {
+    // Read through a constant view: a walk's snapshot shares the array, which a writable view
+    // would copy.
+    const OdArray<OdDbDatabaseReactorPtr>& reactors = m_reactors;
+    for (const OdDbDatabaseReactorPtr& entry : reactors) {
       if (entry.get() == reactor)
         return true;
     }

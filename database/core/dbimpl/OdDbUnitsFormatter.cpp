@@ -14,6 +14,8 @@
 #include "runtime/system/EdUserIO.h"
 #include "runtime/text/OdString.h"
 
+#include <charconv>
+
 OD_RX_DEFINE_CLASS(OdDbUnitsFormatter, OdUnitsFormatter, nullptr)
 
 // The selection trackers of the database: interfaces only.
@@ -130,6 +132,17 @@ OdGeMatrix3d userToWorld(const OdDbDatabase* database) {
   OdGeMatrix3d matrix;
   matrix.setCoordSystem(database->getUCSORG(), xAxis, yAxis, xAxis.crossProduct(yAxis));
   return matrix;
+}
+
+// An integer in decimal, as "%d" gives it, without the general formatter.
+OdString integerText(OdInt64 value) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  OdChar units[24];
+  int length = 0;
+  for (const char* at = digits; at != end.ptr; ++at)
+    units[length++] = OdChar(*at);
+  return OdString(units, length);
 }
 
 } // namespace
@@ -270,10 +283,10 @@ OdString oddbFormatResBuf(OdDbDatabase* database, const OdResBuf* value) {
   OdString text;
   switch (value->groupCode()) {
   case 160:
-    text.formatPrintf(u"%I64d", value->getInt64());
+    text = integerText(value->getInt64());
     break;
   case 280:
-    text.formatPrintf(u"%d", int(value->getInt8()));
+    text = integerText(value->getInt8());
     break;
   case 290:
     text = value->getBool() ? u"ON" : u"OFF";
@@ -285,7 +298,7 @@ OdString oddbFormatResBuf(OdDbDatabase* database, const OdResBuf* value) {
     text = formatPlanePoint(database, value->getPoint3d(), false);
     break;
   case 5003:
-    text.formatPrintf(u"%d", int(value->getInt16()));
+    text = integerText(value->getInt16());
     break;
   case 5004:
     text = formatAngleText(database, database->formatter().toUserAngle(value->getDouble()));
@@ -300,7 +313,7 @@ OdString oddbFormatResBuf(OdDbDatabase* database, const OdResBuf* value) {
     text = formatPlanePoint(database, value->getPoint3d(), true);
     break;
   case 5010:
-    text.formatPrintf(u"%d", int(value->getInt32()));
+    text = integerText(value->getInt32());
     break;
   case 5011:
     text = oddbColorText(*value->getColor());

@@ -99,10 +99,20 @@ void OdDbObject::releaseReference() {
   OdDbDatabaseImpl* dbImpl = stub ? impl->databaseImpl() : nullptr;
   std::optional<OdStubMutexLock> lock;
   if (dbImpl) {
-    if (dbImpl->threadingMode() == 1)
+    if (dbImpl->threadingMode() == 1) {
+      // An object its stub keeps open for read holds the stub's and the kept reference besides
+      // the caller's: a release that leaves three or more does nothing else and needs no lock
+      // (the shared records every regeneration thread opens would otherwise queue on one).
+      if (stub->object() == this && stub->hasFlag(OdDbStub::kKeptOpenForRead)) {
+        OdInt32 count = impl->m_nRefCounter.load();
+        while (count > 3) {
+          if (impl->m_nRefCounter.compare_exchange_weak(count, count - 1))
+            return;
+        }
+      }
       lock.emplace(stub, dbImpl);
-    else if (dbImpl->threadingMode() == 2 && dbImpl->holdObjects() &&
-             impl->m_nRefCounter.load() > 2) {
+    } else if (dbImpl->threadingMode() == 2 && dbImpl->holdObjects() &&
+               impl->m_nRefCounter.load() > 2) {
       --impl->m_nRefCounter;
       return;
     }
@@ -636,3 +646,22 @@ void OdDbObject::onUnappended(const OdDbObject*) {}
 void OdDbObject::onReappended(const OdDbObject*) {}
 void OdDbObject::onObjectClosed(const OdDbObjectId&) {}
 void OdDbObject::onModifiedGraphics(const OdDbObject*) {}
+
+const OdDbObject* oddbObjectInPlace(const OdDbObjectId& id) {
+  const OdDbStub* stub = id.stub();
+  constexpr OdUInt32 kNotInPlace = OdDbStub::kRedirected | OdDbStub::kLoadPending |
+                                   OdDbStub::kConversionPending | OdDbStub::kBeingLoaded |
+                                   OdDbStub::kPermanentlyErased;
+  if (!stub || !stub->object() || stub->hasFlag(kNotInPlace))
+    return nullptr;
+  const OdDbDatabase* database = stub->database();
+  if (!database)
+    return nullptr;
+  // Threads other than the caller's may read the database's objects (a multi-threaded load or
+  // regeneration).
+  const OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
+  if (dbImpl->threadingMode() != 0 || dbImpl->m_mtLoadingActive.load())
+    return nullptr;
+  const auto* object = static_cast<const OdDbObject*>(stub->object());
+  return oddbFirstObjectOverrule(object) ? nullptr : object;
+}

@@ -260,6 +260,11 @@ using OdDbObjectIdArray = OdArray<OdDbObjectId>;
 void oddbRoundTripObject(OdDbDwgFiler* filer, OdDbObject* object);
 // The reading counterpart of oddbWriteIdArray: a file filer's null ids are dropped.
 void oddbReadIdArray(OdDbDwgFiler* filer, OdDbObjectIdArray& ids);
+// The object of the id where it may be looked at without an open: in memory, neither redirected,
+// pending, being loaded nor permanently erased, in a database that no other thread reads, and not
+// overruled. Only what needs no open may be asked of it (its class, its state); null when the id
+// must be opened for that.
+const OdDbObject* oddbObjectInPlace(const OdDbObjectId& id);
 // Whether the object is of the class or derived from it, or a proxy that stands for such a class
 // (an object read before its class has a reader): checks that expect a class leave proxies alone.
 bool oddbIsKindOrProxyOf(const OdDbObject* object, const OdRxClass* objectClass);

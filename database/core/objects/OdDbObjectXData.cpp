@@ -164,14 +164,58 @@ bool OdXDataBlock::nextEntry(OdUInt32& position, OdXDataEntry& entry) const {
   return true;
 }
 
+namespace {
+
+// The stored name of a by-name entry against `name` ignoring case, as their OdString forms
+// compare: printable 7-bit text is widened in place, other text through OdString.
+int compareStoredName(const OdUInt8* text, OdUInt16 length, const OdString& name) {
+  OdChar units[64];
+  bool plain = length < sizeof units / sizeof units[0];
+  for (OdUInt16 i = 0; plain && i < length; ++i) {
+    plain = text[i] >= 0x20 && text[i] < 0x7F;
+    units[i] = OdChar(text[i]);
+  }
+  if (!plain) {
+    const OdString stored(reinterpret_cast<const char*>(text), length, kAnsiCodePage);
+    return odrxCompareNoCase(stored.wideChars(), name.wideChars());
+  }
+  units[length] = 0;
+  return odrxCompareNoCase(units, name.wideChars());
+}
+
+} // namespace
+
 OdUInt32 OdXDataBlock::findEntry(const OdString& name) const {
+  const OdUInt32 length = m_bytes.length();
+  const OdUInt8* bytes = m_bytes.asArrayPtr();
+  if (!m_byId) {
+    // The walk of nextEntry, reading each name where it lies.
+    for (OdUInt32 at = 0; at + 2 <= length;) {
+      const OdUInt16 nameLength = loadU16(bytes + at);
+      const OdUInt32 header = 4u + nameLength;
+      if (at + header > length)
+        break;
+      const OdUInt32 end = at + header + loadU16(bytes + at + header - 2);
+      if (end > length)
+        break;
+      if (compareStoredName(bytes + at + 2, nameLength, name) == 0)
+        return at;
+      at = end;
+    }
+    return length;
+  }
   OdUInt32 position = 0;
   OdXDataEntry entry;
   for (OdUInt32 at = 0; nextEntry(position, entry); at = position) {
-    if (odrxCompareNoCase(entry.appName().wideChars(), name.wideChars()) == 0)
+    // An entry that holds its application's record compares the record's name in place.
+    const OdString* inPlace =
+        entry.m_appId.isNull() ? nullptr : oddbSymbolRecordNameInPlace(entry.m_appId);
+    const int order = inPlace ? odrxCompareNoCase(inPlace->wideChars(), name.wideChars())
+                              : odrxCompareNoCase(entry.appName().wideChars(), name.wideChars());
+    if (order == 0)
       return at;
   }
-  return m_bytes.length();
+  return length;
 }
 
 bool OdXDataBlock::hasEntry(const OdString& name, OdXDataEntry& entry) const {

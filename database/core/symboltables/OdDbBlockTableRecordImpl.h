@@ -43,7 +43,7 @@ public:
 
   // --- object and record slots ---
   OdEntityContainer* entityContainer() override { return this; }
-  void getName(OdString& name) const override { name = m_fullName; }
+  const OdString& storedName() const override { return m_fullName; }
   // Stores the name as full and base name, unchecked.
   void setNameRaw(const OdString& name) override;
   // The checked renaming of a block (see OdDbBlockTableRecord::setName).

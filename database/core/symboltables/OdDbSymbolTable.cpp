@@ -202,24 +202,24 @@ OdRxClass* OdSymbolTableNameMap::recordClass() const {
   return OdDbSymbolTableRecord::classDescriptor();
 }
 
+const OdString* OdSymbolTableItem::keyInPlace() const {
+  // A lookup reads a name for each comparison: a record in memory gives its name in place,
+  // without the bookkeeping of an open and a close.
+  const OdDbObject* object = oddbObjectInPlace(m_id);
+  if (!object)
+    return nullptr;
+  const OdRxClass* objectClass = object->getRxClass();
+  const OdRxClass* recordClass = OdDbSymbolTableRecord::classDescriptor();
+  if (!objectClass || !recordClass || !objectClass->isDerivedFrom(recordClass))
+    return nullptr;
+  return &OdDbSymbolTableRecordImpl::getImpl(static_cast<const OdDbSymbolTableRecord*>(object))
+              ->storedName();
+}
+
 // A record that cannot be opened sorts as if its name were empty.
 OdString OdSymbolTableItem::getKey() const {
-  // A lookup reads a name for each comparison: a record in memory, in a database that no other
-  // thread reads, gives its name in place, without the bookkeeping of an open and a close.
-  const OdDbStub* stub = m_id.stub();
-  constexpr OdUInt32 kNotInPlace = OdDbStub::kRedirected | OdDbStub::kLoadPending |
-                                   OdDbStub::kConversionPending | OdDbStub::kBeingLoaded |
-                                   OdDbStub::kPermanentlyErased;
-  if (stub && stub->object() && !stub->hasFlag(kNotInPlace) && stub->database() &&
-      !sharedByThreads(stub)) {
-    const auto* object = static_cast<const OdDbObject*>(stub->object());
-    const OdRxClass* objectClass = object->getRxClass();
-    const OdRxClass* recordClass = OdDbSymbolTableRecord::classDescriptor();
-    if (objectClass && recordClass && objectClass->isDerivedFrom(recordClass) &&
-        !oddbFirstObjectOverrule(object))
-      return OdDbSymbolTableRecordImpl::getImpl(static_cast<const OdDbSymbolTableRecord*>(object))
-          ->name();
-  }
+  if (const OdString* name = keyInPlace())
+    return *name;
   return oddbSymbolRecordName(m_id);
 }
 
@@ -258,8 +258,24 @@ OdInt32 OdSymbolTableNameMap::indexOfName(const OdString& name) const {
   return static_cast<OdInt32>(m_sortedItems[position]);
 }
 
+int OdSymbolTableNameMap::compareItemName(OdUInt32 item, const OdChar* name) const {
+  if (const OdString* inPlace = m_items[item].keyInPlace())
+    return odrxCompareNoCase(inPlace->wideChars(), name);
+  return odrxCompareNoCase(m_items[item].getKey().wideChars(), name);
+}
+
 bool OdSymbolTableNameMap::findByName(const OdString& name, OdUInt32& indexPosition) const {
-  return find(name, indexPosition);
+  // The base's search, reading names in place where it can.
+  sort();
+  const OdChar* key = name.wideChars();
+  const OdUInt32* first = m_sortedItems.begin();
+  const OdUInt32* last = m_sortedItems.end();
+  const OdUInt32* found =
+      std::lower_bound(first, last, key, [this](OdUInt32 item, const OdChar* value) {
+        return compareItemName(item, value) < 0;
+      });
+  indexPosition = static_cast<OdUInt32>(found - first);
+  return found != last && compareItemName(*found, key) <= 0;
 }
 
 bool OdSymbolTableNameMap::findEntry(const OdString& name, OdUInt32& indexPosition,
@@ -268,7 +284,7 @@ bool OdSymbolTableNameMap::findEntry(const OdString& name, OdUInt32& indexPositi
     return false;
   const OdUInt32 first = indexPosition;
   for (OdUInt32 position = first; position < m_sortedItems.length(); ++position) {
-    if (position != first && !sameName(itemName(m_sortedItems[position]), name))
+    if (position != first && compareItemName(m_sortedItems[position], name.wideChars()) != 0)
       break;
     if (isLive(m_items[m_sortedItems[position]].m_id)) {
       indexPosition = position;

@@ -23,6 +23,9 @@ struct OdSymbolTableItem {
   // The record's name: opened for read, erased ones included; empty when it does not open or is
   // no symbol-table record.
   OdString getKey() const;
+  // The record's name where it can be read without opening the record (a record in memory, in a
+  // database that no other thread reads, not overruled): as getKey gives it. Null otherwise.
+  const OdString* keyInPlace() const;
   const OdDbObjectId& getVal() const noexcept { return m_id; }
 
   OdDbObjectId m_id;
@@ -102,6 +105,9 @@ public:
   virtual OdRxClass* recordClass() const;
 
 private:
+  // The item's name against `name` ignoring case (<0, 0, >0).
+  int compareItemName(OdUInt32 item, const OdChar* name) const;
+
   struct IdIndex;
   mutable std::unique_ptr<IdIndex> m_idIndex;
 };

@@ -56,6 +56,10 @@ OdString oddbSymbolRecordName(const OdDbObjectId& recordId) {
   return record.isNull() ? OdString() : record->getName();
 }
 
+const OdString* oddbSymbolRecordNameInPlace(const OdDbObjectId& recordId) {
+  return OdSymbolTableItem{recordId}.keyInPlace();
+}
+
 OdDbObjectId oddbSymbolTableGetAt(const OdDbObjectId& tableId, const OdString& name) {
   if (tableId.isNull())
     return OdDbObjectId();

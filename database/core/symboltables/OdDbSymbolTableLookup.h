@@ -38,6 +38,10 @@ OdDbObjectId oddbSymbolTableAdd(const OdDbObjectId& tableId, OdDbSymbolTableReco
 OdDbObjectId oddbRegAppIdByName(OdDbDatabase* database, const OdString& name);
 // The name of a registration record (or any symbol-table record); empty when it does not open.
 OdString oddbSymbolRecordName(const OdDbObjectId& recordId);
+// The name oddbSymbolRecordName gives, read in place where the record need not be opened for it
+// (in memory, in a database no other thread reads, not overruled); null otherwise. Valid while
+// the record keeps its name.
+const OdString* oddbSymbolRecordNameInPlace(const OdDbObjectId& recordId);
 // The name of the symbol-table record with the handle; empty when there is none.
 OdString oddbSymbolRecordNameByHandle(OdDbDatabase* database, const OdDbHandle& handle);
 // The id of the named layer; the null id when there is none.

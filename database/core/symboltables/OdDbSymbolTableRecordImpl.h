@@ -70,7 +70,9 @@ public:
   // OdError 37 for a name that breaks the name rules ("|" allowed inside).
   virtual void validateName(const OdString& name) const;
   virtual void auditName(OdDbSymbolTableRecord* record, OdAuditInfo* auditInfo);
-  virtual void getName(OdString& name) const { name = m_name; }
+  void getName(OdString& name) const { name = storedName(); }
+  // The name getName gives, without a copy.
+  virtual const OdString& storedName() const { return m_name; }
   // Renames through the owner table (see OdDbSymbolTableRecord::setName).
   virtual void setName(const OdString& name);
   // Stores the name without any check.
@@ -188,7 +190,7 @@ public:
   // Both bases have a flags word; the object's state flags are meant unless qualified.
   using OdDbObjectImpl::flags;
   // A shape file's name is empty for output and takes no name checks.
-  void getName(OdString& name) const override;
+  const OdString& storedName() const override;
   void validateName(const OdString& name) const override;
   void auditName(OdDbSymbolTableRecord* record, OdAuditInfo* auditInfo) override;
   // The base step; a shape file left without xref block is flagged erased.

@@ -113,11 +113,8 @@ void OdDbTextStyleTableRecordImpl::setFlags(OdUInt8 flags) {
   OdDbSymbolTableRecordImpl::m_flags = static_cast<OdUInt8>(flags & 0xFA);
 }
 
-void OdDbTextStyleTableRecordImpl::getName(OdString& name) const {
-  if (isShapeStyle())
-    name = OdString();
-  else
-    OdDbSymbolTableRecordImpl::getName(name);
+const OdString& OdDbTextStyleTableRecordImpl::storedName() const {
+  return isShapeStyle() ? OdString::kEmpty : OdDbSymbolTableRecordImpl::storedName();
 }
 
 void OdDbTextStyleTableRecordImpl::validateName(const OdString& name) const {

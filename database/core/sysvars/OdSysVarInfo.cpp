@@ -30,6 +30,9 @@
 #include "runtime/values/OdJulianDateTime.h"
 #include "runtime/values/OdRoundToInt.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -520,15 +523,81 @@ constexpr SysVarRow kRows[] = {
 #include "database/core/sysvars/OdSysVarTable.def"
 };
 
-// Registers the rows of one group in order; keys of the dimension and host groups upper-cased.
-void registerGroup(Group group) {
-  for (const SysVarRow& row : kRows) {
-    if (row.group != group)
-      continue;
-    const OdString key = group == kDim || group == kHost ? upperName(row.name) : OdString(row.name);
-    oddbRegisterSysVar(key, row.getFn, row.setFn, row.convertFn);
+constexpr std::size_t kRowCount = std::size(kRows);
+constexpr std::size_t kKeyRoom = 32;
+
+// A row's dictionary key: the dimension and host groups' names upper-cased (the names are ASCII).
+struct SysVarKey {
+  OdChar text[kKeyRoom] = {};
+};
+
+constexpr SysVarKey keyOf(const SysVarRow& row) {
+  SysVarKey key;
+  for (std::size_t i = 0; row.name[i]; ++i) {
+    const OdChar unit = row.name[i];
+    const bool upper = row.group == kDim || row.group == kHost;
+    key.text[i] = upper && unit >= u'a' && unit <= u'z' ? OdChar(unit - 0x20) : unit;
+  }
+  return key;
+}
+
+// The dictionaries' order for ASCII keys: by lower-case code units.
+constexpr bool keyLess(const SysVarKey& first, const SysVarKey& second) {
+  const auto lower = [](OdChar unit) {
+    return unit >= u'A' && unit <= u'Z' ? OdChar(unit + 0x20) : unit;
+  };
+  for (std::size_t i = 0;; ++i) {
+    const OdChar a = lower(first.text[i]);
+    const OdChar b = lower(second.text[i]);
+    if (a != b || !a)
+      return a < b;
   }
 }
+
+struct SysVarKeys {
+  SysVarKey keys[kRowCount];
+  // Row indices in key order: registering in this order keeps the dictionary's index sorted.
+  std::uint16_t order[kRowCount];
+};
+
+constexpr SysVarKeys makeKeys() {
+  SysVarKeys table{};
+  for (std::size_t i = 0; i < kRowCount; ++i) {
+    table.keys[i] = keyOf(kRows[i]);
+    table.order[i] = static_cast<std::uint16_t>(i);
+  }
+  std::sort(
+      std::begin(table.order), std::end(table.order),
+      [&table](std::uint16_t a, std::uint16_t b) { return keyLess(table.keys[a], table.keys[b]); });
+  return table;
+}
+
+constexpr SysVarKeys kKeys = makeKeys();
+
+constexpr bool keysFitAndDiffer() {
+  for (const SysVarRow& row : kRows) {
+    std::size_t length = 0;
+    while (row.name[length])
+      if (row.name[length++] >= 0x80 || length >= kKeyRoom)
+        return false;
+  }
+  for (std::size_t i = 1; i < kRowCount; ++i)
+    if (!keyLess(kKeys.keys[kKeys.order[i - 1]], kKeys.keys[kKeys.order[i]]))
+      return false;
+  return true;
+}
+static_assert(keysFitAndDiffer(), "system-variable names are short ASCII names, each once");
+
+// Registers the rows of the groups in `groups` (a bit per group), in key order.
+void registerGroups(unsigned groups) {
+  for (const std::uint16_t index : kKeys.order) {
+    const SysVarRow& row = kRows[index];
+    if (groups & (1u << row.group))
+      oddbRegisterSysVar(OdString(kKeys.keys[index].text), row.getFn, row.setFn, row.convertFn);
+  }
+}
+
+constexpr unsigned kLaterGroups = (1u << kHeader) | (1u << kHost) | (1u << kExtra);
 
 OdRxDictionaryPtr newSysVarDictionary() {
   return OdRxObjectImpl<SysVarDictionary, OdRxDictionary>::createObject();
@@ -560,20 +629,21 @@ void oddbInitSysVarDictionaries() {
   if (registry.isNull())
     throw OdError(eNotInitializedYet);
   const OdRxDictionaryPtr sysVars = newSysVarDictionary();
+  // The rows and the host's later variables.
+  sysVars->reserveHint(OdUInt32(kRowCount + 64));
   g_sysVarDictionary = sysVars.get();
   registry->putByKey(OdString(kSysVarDictionaryKey), sysVars.get());
   const OdRxDictionaryPtr setVars = newSysVarDictionary();
   registry->putByKey(OdString(kSetVarDictionaryKey), setVars.get());
-  registerGroup(kDim);
+  // All groups in one walk (no name is in two groups): the keys arrive in order.
+  registerGroups((1u << kDim) | kLaterGroups);
   const OdSysVarInfoPtr dimAdec = g_sysVarDictionary->getByKey(OdString(u"DIMADEC"));
   dimAdec->setFn = &setDimAdec;
-  oddbRegisterSysVars();
+  oddbRegisterExtraSysVars();
 }
 
 void oddbRegisterSysVars() {
-  registerGroup(kHeader);
-  registerGroup(kHost);
-  registerGroup(kExtra);
+  registerGroups(kLaterGroups);
   oddbRegisterExtraSysVars();
 }
 

@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/objects/OdXDataBlock.h"
 #include "database/core/symboltables/OdDimVarOverrides.h"
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdResBuf.h"
@@ -150,7 +151,16 @@ void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
   const OdDbObjectId style = dimStyleId();
   // A damaged override list leaves the dimension as read; the load goes on.
   try {
-    if (OdResBufPtr unit = oddbGetDimVarOverride(dimension, kDimunit); !unit.isNull()) {
+    // The overrides as read, looked at once: only an override found is taken (and re-read).
+    const OdResBufPtr acad = dimension->getXData(OdString(u"ACAD"));
+    const OdResBufPtr overrides =
+        acad.isNull() ? OdResBufPtr() : oddbFindXDataOpenBrace(acad.get());
+    const auto overridden = [&](int groupCode) {
+      return !overrides.isNull() && !oddbFindDimVarOverride(overrides.get(), groupCode).isNull();
+    };
+    if (OdResBufPtr unit =
+            overridden(kDimunit) ? oddbGetDimVarOverride(dimension, kDimunit) : OdResBufPtr();
+        !unit.isNull()) {
       OdInt16 value = 0;
       if (release > 16 && oddbResBufToInt16(value, unit)) {
         const OdInt16 lunit = OdInt16(oddbDimlunitFromDimunit(value));
@@ -163,7 +173,9 @@ void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
       oddbRemoveDimVarOverride(dimension, kDimunit);
     }
     if (release <= 21) {
-      if (OdResBufPtr fit = oddbGetDimVarOverride(dimension, kDimfit); !fit.isNull()) {
+      if (OdResBufPtr fit =
+              overridden(kDimfit) ? oddbGetDimVarOverride(dimension, kDimfit) : OdResBufPtr();
+          !fit.isNull()) {
         OdInt16 value = 0;
         if (oddbResBufToInt16(value, fit)) {
           const OdInt16 atfit = OdInt16(oddbDimatfitFromDimfit(value));
@@ -180,7 +192,9 @@ void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
     }
   } catch (const OdError&) {
   }
-  if (release <= 25) {
+  // The round-trip applications are looked for only when the dimension has an entry of an
+  // application other than ACAD.
+  if (release <= 25 && hasOtherThanAcadXData()) {
     for (const OdDbDimXDataApp app : kRoundTripApps)
       oddbReadDimXData(dimension, app);
   }
@@ -197,6 +211,19 @@ void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
   if (OdDbStub* block = m_dimBlockId.stub())
     block->setFlags(OdDbStub::kDimensionBlock);
   setModified(false);
+}
+
+bool OdDbDimensionImpl::hasOtherThanAcadXData() const {
+  const OdXDataBlock* block = xDataBlock();
+  if (!block)
+    return false;
+  OdUInt32 position = 0;
+  OdXDataEntry entry;
+  while (block->nextEntry(position, entry)) {
+    if (entry.appName().compareIgnoringCase(u"ACAD") != 0)
+      return true;
+  }
+  return false;
 }
 
 void OdDbDimensionImpl::takeAngularFromLinear(OdDbDimension* dimension) {

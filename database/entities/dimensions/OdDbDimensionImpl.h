@@ -90,6 +90,8 @@ public:
   // the narrow text of a DWG before 2007 is decoded; a dimension without a block gets one.
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
+  // Whether the extended data holds an entry of an application other than ACAD.
+  bool hasOtherThanAcadXData() const;
   // The user text read from a DWG file before 2007 as wide text, in the fonts of the effective
   // DIMTXSTY (the standard text style when it is null).
   void decodeUserText(const OdDbDimension* dimension);

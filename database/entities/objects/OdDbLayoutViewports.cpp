@@ -330,6 +330,10 @@ void oddbRebuildViewportListsFromEntities(OdDbLayout* layout) {
   };
   std::vector<Read> viewports;
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    // An entity in memory that is no viewport is passed over without an open.
+    const OdDbObject* inPlace = oddbObjectInPlace(it->objectId());
+    if (inPlace && !isViewport(inPlace))
+      continue;
     const OdDbObjectPtr entity = it->entity(OdDb::kForRead, false);
     if (!isViewport(entity.get()))
       continue;

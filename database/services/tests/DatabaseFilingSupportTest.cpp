@@ -17,6 +17,7 @@
 #include "geometry/values/OdGePoint3d.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -312,6 +313,10 @@ TEST(UnitsFormatter, DisplayTextOfValues) {
   EXPECT_EQ(text(OdResBuf::newRbInt8(280, -1)), "-1");
   EXPECT_EQ(text(OdResBuf::newRbInt32(5010, 70000)), "70000");
   EXPECT_EQ(text(OdResBuf::newRbInt64(160, 5000000000LL)), "5000000000");
+  EXPECT_EQ(text(OdResBuf::newRbInt64(160, INT64_MIN)), "-9223372036854775808");
+  EXPECT_EQ(text(OdResBuf::newRbInt16(5003, -32768)), "-32768");
+  EXPECT_EQ(text(OdResBuf::newRbInt32(5010, 0)), "0");
+  EXPECT_EQ(text(OdResBuf::newRbInt8(280, -128)), "-128");
   EXPECT_EQ(text(OdResBuf::newRbPoint(5002, OdGePoint3d(1.0, 2.0, 3.0))), "1.00,2.00");
   EXPECT_EQ(text(OdResBuf::newRbPoint(5009, OdGePoint3d(1.0, 2.0, 3.0))), "1.00,2.00,3.00");
   EXPECT_EQ(text(OdResBuf::newRbObjectId(330, OdDbObjectId())), "");

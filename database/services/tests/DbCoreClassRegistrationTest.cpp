@@ -277,6 +277,13 @@ TEST(DbCoreClassRegistration, ClassMapEntriesWithoutClass) {
   EXPECT_EQ(dbErrorCodeOf([&] { classMap->lookup(0xFFFF); }), eInvalidInput);
   EXPECT_FALSE(classMap->isMember(OdDbEntity::classDescriptor()));
   EXPECT_FALSE(classMap->isMember(nullptr));
+  // Every entry, the first and the last among them, answers its own code; other classes none.
+  for (OdUInt16 typeCode = 0; typeCode < OdDbDwgClassMap::kNumEntries; ++typeCode) {
+    EXPECT_TRUE(classMap->isMember(classMap->lookup(typeCode))) << typeCode;
+    EXPECT_EQ(classMap->typeNumberOf(classMap->lookup(typeCode)), typeCode);
+  }
+  EXPECT_EQ(classMap->typeNumberOf(OdDbEntity::classDescriptor()), 0);
+  EXPECT_EQ(classMap->typeNumberOf(nullptr), 0);
 }
 
 TEST(DbCoreClassRegistration, SharedDxfNamesAreTwoClasses) {

@@ -15,6 +15,7 @@
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/containers/RxIterator.h"
+#include "runtime/text/OdCaseFold.h"
 
 #include <map>
 #include <set>
@@ -299,6 +300,20 @@ TEST(SysVarDictionary, IterationShowsUpperCaseKeys) {
   EXPECT_NE(std::find(keys.begin(), keys.end(), "R12SAVEDEVIATION"), keys.end());
   EXPECT_NE(std::find(keys.begin(), keys.end(), "ANGBASE"), keys.end());
   EXPECT_EQ(std::find(keys.begin(), keys.end(), "MtMode"), keys.end());
+}
+
+// The table's rows, registered in key order, and the callbacks' names after them: a walk in key
+// order gives every entry once, each key after the one before it ignoring case.
+TEST(SysVarDictionary, KeyOrderWalkIsSortedIgnoringCase) {
+  HeaderFixture fixture;
+  std::vector<OdString> keys;
+  for (OdRxDictionaryIteratorPtr it = oddbSysVarDictionary()->newIterator(kOdRxDictKeyOrder);
+       !it->isDone(); it->advance())
+    keys.push_back(it->key());
+  EXPECT_EQ(keys.size(), oddbSysVarDictionary()->entryCount());
+  for (std::size_t i = 1; i < keys.size(); ++i)
+    EXPECT_LT(odrxCompareNoCase(keys[i - 1].wideChars(), keys[i].wideChars()), 0)
+        << dbobject_test::narrow(keys[i - 1]) << " " << dbobject_test::narrow(keys[i]);
 }
 
 TEST(SysVarDictionary, UnknownNameIsInvalidInput) {

@@ -409,7 +409,10 @@ void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUI
                           OdUInt32 height, const OdString& layoutName, bool modelCache,
                           OdAuditInfo* recover, const ExRenderSettings& settings) {
   ExDrawingRenderer renderer(path, width, height, layoutName, modelCache, recover, settings);
-  const OdGiRasterImage& raster = renderer.update();
+  exWriteRasterPng(renderer.update(), pngPath);
+}
+
+void exWriteRasterPng(const OdGiRasterImage& raster, const std::string& pngPath) {
   // FreeImage keeps bottom-up rows of blue, green, red, as the device does: the PNG is written
   // from the device's own memory.
   const OdUInt8* bits = raster.scanLinesData();

@@ -133,3 +133,6 @@ void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUI
                           OdUInt32 height, const OdString& layoutName = OdString(),
                           bool modelCache = false, OdAuditInfo* recover = nullptr,
                           const ExRenderSettings& settings = ExRenderSettings());
+// Writes a 24-bit picture of a device (ExDrawingRenderer::update) as a PNG file, as
+// exRenderDrawingToPng does.
+void exWriteRasterPng(const OdGiRasterImage& raster, const std::string& pngPath);

@@ -1,13 +1,16 @@
 // lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache] [--recover] [--device NAME]
 // [--view DX,DY,DZ] [--render-mode N]: draws a drawing's model space, or the named layout, with
 // the bitmap device of a display module ("WinGDI.txv" by default, or "WinDirectX.txv") and writes
-// the picture as a 24-bit PNG (800 × 600 by default); --cache draws through the graphics model's
-// cache; --recover reads the drawing in recover mode and prints the recover's and the audit's
-// lines on standard error; --view looks along -(DX, DY, DZ) with the z axis up, fitted to the
-// extents (the top view by default); --render-mode sets every view's render mode (0 to 6). As the
-// viewer, it reads dynamic blocks with "TD_DynBlocks" loaded. The warnings of the read and of the
-// drawing go to standard error as "warning: " lines. Names on the command line are UTF-8 under
-// every locale, and so is what the tool prints.
+// the picture as a 24-bit PNG (800 × 600 by default). It draws through the graphics model's cache
+// (--cache, the default), whose regeneration runs on the threads of the "ThreadPool" module and
+// whose first pass gives the extents the picture is fitted to; once the picture is written the
+// process ends without taking the drawing and its cache apart. --recover reads the drawing in
+// recover mode and prints the recover's and the audit's lines on standard error; --view looks along
+// -(DX, DY, DZ) with the z axis up, fitted to the extents (the top view by default); --render-mode
+// sets every view's render mode (0 to 6). As the viewer, it reads dynamic blocks with
+// "TD_DynBlocks" loaded. The warnings of the read and of the drawing go to standard error as
+// "warning: " lines. Names on the command line are UTF-8 under every locale, and so is what the
+// tool prints.
 
 #include "display/devices/tools/ExDrawingRenderer.h"
 
@@ -18,7 +21,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
   OdUInt32 width = 800;
   OdUInt32 height = 600;
   OdString layout;
-  bool cache = false;
+  bool cache = true;
   bool recover = false;
   ExRenderSettings settings;
   settings.printWarnings = true;
@@ -113,8 +118,16 @@ int main(int argc, char** argv) {
     odrxGetDynamicLinker()->loadModule(OdString(u"TD_DynBlocks"), true);
     PrintedAuditInfo audit;
     audit.setFixMode(true);
-    exRenderDrawingToPng(odrxStringFromUtf8(argv[1]), argv[2], width, height, layout, cache,
-                         recover ? &audit : nullptr, settings);
+    auto renderer =
+        std::make_unique<ExDrawingRenderer>(odrxStringFromUtf8(argv[1]), width, height, layout,
+                                            cache, recover ? &audit : nullptr, settings);
+    exWriteRasterPng(renderer->update(), argv[2]);
+    // The picture is written and closed: the end of the process frees the drawing and its cache
+    // (a third of the time of a large drawing's render went to taking them apart).
+    renderer.release();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
   } catch (const OdError& error) {
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
                  odrxUtf8FromString(error.description()).c_str());

@@ -11,6 +11,7 @@
 #include "runtime/streams/OdSeekTarget.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -100,12 +101,40 @@ OdDwgR18PagedStream::~OdDwgR18PagedStream() {
 
 void OdDwgR18PagedStream::freeBuffers() {
   dropPageBuffers();
+  freeKeptPlaces();
   m_recordPages.clear();
 }
 
 void OdDwgR18PagedStream::dropPageBuffers() {
   for (OdDwgR18PageRecord& record : m_records)
-    delete[] record.buffer.exchange(nullptr);
+    dropPage(record);
+}
+
+void OdDwgR18PagedStream::dropPage(OdDwgR18PageRecord& record) {
+  OdUInt8* buffer = record.buffer.exchange(nullptr);
+  if (!inKeptPlaces(buffer))
+    delete[] buffer;
+}
+
+OdUInt8* OdDwgR18PagedStream::keptPlace(const OdDwgR18PageRecord& record) const {
+  if (!m_pKeptPlaces || m_records.empty() || m_nPageSize != m_nKeptPageSize)
+    return nullptr;
+  const auto index = static_cast<std::size_t>(&record - m_records.data());
+  return index < m_nKeptPlaces ? m_pKeptPlaces.get() + index * m_nKeptPageSize : nullptr;
+}
+
+bool OdDwgR18PagedStream::inKeptPlaces(const OdUInt8* buffer) const {
+  if (!m_pKeptPlaces || !buffer)
+    return false;
+  const auto address = reinterpret_cast<std::uintptr_t>(buffer);
+  const auto first = reinterpret_cast<std::uintptr_t>(m_pKeptPlaces.get());
+  return address >= first && address - first < m_nKeptPlaces * m_nKeptPageSize;
+}
+
+void OdDwgR18PagedStream::freeKeptPlaces() {
+  m_pKeptPlaces.reset();
+  m_nKeptPlaces = 0;
+  m_nKeptPageSize = 0;
 }
 
 void OdDwgR18PagedStream::keepPages() {
@@ -113,6 +142,15 @@ void OdDwgR18PagedStream::keepPages() {
     m_heldWhenKept.assign(m_records.size(), false);
     for (std::size_t i = 0; i < m_records.size(); ++i)
       m_heldWhenKept[i] = m_records[i].buffer.load() != nullptr;
+  }
+  // Without the block (too large to have) each page is a block of its own, as before.
+  if (!m_bKeepPages && !m_pKeptPlaces && m_nPageSize != 0 && !m_records.empty() &&
+      m_records.size() <= SIZE_MAX / m_nPageSize) {
+    m_pKeptPlaces.reset(new (std::nothrow) OdUInt8[m_records.size() * m_nPageSize]);
+    if (m_pKeptPlaces) {
+      m_nKeptPlaces = m_records.size();
+      m_nKeptPageSize = m_nPageSize;
+    }
   }
   m_bKeepPages = true;
 }
@@ -122,7 +160,9 @@ void OdDwgR18PagedStream::letPagesGoAgain() {
     return;
   for (std::size_t i = 0; i < m_records.size(); ++i)
     if (i >= m_heldWhenKept.size() || !m_heldWhenKept[i])
-      delete[] m_records[i].buffer.exchange(nullptr);
+      dropPage(m_records[i]);
+  // The pages still held were held before: none lies in the block.
+  freeKeptPlaces();
   m_heldWhenKept.clear();
   m_bKeepPages = false;
 }
@@ -142,7 +182,7 @@ void OdDwgR18PagedStream::recordRead(OdUInt64 offset) {
     return;
   m_recordPages.recordRead(offset, [this](std::size_t page) {
     // A later read of the page loads it again.
-    delete[] m_records[page].buffer.exchange(nullptr);
+    dropPage(m_records[page]);
   });
 }
 
@@ -156,6 +196,13 @@ std::size_t OdDwgR18PagedStream::pagesHeld() const {
   for (const OdDwgR18PageRecord& record : m_records)
     held += record.buffer.load() != nullptr ? 1 : 0;
   return held;
+}
+
+std::size_t OdDwgR18PagedStream::pagesInKeptPlaces() const {
+  std::size_t kept = 0;
+  for (const OdDwgR18PageRecord& record : m_records)
+    kept += inKeptPlaces(record.buffer.load()) ? 1 : 0;
+  return kept;
 }
 
 OdString OdDwgR18PagedStream::sectionName() const {
@@ -247,10 +294,15 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
                                 OdDwgR18Compressor& engine, bool lockFile) {
   // Filled below: the decompression writes the whole page (zeros after the data), a stored
   // page is copied and zero-filled after it, a page of no file page stays zero.
-  std::unique_ptr<OdUInt8[]> page(new (std::nothrow) OdUInt8[m_nPageSize]);
-  if (!page)
-    throw OdError(eOutOfMemory);
-  std::memset(page.get(), 0, m_nPageSize);
+  std::unique_ptr<OdUInt8[]> own;
+  OdUInt8* const kept = keptPlace(record);
+  if (!kept) {
+    own.reset(new (std::nothrow) OdUInt8[m_nPageSize]);
+    if (!own)
+      throw OdError(eOutOfMemory);
+  }
+  OdUInt8* const page = kept ? kept : own.get();
+  std::memset(page, 0, m_nPageSize);
   if (record.pageId != 0) {
     OdDwgR18FileController& owner = *m_pOwner;
     const std::vector<OdDwgR18PageMapEntry>& pageMap = owner.pageMap();
@@ -304,7 +356,7 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
         damaged(u"the page holds fewer bytes than the section map gives it");
       } else if (m_nCompression == kCompressed) {
         try {
-          engine.decompress(scratch.asArrayPtr(), record.storedSize, page.get(), m_nPageSize);
+          engine.decompress(scratch.asArrayPtr(), record.storedSize, page, m_nPageSize);
         } catch (const OdError& error) {
           if (error.code() != eInvalidInput)
             throw;
@@ -313,11 +365,12 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
       } else if (record.storedSize > m_nPageSize) {
         damaged(u"the page holds more bytes than a page of the section");
       } else {
-        std::memcpy(page.get(), scratch.asArrayPtr(), record.storedSize);
+        std::memcpy(page, scratch.asArrayPtr(), record.storedSize);
       }
     }
   }
-  record.buffer.store(page.release());
+  own.release();
+  record.buffer.store(page);
   if (!m_bKeepPages && m_recordPages.planned())
     m_nHeldMost = std::max(m_nHeldMost, pagesHeld());
 }

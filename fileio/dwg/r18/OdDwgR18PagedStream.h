@@ -105,6 +105,8 @@ public:
   std::size_t pagesHeld() const;
   // The most pages held at once while read pages were let go.
   std::size_t pagesHeldMost() const { return m_nHeldMost; }
+  // Of the pages held, those in the block of kept places (loaded while pages are kept).
+  std::size_t pagesInKeptPlaces() const;
   // While read pages are let go: the page of a record at `offset`. False when pages are kept or
   // the offset lies past the section.
   bool recordPage(OdUInt64 offset, std::size_t& page) const {
@@ -148,6 +150,12 @@ private:
   void readAt(std::size_t& page, OdUInt32& position, OdUInt8* buffer, OdUInt32 count, Load load);
   void freeBuffers();
   void dropPageBuffers();
+  // Lets the record's page go: freed, unless it lies in the block of kept places.
+  void dropPage(OdDwgR18PageRecord& record);
+  // While pages are kept: the record's place in the block, null without one.
+  OdUInt8* keptPlace(const OdDwgR18PageRecord& record) const;
+  bool inKeptPlaces(const OdUInt8* buffer) const;
+  void freeKeptPlaces();
   // From now on no loaded page is let go (thread cursors share them); a plan of record reads
   // waits, with the pages held now, until letPagesGoAgain.
   void keepPages();
@@ -172,6 +180,12 @@ private:
   bool m_bKeepPages = false;
   // The pages held when the plan began to wait.
   std::vector<bool> m_heldWhenKept;
+  // While pages are kept: one block with a place for each page, the pages loaded then lie in it
+  // and go with it. Loaded on several threads, each in a block of its own, they would stay as
+  // holes in those threads' heaps between the objects read, after they went.
+  std::unique_ptr<OdUInt8[]> m_pKeptPlaces;
+  std::size_t m_nKeptPlaces = 0;
+  OdUInt32 m_nKeptPageSize = 0;
   std::size_t m_nHeldMost = 0;
   // The current record (the record count when past the last page) and the position in it.
   std::size_t m_nPage = 0;

@@ -4,6 +4,7 @@
 
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
+#include "fileio/dwg/r18/OdDwgR18Compressor.h"
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
@@ -26,6 +27,7 @@
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/tables/OdDbTable.h"
@@ -1340,6 +1342,130 @@ TEST(DwgDamagedFiles, ARecordOfAnotherObjectWhereTheMapPlacesOneIsNotTakenForIt)
       EXPECT_TRUE(check.compare(database, back.get()).passes());
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// `count` bits of `bytes` from bit `at` on, the first bit the high bit of its byte.
+OdUInt64 bitsAt(const std::vector<OdUInt8>& bytes, std::size_t at, int count) {
+  OdUInt64 value = 0;
+  for (int i = 0; i < count; ++i, ++at)
+    value = (value << 1) | ((bytes.at(at >> 3) >> (7 - (at & 7))) & 1u);
+  return value;
+}
+
+void setBitsAt(std::vector<OdUInt8>& bytes, std::size_t at, int count, OdUInt64 value) {
+  for (int i = count - 1; i >= 0; --i, ++at) {
+    const OdUInt8 bit = OdUInt8(0x80 >> (at & 7));
+    bytes.at(at >> 3) =
+        ((value >> i) & 1u) ? (bytes.at(at >> 3) | bit) : (bytes.at(at >> 3) & ~bit);
+  }
+}
+
+// The record of `handle` in a 2004 file given `named` for its own handle (a handle of as many
+// bytes): the page holding the record is decompressed, the handle and the record's CRC written,
+// and the page compressed again into its stored bytes, its checksums made right.
+void renameR18Record(EngineScope& scope, std::vector<OdUInt8>& file, OdUInt64 handle,
+                     OdUInt64 named) {
+  const PagedLayout layout = layoutOf(scope, file);
+  const auto record = std::find_if(layout.records.begin(), layout.records.end(),
+                                   [&](const auto& entry) { return entry.second == handle; });
+  ASSERT_NE(record, layout.records.end());
+  const auto page = std::find_if(layout.objectPages.begin(), layout.objectPages.end(),
+                                 [&](const PagedLayout::Page& p) {
+                                   return p.start <= record->first && record->first < p.end;
+                                 });
+  ASSERT_NE(page, layout.objectPages.end());
+  const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(4096);
+  stream->putBytes(file.data(), static_cast<OdUInt32>(file.size()));
+  const OdDwgR18DataPageHeader header = oddbReadR18DataPageHeader(*stream, page->fileOffset);
+  const std::size_t stored = std::size_t(page->fileOffset) + OdDwgR18DataPageHeader::kSize;
+  std::vector<OdUInt8> data(std::size_t(page->end - page->start));
+  OdDwgR18Compressor engine;
+  engine.decompress(file.data() + stored, header.storedSize, data.data(), OdUInt32(data.size()));
+
+  // MS size, then the bits: BS type, RL size in bits, H handle (code, byte count, bytes).
+  const std::size_t at = std::size_t(record->first - page->start);
+  std::size_t size = data.at(at) | (std::size_t(data.at(at + 1)) << 8);
+  std::size_t body = at + 2;
+  if (size & 0x8000) {
+    size = (size & 0x7FFF) | ((data.at(at + 2) | (std::size_t(data.at(at + 3)) << 8)) << 15);
+    body += 2;
+  }
+  ASSERT_LE(body + size + 2, data.size());
+  const OdUInt64 typeCode = bitsAt(data, body * 8, 2);
+  const std::size_t handleBit = body * 8 + 2 + (typeCode == 0 ? 16 : typeCode == 1 ? 8 : 0) + 32;
+  const int bytes = int(bitsAt(data, handleBit + 4, 4));
+  ASSERT_EQ(bitsAt(data, handleBit + 8, 8 * bytes), handle);
+  ASSERT_EQ(named >> (8 * bytes), 0u);
+  setBitsAt(data, handleBit + 8, 8 * bytes, named);
+  const OdUInt16 crc = oddwgCrc16(0xC0C1, data.data() + at, body + size - at);
+  data.at(body + size) = OdUInt8(crc & 0xFF);
+  data.at(body + size + 1) = OdUInt8(crc >> 8);
+
+  OdBinaryData code;
+  engine.compress(data.data(), OdUInt32(data.size()), code);
+  ASSERT_LE(code.length(), header.storedSize);
+  std::vector<OdUInt8> rewritten(header.storedSize, 0);
+  std::copy(code.asArrayPtr(), code.asArrayPtr() + code.length(), rewritten.begin());
+  patchR18Page(file, page->fileOffset, 0, rewritten);
+}
+
+std::string hexOf(OdUInt64 value) {
+  std::ostringstream text;
+  text << std::uppercase << std::hex << value;
+  return text.str();
+}
+
+// The record of line 1FE of a 2004 drawing given a handle that names no object (FFFF), its CRC
+// and its page's checksums made right: the recover names the record and keeps it as the object the
+// map places there, a line with its points, still in model space (not dropped, as a record naming
+// another object is), and the save keeps it.
+TEST(DwgDamagedFiles, ARecordWhoseHandleNamesNoObjectStaysTheObjectTheMapPlacesThere) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/Constraints.dwg"));
+  const OdDbDatabasePtr whole =
+      scope.host().readDrawingStream(memoryStream(original), false, false);
+  OdDbLinePtr line;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(whole->getModelSpaceId().openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done() && line.isNull(); it->step())
+    line = OdDbLine::cast(it->objectId().openObjectOrNull());
+  ASSERT_FALSE(line.isNull());
+  const OdUInt64 handle = OdUInt64(line->objectId().getHandle());
+  // The highest handle of as many bytes that no object has.
+  OdUInt64 named = handle < 0x100 ? 0xFF : 0xFFFF;
+  while (!whole->getObjectIdByHandle(OdDbHandle(named)).isNull())
+    --named;
+  std::vector<OdUInt8> copy = original;
+  renameR18Record(scope, copy, handle, named);
+  if (HasFatalFailure())
+    return;
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("AcDbLine(" + hexOf(handle) +
+                          ") has handle different from ObjectMap Handle (" + hexOf(named) +
+                          ") | (" + hexOf(handle) + ")"));
+  EXPECT_TRUE(database->getObjectIdByHandle(OdDbHandle(named)).isNull());
+  EXPECT_EQ(modelSpaceEntities(database.get()), modelSpaceEntities(whole.get()));
+  const auto expectTheLine = [&](OdDbDatabase* drawing) {
+    const OdDbLinePtr kept =
+        OdDbLine::cast(drawing->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull());
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(kept->startPoint(), line->startPoint());
+    EXPECT_EQ(kept->endPoint(), line->endPoint());
+    EXPECT_EQ(kept->layerId().getHandle(), line->layerId().getHandle());
+  };
+  expectTheLine(database.get());
+
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1018));
+  expectTheLine(
+      scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false).get());
 }
 
 } // namespace

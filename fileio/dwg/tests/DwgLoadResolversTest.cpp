@@ -12,6 +12,7 @@
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "runtime/testsupport/TestThreadPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -294,6 +295,53 @@ TEST(DwgLoadResolvers, ThreadsReadEachObjectOnceAndHandBackTheRest) {
     EXPECT_FALSE(stub->hasFlag(OdDbStub::kLoadPending | OdDbStub::kBeingLoaded)) << handle;
   }
   OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+}
+
+// A counting loader whose threads' reads each own the object after theirs (one the main thread
+// reads).
+class OwningLoader : public CountingLoader {
+public:
+  OdResult loadObjectInThread(OdDbObjectPtr& result, OdRxObject* resolver,
+                              OdInt32 threadIndex) override {
+    const OdResult read = CountingLoader::loadObjectInThread(result, resolver, threadIndex);
+    if (read == eOk) {
+      const OdUInt64 next = static_cast<OdObjLoadResolver*>(resolver)->offset() + 1;
+      addReference(database()->getObjectIdByHandle(OdDbHandle(next)), OdDb::kHardOwnershipRef);
+    }
+    return read;
+  }
+};
+
+// The ownership references a thread's read records are the main thread's once the object is
+// taken in: queued and marked as a read there marks them.
+TEST(DwgLoadResolvers, AThreadsReadGivesItsOwnedReferencesWhenTakenIn) {
+  const ThreadPoolModuleScope modules;
+  FileIoEngineScope scope;
+  constexpr OdUInt32 kObjects = 200;
+  const OdDbDatabasePtr database = databaseWithResolvers(scope, kObjects, true);
+  const OdSmartPtr<OwningLoader> loader = OdRxObjectImpl<OwningLoader>::createObject();
+  loader->setMultiThreadedLoading(true);
+  loader->setLoadingThreadCount(4);
+  loader->OdDbFilerController::startDbLoading(database.get(), nullptr);
+  loader->endDbLoading();
+  ASSERT_EQ(loader->m_mainReads.load(), static_cast<int>(kObjects / 2));
+  for (OdUInt64 handle = kFirstHandle; handle < kFirstHandle + kObjects; ++handle) {
+    const OdDbStub* stub = database->getObjectIdByHandle(OdDbHandle(handle)).stub();
+    EXPECT_EQ(stub->hasFlag(OdDbStub::kWritten), handle % 2 == 1) << handle;
+  }
+  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+}
+
+// A resolver is made for every object of the map on the thread that reads the map, and a load on
+// several threads frees them there once the objects read elsewhere are taken in: the threaded
+// resolver takes a heap block no larger than the plain one's (glibc: 16-byte steps, 8 bytes of
+// the block's own, 32 at least).
+TEST(DwgLoadResolvers, AThreadedResolverTakesThePlainOnesHeapBlock) {
+  const auto heapBlock = [](std::size_t size) {
+    return std::max<std::size_t>(32, (size + 8 + 15) / 16 * 16);
+  };
+  EXPECT_EQ(heapBlock(sizeof(OdRxObjectImpl<OdObjMTLoadResolver>)),
+            heapBlock(sizeof(OdRxObjectImpl<OdObjLoadResolver>)));
 }
 
 TEST(DwgLoadResolvers, PreparingWithoutAContextIsInvalid) {

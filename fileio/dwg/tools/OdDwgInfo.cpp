@@ -116,10 +116,11 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
   }
 
   if (OdRxDictionary* variables = oddbSysVarDictionary()) {
+    info.variables.reserve(variables->entryCount());
     for (OdRxDictionaryIteratorPtr it = variables->newIterator(kOdRxDictKeyOrder); !it->isDone();
          it->advance()) {
-      const OdSysVarInfoPtr entry = OdSysVarInfoPtr(it->object().get());
-      auto* varInfo = dynamic_cast<OdSysVarInfo*>(it->object().get());
+      const OdRxObjectPtr entry = it->object();
+      auto* varInfo = dynamic_cast<OdSysVarInfo*>(entry.get());
       if (!varInfo || !varInfo->getFn)
         continue;
       try {

@@ -17,6 +17,7 @@
 #include "runtime/text/OdUtf8Text.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -57,25 +58,32 @@ int run(const char* path) {
           oddbCollectDwgInfo(file.get(), &host, &host.m_warnings, &host.m_texts, &database);
       // The process's end frees the drawing: it is not taken apart object by object.
       oddbKeepUntilToolEnds(database.get());
-      std::printf("header string: %s\n", info.headerString.c_str());
-      std::printf("version code: %d\n", info.versionCode);
-      std::printf("release: %s\n", info.releaseName.c_str());
-      std::printf("maintenance version: %d\n", info.maintenanceVersion);
-      std::printf("code page: %d\n", info.codePage);
-      std::printf("header variables:\n");
+      // The report is made whole and written at once.
+      std::string report;
+      report.reserve(16384);
+      const auto line = [&report](const char* label, const std::string& text) {
+        report.append(label).append(text).push_back('\n');
+      };
+      line("header string: ", info.headerString);
+      line("version code: ", std::to_string(info.versionCode));
+      line("release: ", info.releaseName);
+      line("maintenance version: ", std::to_string(info.maintenanceVersion));
+      line("code page: ", std::to_string(info.codePage));
+      report.append("header variables:\n");
       for (const auto& [name, value] : info.variables)
-        std::printf("  %s = %s\n", name.c_str(), value.c_str());
-      std::printf("object map: %u objects\n", info.objectMapCount);
-      std::printf("objects per class:\n");
+        report.append("  ").append(name).append(" = ").append(value).push_back('\n');
+      report.append("object map: ").append(std::to_string(info.objectMapCount));
+      report.append(" objects\nobjects per class:\n");
       for (const auto& [name, count] : info.objectsPerClass)
-        std::printf("  %s %u\n", name.c_str(), count);
+        report.append("  ").append(name).append(" ").append(std::to_string(count)).push_back('\n');
       if (info.consumedObjects)
-        std::printf("  (consumed) %u\n", info.consumedObjects);
+        line("  (consumed) ", std::to_string(info.consumedObjects));
       if (info.lostObjects)
-        std::printf("  (lost) %u\n", info.lostObjects);
-      std::printf("warnings: %zu\n", info.warnings.size());
+        line("  (lost) ", std::to_string(info.lostObjects));
+      line("warnings: ", std::to_string(info.warnings.size()));
       for (const std::string& warning : info.warnings)
-        std::printf("  %s\n", warning.c_str());
+        line("  ", warning);
+      std::fwrite(report.data(), 1, report.size(), stdout);
     } catch (const OdError& error) {
       std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
                    odrxUtf8FromString(error.description()).c_str());

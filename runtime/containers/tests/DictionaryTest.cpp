@@ -251,6 +251,38 @@ TEST(Dictionary, CaseInsensitiveAnswersAsAMapOfFoldedKeys) {
   EXPECT_EQ(walked, expected);
 }
 
+// Keys that arrive in order and then out of it, with key-order walks between the batches: each
+// walk gives the keys in order, whatever room the dictionary reserved first, and every key is
+// found afterwards.
+TEST(Dictionary, KeyOrderWalksAfterOrderedAndAppendedKeys) {
+  const std::vector<std::vector<std::u16string>> batches = {
+      {u"b", u"D", u"f", u"H", u"j"}, {u"a", u"G", u"c"}, {u"E", u"i", u"0", u"k"}, {u"Ca", u"ba"}};
+  for (const OdUInt32 reserve : {0u, 3u, 1000u}) {
+    const OdRxDictionaryPtr dictionary = odrxCreateSyncDictionary();
+    dictionary->reserveHint(reserve);
+    std::map<std::u16string, std::u16string> model; // lower-case key -> key
+    for (const std::vector<std::u16string>& batch : batches) {
+      for (const std::u16string& key : batch) {
+        dictionary->putByKey(OdString(key.c_str()), newValue().get());
+        std::u16string folded = key;
+        for (char16_t& unit : folded)
+          unit = (unit >= u'A' && unit <= u'Z') ? char16_t(unit + 0x20) : unit;
+        model[folded] = key;
+      }
+      std::vector<std::u16string> walked;
+      for (const Entry& entry : walk(dictionary.get(), kOdRxDictKeyOrder))
+        walked.push_back(entry.key);
+      std::vector<std::u16string> expected;
+      for (const auto& [folded, key] : model)
+        expected.push_back(key);
+      EXPECT_EQ(walked, expected) << "reserve " << reserve;
+    }
+    for (const auto& [folded, key] : model)
+      EXPECT_TRUE(dictionary->hasKey(OdString(folded.c_str()))) << "reserve " << reserve;
+    EXPECT_EQ(dictionary->entryCount(), model.size());
+  }
+}
+
 TEST(Dictionary, ClassListNeverReusesIds) {
   OdStaticRxObject<OdRxClassesDictionaryImpl> classes;
   EXPECT_TRUE(classes.isCaseSensitive());

@@ -573,5 +573,10 @@ TEST(String, Utf8TextRoundTripsUnderTheCLocale) {
   EXPECT_EQ(odrxUtf8FromString(text), name);
   EXPECT_TRUE(odrxStringFromUtf8(nullptr).isEmpty());
   EXPECT_EQ(odrxUtf8FromString(OdString()), "");
+  // ASCII is copied as it stands; a text ends at its first zero unit, beyond ASCII as well.
+  EXPECT_EQ(odrxUtf8FromString(OdString(u"DIMSCALE")), "DIMSCALE");
+  EXPECT_EQ(odrxUtf8FromString(OdString(u"AB\0CD", 5)), "AB");
+  EXPECT_EQ(odrxUtf8FromString(OdString(u"A\u00E9\0CD", 5)), "A\xC3\xA9");
+  EXPECT_EQ(odrxUtf8FromString(OdString(u"ab\u56FE")), "ab\xE5\x9B\xBE");
   std::setlocale(LC_ALL, saved.c_str());
 }

@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -332,6 +337,51 @@ TEST(DbObjectId, LockedModeKeepsReadObjectsOpen) {
   EXPECT_FALSE(id.stub()->hasFlag(OdDbStub::kKeptOpenForRead));
   EXPECT_EQ(writer->getReferenceCount(), 2);
   writer.release();
+  dbImpl->m_threadingMode = 0;
+}
+
+// The records every regeneration thread opens (layers, linetypes, styles) are kept open for read:
+// releasing one that stays held by others takes no lock, so a thread holding the stub's lock
+// does not stop the others; the last releases still go through the lock and close nothing kept.
+TEST(DbObjectId, LockedModeReleasesOfAHeldKeptObjectTakeNoLock) {
+  const DbObjectsScope scope;
+  OdDbDatabasePtr db = DbObjectsScope::newDatabase();
+  const OdDbObjectId id = addNew(db);
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+  dbImpl->m_threadingMode = 1;
+  dbImpl->mutexPool().buckets().resize(97);
+  const ThreadCountScope threads(3);
+
+  OdDbObjectPtr reader = id.openObjectOrThrow(OdDb::kForRead);
+  ASSERT_EQ(reader->getReferenceCount(), 3); // holder, stub, kept open
+  std::atomic<int> done{0};
+  std::optional<OdStubMutexLock> lock;
+  lock.emplace(id.stub(), dbImpl);
+  ASSERT_TRUE(lock->isLocked());
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 2; ++t)
+    workers.emplace_back([&] {
+      for (int i = 0; i < 1000; ++i)
+        id.openObjectOrThrow(OdDb::kForRead).release();
+      ++done;
+    });
+  // The workers never wait for the lock held here; 20 s is a hang, not a slow machine.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (done.load() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(done.load(), 2);
+  lock.reset();
+  for (std::thread& worker : workers)
+    worker.join();
+  EXPECT_EQ(reader->getReferenceCount(), 3);
+  reader.release();
+  const OdDbObjectImpl* impl =
+      OdDbObjectImpl::getImpl(static_cast<OdDbObject*>(id.stub()->object()));
+  EXPECT_EQ(impl->openMode(), OdDb::kForRead);
+  OdDbObjectPtr writer = id.openObjectOrThrow(OdDb::kForWrite);
+  EXPECT_EQ(writer->getReferenceCount(), 2);
+  writer.release();
+  EXPECT_EQ(impl->openMode(), OdDb::kNotOpen);
   dbImpl->m_threadingMode = 0;
 }
 

@@ -1,7 +1,8 @@
 // Drawings read and regenerated on the threads of the "ThreadPool" module give the pictures of a
 // read and a regeneration on one thread, pixel for pixel, through the graphics cache as the
 // viewer draws: every R13-2013 drawing of the corpus with the GDI device, a choice of them (3D
-// solids, blocks, texts, hatches, every release) with the Direct3D device.
+// solids, blocks, texts, hatches, every release) with the Direct3D device; and drawn without the
+// cache, as lumdex-render draws by default, after a read on threads and on one.
 
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "runtime/objects/OdError.h"
@@ -22,12 +23,13 @@ std::string corpusPath(const std::string& file) {
   return std::string(LUMDEX_CORPUS_DIR) + "/" + file;
 }
 
-ExRenderedImage renderCached(const std::string& file, const OdChar* device, bool multithreaded) {
+ExRenderedImage renderOn(const std::string& file, const OdChar* device, bool cache,
+                         bool multithreaded) {
   ExRenderSettings settings;
   settings.deviceModule = device;
   settings.multithreaded = multithreaded;
   ExDrawingRenderer renderer(OdString(OdAnsiString(corpusPath(file).c_str())), 640, 480, OdString(),
-                             /*modelCache=*/true, nullptr, settings);
+                             cache, nullptr, settings);
   return renderer.render();
 }
 
@@ -46,6 +48,7 @@ struct Case {
   const OdChar* device;
   // Empty: every R13-2013 drawing of the corpus.
   std::vector<std::string> files;
+  bool cache = true;
 };
 
 void PrintTo(const Case& value, std::ostream* os) {
@@ -72,11 +75,11 @@ TEST_P(MtRegenRender, CorpusDrawingsGiveTheSingleThreadedPicture) {
     SCOPED_TRACE(file);
     ExRenderedImage single;
     try {
-      single = renderCached(file, GetParam().device, false);
+      single = renderOn(file, GetParam().device, GetParam().cache, false);
     } catch (const OdError&) {
       continue; // drawings the renderer refuses are another test's
     }
-    const ExRenderedImage threaded = renderCached(file, GetParam().device, true);
+    const ExRenderedImage threaded = renderOn(file, GetParam().device, GetParam().cache, true);
     EXPECT_EQ(firstDifference(single, threaded), "");
     EXPECT_EQ(odThreadsCounter().load(), 1);
     ++compared;
@@ -84,17 +87,21 @@ TEST_P(MtRegenRender, CorpusDrawingsGiveTheSingleThreadedPicture) {
   EXPECT_GE(compared, files.size() * 9 / 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, MtRegenRender,
-    ::testing::Values(Case{u"WinGDI.txv", {}},
-                      Case{u"WinDirectX.txv",
-                           {"acadsharp/sample_AC1015.dwg", "acadsharp/sample_AC1018.dwg",
-                            "acadsharp/sample_AC1027.dwg", "libredwg/2007/ATMOS-DC22S.dwg",
-                            "libredwg/2000/entities-3d.dwg", "libredwg/2004/material.dwg",
-                            "libredwg/2010/Text.dwg", "libredwg/2013/gh44-error.dwg",
-                            "libredwg/example_2007.dwg", "libredwg/example_r14.dwg"}}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-      return info.index == 0 ? std::string("Gdi") : std::string("DirectX");
-    });
+const std::vector<std::string> kChoice = {
+    "acadsharp/sample_AC1015.dwg",   "acadsharp/sample_AC1018.dwg",   "acadsharp/sample_AC1027.dwg",
+    "libredwg/2007/ATMOS-DC22S.dwg", "libredwg/2000/entities-3d.dwg", "libredwg/2004/material.dwg",
+    "libredwg/2010/Text.dwg",        "libredwg/2013/gh44-error.dwg",  "libredwg/example_2007.dwg",
+    "libredwg/example_r14.dwg"};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  const char* const names[] = {"Gdi", "DirectX", "GdiWithoutCache"};
+  return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MtRegenRender,
+                         ::testing::Values(Case{u"WinGDI.txv", {}},
+                                           Case{u"WinDirectX.txv", kChoice},
+                                           Case{u"WinGDI.txv", kChoice, false}),
+                         caseName);
 
 } // namespace

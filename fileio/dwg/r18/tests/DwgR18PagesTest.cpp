@@ -474,7 +474,8 @@ TEST_F(DwgR18PagesWithRuntime, PagesOfReadRecordsAreLetGoAndLoadAgain) {
   EXPECT_EQ(section->pagesHeld(), 2u);
 
   // While thread cursors may share the pages, every page stays; once they are done, the pages
-  // loaded meanwhile go and the plan goes on where it stood.
+  // loaded meanwhile go and the plan goes on where it stood. Those pages lie in one block that
+  // goes with them: the threads' heaps keep no holes where they were.
   OdSmartPtr<OdDwgR18FileSection> shared = written.reread(reader);
   shared->planRecordReads({0, 900, 2500});
   shared->seek(2600, OdSeek::kFromStart);
@@ -484,8 +485,10 @@ TEST_F(DwgR18PagesWithRuntime, PagesOfReadRecordsAreLetGoAndLoadAgain) {
   EXPECT_EQ(readAll(*shared), data);
   shared->recordRead(0);
   EXPECT_EQ(shared->pagesHeld(), 4u);
+  EXPECT_EQ(shared->pagesInKeptPlaces(), 3u);
   shared->letPagesGoAgain();
   EXPECT_EQ(shared->pagesHeld(), 1u);
+  EXPECT_EQ(shared->pagesInKeptPlaces(), 0u);
   shared->rewind();
   EXPECT_EQ(readAll(*shared), data);
   for (const OdUInt64 offset : {0, 900, 2500})
