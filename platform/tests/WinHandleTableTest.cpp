@@ -1,4 +1,5 @@
 #include "platform/win32/WinHandleTable.h"
+#include "platform/win32/WinHandleTableImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,51 @@ TEST(WinHandleTable, ThreadsOpenFindAndCloseSideBySide) {
   for (std::thread& thread : threads)
     thread.join();
   EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+}
+
+// Once every id was given, the ids of closed handles are given again, each to its new object,
+// while the open ones keep theirs; a table whose ids are all open gives none.
+TEST(WinHandleTable, ClosedIdsAreGivenAgainOnceEveryIdWasGiven) {
+  struct Numbered : lumdex::HandleObject {
+    explicit Numbered(int n) : number(n) {}
+    int number;
+  };
+  constexpr int kIds = 200; // more than a page
+  lumdex::WinHandleTable table(kIds * lumdex::WinHandleTable::kIdStep);
+  std::vector<std::uint32_t> ids;
+  for (int i = 0; i < kIds; ++i)
+    ids.push_back(table.add(HandleKind::Pen, std::make_shared<Numbered>(i)));
+  ASSERT_EQ(ids.back(), kIds * lumdex::WinHandleTable::kIdStep);
+  EXPECT_EQ(table.add(HandleKind::Pen, std::make_shared<Numbered>(-1)), 0u);
+  // Close all but every tenth, then open as many again: every new id is a closed one.
+  for (int i = 0; i < kIds; ++i)
+    if (i % 10 != 0) {
+      ASSERT_NE(table.remove(ids[i], {HandleKind::Pen}), nullptr);
+    }
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::uint32_t> again;
+    for (int i = 0; i < kIds - kIds / 10; ++i) {
+      const std::uint32_t id = table.add(HandleKind::Brush, std::make_shared<Numbered>(1000 + i));
+      ASSERT_NE(id, 0u) << "round " << round << ", handle " << i;
+      ASSERT_NE(id % 40, 4u) << "an open pen's id was given again";
+      again.push_back(id);
+    }
+    EXPECT_EQ(table.add(HandleKind::Brush, std::make_shared<Numbered>(-1)), 0u);
+    for (int i = 0; i < kIds; i += 10) {
+      const auto pen = std::static_pointer_cast<Numbered>(table.find(ids[i], HandleKind::Pen));
+      ASSERT_NE(pen, nullptr);
+      EXPECT_EQ(pen->number, i);
+    }
+    for (std::size_t i = 0; i < again.size(); ++i) {
+      const auto brush =
+          std::static_pointer_cast<Numbered>(table.find(again[i], HandleKind::Brush));
+      ASSERT_NE(brush, nullptr);
+      EXPECT_EQ(brush->number, 1000 + static_cast<int>(i));
+      EXPECT_EQ(table.find(again[i], HandleKind::Pen), nullptr);
+    }
+    for (const std::uint32_t id : again)
+      ASSERT_NE(table.remove(id, {HandleKind::Brush}), nullptr);
+  }
 }
 
 // A static destroyed after the table would be (made first, so destroyed last) still closes its

@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide handle table: files, file mappings, device contexts, GDI objects, windows,
-// printers and HTTP handles. A handle is a 32-bit id, never reused, carried in the handle's own
-// pointer type; each entry has a kind tag, so a handle of one kind is never taken for another.
+// printers and HTTP handles. A handle is a 32-bit id carried in the handle's own pointer type,
+// given in turn and, once every id was given, given again after its handle closed (as Windows
+// does: a long session draws with millions of pens); each entry has a kind tag, so a handle of one
+// kind is never taken for another.
 
 #include <cstdint>
 #include <initializer_list>
@@ -43,7 +45,7 @@ public:
   virtual ~HandleObject() = default;
 };
 
-// Adds an object; its id, or 0 once the ids are used up.
+// Adds an object; its id, or 0 while every id is open.
 std::uint32_t addHandle(HandleKind kind, std::shared_ptr<HandleObject> object);
 // The object of `id` when it is of `kind`; null otherwise.
 std::shared_ptr<HandleObject> findHandle(std::uint32_t id, HandleKind kind);
