@@ -270,16 +270,21 @@ TEST(DwgLoadResolvers, OwnedReferencesQueueAndMarkOnce) {
   OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
 }
 
+// Loads the database's resolvers with the loader on four threads.
+void loadOnFourThreads(CountingLoader& loader, OdDbDatabase& database) {
+  loader.setMultiThreadedLoading(true);
+  loader.setLoadingThreadCount(4);
+  loader.OdDbFilerController::startDbLoading(&database, nullptr);
+  loader.endDbLoading();
+}
+
 TEST(DwgLoadResolvers, ThreadsReadEachObjectOnceAndHandBackTheRest) {
   const ThreadPoolModuleScope modules;
   FileIoEngineScope scope;
   constexpr OdUInt32 kObjects = 400;
   const OdDbDatabasePtr database = databaseWithResolvers(scope, kObjects, true);
   const OdSmartPtr<CountingLoader> loader = OdRxObjectImpl<CountingLoader>::createObject();
-  loader->setMultiThreadedLoading(true);
-  loader->setLoadingThreadCount(4);
-  loader->OdDbFilerController::startDbLoading(database.get(), nullptr);
-  loader->endDbLoading();
+  loadOnFourThreads(*loader, *database);
 
   EXPECT_EQ(loader->m_readsPerHandle.size(), kObjects);
   for (const auto& [handle, reads] : loader->m_readsPerHandle)
@@ -320,10 +325,7 @@ TEST(DwgLoadResolvers, AThreadsReadGivesItsOwnedReferencesWhenTakenIn) {
   constexpr OdUInt32 kObjects = 200;
   const OdDbDatabasePtr database = databaseWithResolvers(scope, kObjects, true);
   const OdSmartPtr<OwningLoader> loader = OdRxObjectImpl<OwningLoader>::createObject();
-  loader->setMultiThreadedLoading(true);
-  loader->setLoadingThreadCount(4);
-  loader->OdDbFilerController::startDbLoading(database.get(), nullptr);
-  loader->endDbLoading();
+  loadOnFourThreads(*loader, *database);
   ASSERT_EQ(loader->m_mainReads.load(), static_cast<int>(kObjects / 2));
   for (OdUInt64 handle = kFirstHandle; handle < kFirstHandle + kObjects; ++handle) {
     const OdDbStub* stub = database->getObjectIdByHandle(OdDbHandle(handle)).stub();

@@ -315,13 +315,19 @@ TEST(DbObjectId, SharedReadModeHandsOutOnlyKeptObjects) {
   kept.stub()->releaseKeptOpen();
 }
 
+// The database's objects locked as while several threads read them: mode 1, a pool of stub locks.
+OdDbDatabaseImpl* lockedMode(const OdDbDatabasePtr& db) {
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+  dbImpl->m_threadingMode = 1;
+  dbImpl->mutexPool().buckets().resize(97);
+  return dbImpl;
+}
+
 TEST(DbObjectId, LockedModeKeepsReadObjectsOpen) {
   const DbObjectsScope scope;
   OdDbDatabasePtr db = DbObjectsScope::newDatabase();
   const OdDbObjectId id = addNew(db);
-  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
-  dbImpl->m_threadingMode = 1;
-  dbImpl->mutexPool().buckets().resize(97);
+  OdDbDatabaseImpl* dbImpl = lockedMode(db);
   const ThreadCountScope threads(2);
 
   OdDbObjectPtr reader = id.openObjectOrThrow(OdDb::kForRead);
@@ -347,9 +353,7 @@ TEST(DbObjectId, LockedModeReleasesOfAHeldKeptObjectTakeNoLock) {
   const DbObjectsScope scope;
   OdDbDatabasePtr db = DbObjectsScope::newDatabase();
   const OdDbObjectId id = addNew(db);
-  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
-  dbImpl->m_threadingMode = 1;
-  dbImpl->mutexPool().buckets().resize(97);
+  OdDbDatabaseImpl* dbImpl = lockedMode(db);
   const ThreadCountScope threads(3);
 
   OdDbObjectPtr reader = id.openObjectOrThrow(OdDb::kForRead);
