@@ -129,8 +129,8 @@ for pair in "example_r14.dwg:当前打开的图纸是<AutoCAD R14>版本文件" 
 done
 back_to_browser
 opened example_2013.dwg 1
-# The line after its open is the release line: empty for this release.
-wait_for 'awk "/^打开文件<.*example_2013.dwg>/ { getline next_line; found = 1 } END { exit !(found && next_line == \"\") }" "$work/open.log"'
+# The line after its open is the release line, naming 2013.
+wait_for 'awk "/^打开文件<.*example_2013.dwg>/ { getline next_line; found = 1 } END { exit !(found && next_line == \"当前打开的图纸是<AutoCAD 2013>版本文件\") }" "$work/open.log"'
 
 # The background command on the drawing view answers red: the view turns red, the profile keeps
 # 0x0000FF.
