@@ -111,6 +111,8 @@ private:
   std::string_view readLine(std::size_t maxLength);
   std::string_view readLineAcrossBlocks(std::size_t maxLength);
   void readGroup();
+  // Reads the next group when its two lines lie in the block held; false, nothing read, else.
+  bool readGroupInBlock(int& code);
   // Whether the group opens a record (group 0 naming one) or a header variable (group 9 "$...").
   static bool opensRecord(int code, std::string_view value);
   // Passes over lines up to a group that opens a record or a header variable, and makes that
@@ -150,6 +152,10 @@ private:
   double m_zeroThreshold;
   std::string m_scratch;
   std::vector<OdChar> m_wide;
+  // Plain texts read lately, shared by the strings readString gives while they are the same.
+  static constexpr std::size_t kRecentTexts = 16;
+  static constexpr std::size_t kRecentTextLength = 32;
+  OdString m_recentTexts[kRecentTexts];
   // The start of the current group and the line count before it.
   OdUInt64 m_groupStart = 0;
   OdUInt64 m_groupStartLine = 0;
