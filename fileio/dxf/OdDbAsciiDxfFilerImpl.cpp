@@ -23,6 +23,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 OD_RX_DEFINE_CLASS(OdDbAsciiDxfFilerImpl, OdDbCommonDxfFilerImpl, nullptr)
 
 namespace {
@@ -50,7 +54,7 @@ std::size_t lineEndLength(char end, char next) {
 // The index of the first CR or LF of [data, data + limit), else `limit`. Eight bytes at a time: a
 // byte below 14 marks its word (the first mark is exact, later ones may be false), and the marked
 // bytes are looked at one by one.
-std::size_t lineLength(const char* data, std::size_t limit) {
+inline std::size_t lineLength(const char* data, std::size_t limit) {
   std::size_t at = 0;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -69,6 +73,24 @@ std::size_t lineLength(const char* data, std::size_t limit) {
   while (at < limit && !endsLine(data[at]))
     ++at;
   return at;
+}
+
+// The bytes lineEndsOf16 looks at.
+constexpr std::size_t kLineEndWindow = 16;
+
+// A bit for each CR and LF of the 16 bytes at `data`, the first byte's lowest.
+inline OdUInt32 lineEndsOf16(const char* data) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+  return static_cast<OdUInt32>(_mm_movemask_epi8(ends));
+#else
+  OdUInt32 ends = 0;
+  for (std::size_t i = 0; i < kLineEndWindow; ++i)
+    ends |= endsLine(data[i]) ? OdUInt32(1) << i : 0;
+  return ends;
+#endif
 }
 
 // Powers of ten that doubles hold exactly.
@@ -193,7 +215,7 @@ std::string_view OdDbAsciiDxfFilerImpl::readLineAcrossBlocks(std::size_t maxLeng
   return std::string_view(m_lineCopy);
 }
 
-bool OdDbAsciiDxfFilerImpl::parseCode(std::string_view line, int& code) {
+inline bool OdDbAsciiDxfFilerImpl::parseCode(std::string_view line, int& code) {
   // Most code lines are three columns: "  0", " 10", "100".
   if (line.size() == 3) {
     const unsigned last = static_cast<unsigned char>(line[2] - '0');
@@ -286,12 +308,22 @@ bool OdDbAsciiDxfFilerImpl::readGroupInBlock(int& code) {
   // after each; anything else (a code line that is no code among it) is left to readLine.
   const char* data = m_buffer.data();
   const std::size_t available = m_buffer.available();
-  const std::size_t codeLength = lineLength(data, std::min(available, kCodeLineLength));
+  // Most groups are shorter than 16 bytes: the line ends of their first 16 bytes give both lines.
+  OdUInt32 ends = available >= kLineEndWindow ? lineEndsOf16(data) : 0;
+  const std::size_t codeLength = ends ? static_cast<std::size_t>(std::countr_zero(ends))
+                                      : lineLength(data, std::min(available, kCodeLineLength));
   if (codeLength >= kCodeLineLength || codeLength + 1 >= available ||
       !parseCode(std::string_view(data, codeLength), code))
     return false;
   const std::size_t valueStart = codeLength + lineEndLength(data[codeLength], data[codeLength + 1]);
-  const std::size_t valueEnd = valueStart + lineLength(data + valueStart, available - valueStart);
+  ends = valueStart < kLineEndWindow ? ends >> valueStart : 0;
+  std::size_t valueEnd = 0;
+  if (ends)
+    valueEnd = valueStart + static_cast<std::size_t>(std::countr_zero(ends));
+  else if (valueStart < kLineEndWindow && available >= kLineEndWindow)
+    valueEnd = kLineEndWindow + lineLength(data + kLineEndWindow, available - kLineEndWindow);
+  else
+    valueEnd = valueStart + lineLength(data + valueStart, available - valueStart);
   if (valueEnd + 1 >= available)
     return false;
   m_groupStart = m_buffer.heldPosition();
