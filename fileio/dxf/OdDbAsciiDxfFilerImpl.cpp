@@ -445,7 +445,27 @@ bool OdDbAsciiDxfFilerImpl::valueEquals(const OdString& text) {
   // place, or the text's end before it, decides. Any other byte is left to the decoded text.
   const OdChar* units = text.wideChars();
   const std::size_t length = static_cast<std::size_t>(text.length());
-  for (std::size_t i = 0; i < m_value.size(); ++i) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Eight bytes at a time while they are plain.
+  if (m_value.size() == length) {
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= length; i += 8) {
+      const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m_value.data() + i));
+      const __m128i special =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), bytes),
+                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('^')),
+                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+      if (_mm_movemask_epi8(special) & 0xFF)
+        break;
+      const __m128i wide = _mm_unpacklo_epi8(bytes, zero);
+      const __m128i expected = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, expected)) != 0xFFFF)
+        return false;
+    }
+  }
+#endif
+  for (; i < m_value.size(); ++i) {
     const auto unit = static_cast<unsigned char>(m_value[i]);
     if (unit == 0 || unit >= 0x80 || unit == '^' || unit == '\\')
       return OdDbCommonDxfFilerImpl::valueEquals(text);

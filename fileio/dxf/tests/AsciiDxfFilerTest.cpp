@@ -415,6 +415,50 @@ TEST_F(DxfAsciiFilerInDrawing, MarkersAndTextsCompareAsTheirDecodedText) {
   }
 }
 
+TEST_F(DxfAsciiFilerInDrawing, MarkersCompareAsTheirTextsOfEveryLength) {
+  // Markers shorter and longer than eight bytes, differing before, at and after the eighth, with
+  // carets, escapes and bytes above 127 among them: a marker is taken exactly when the text read
+  // from its line equals the name asked for, in code-page and in UTF-8 text.
+  const std::string values[] = {"",
+                                "AcDbEntity",
+                                "AcDbEntitx",
+                                "AcDxEntity",
+                                "AcDbBlockReference",
+                                "AcDbBlocKReference",
+                                "AcDbBlockReferencf",
+                                "12345678",
+                                "1234567",
+                                "123456789",
+                                "AcDb^JEntity",
+                                "AcDb^ Entity",
+                                "AcDbEnti^ y",
+                                "AcDb\xC3\xBC"
+                                "Entity",
+                                "AcDb\xFC"
+                                "Entity",
+                                "AcDb\\U+00FCEntity"};
+  for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1027}) {
+    std::vector<OdString> names;
+    for (const std::string& value : values) {
+      FilerFixture reading("100\n" + value + "\n", version, database);
+      reading.filer()->nextItem();
+      names.push_back(reading.filer()->readStringValue());
+      names.push_back(OdString(std::u16string(value.begin(), value.end()).c_str()));
+    }
+    for (const std::string& value : values) {
+      for (const OdString& name : names) {
+        SCOPED_TRACE(::testing::Message() << value << " release " << int(version));
+        FilerFixture fixture("100\n" + value + "\n", version, database);
+        OdDbAsciiDxfFilerImpl* filer = fixture.filer();
+        filer->nextItem();
+        const bool same = filer->readStringValue() == name;
+        filer->pushBackItem();
+        EXPECT_EQ(filer->atSubclassData(name), same);
+      }
+    }
+  }
+}
+
 TEST_F(DxfAsciiFilerInDrawing, HandlesReadByTheirReaders) {
   struct Row {
     const char* line;
