@@ -93,6 +93,23 @@ inline OdUInt32 lineEndsOf16(const char* data) {
 #endif
 }
 
+// The code of a code line of three columns, the common form ("  0", " 10", "100"); false for
+// any other three bytes.
+inline bool parseThreeColumnCode(const char* line, int& code) {
+  const unsigned last = static_cast<unsigned char>(line[2] - '0');
+  const unsigned middle = static_cast<unsigned char>(line[1] - '0');
+  const unsigned first = static_cast<unsigned char>(line[0] - '0');
+  if (last < 10 && line[0] == ' ' && line[1] == ' ') {
+    code = static_cast<int>(last);
+    return true;
+  }
+  if (last < 10 && middle < 10 && (line[0] == ' ' || first < 10)) {
+    code = static_cast<int>((first < 10 ? first * 100 : 0) + middle * 10 + last);
+    return true;
+  }
+  return false;
+}
+
 // Powers of ten that doubles hold exactly.
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -215,21 +232,9 @@ std::string_view OdDbAsciiDxfFilerImpl::readLineAcrossBlocks(std::size_t maxLeng
   return std::string_view(m_lineCopy);
 }
 
-inline bool OdDbAsciiDxfFilerImpl::parseCode(std::string_view line, int& code) {
-  // Most code lines are three columns: "  0", " 10", "100".
-  if (line.size() == 3) {
-    const unsigned last = static_cast<unsigned char>(line[2] - '0');
-    const unsigned middle = static_cast<unsigned char>(line[1] - '0');
-    const unsigned first = static_cast<unsigned char>(line[0] - '0');
-    if (last < 10 && line[0] == ' ' && line[1] == ' ') {
-      code = static_cast<int>(last);
-      return true;
-    }
-    if (last < 10 && middle < 10 && (line[0] == ' ' || first < 10)) {
-      code = static_cast<int>((first < 10 ? first * 100 : 0) + middle * 10 + last);
-      return true;
-    }
-  }
+bool OdDbAsciiDxfFilerImpl::parseCode(std::string_view line, int& code) {
+  if (line.size() == 3 && parseThreeColumnCode(line.data(), code))
+    return true;
   const char* at = line.data();
   const char* const end = at + line.size();
   while (at != end && isBlank(*at))
@@ -312,7 +317,9 @@ bool OdDbAsciiDxfFilerImpl::readGroupInBlock(int& code) {
   OdUInt32 ends = available >= kLineEndWindow ? lineEndsOf16(data) : 0;
   const std::size_t codeLength = ends ? static_cast<std::size_t>(std::countr_zero(ends))
                                       : lineLength(data, std::min(available, kCodeLineLength));
-  if (codeLength >= kCodeLineLength || codeLength + 1 >= available ||
+  if (codeLength >= kCodeLineLength || codeLength + 1 >= available)
+    return false;
+  if (!(codeLength == 3 && parseThreeColumnCode(data, code)) &&
       !parseCode(std::string_view(data, codeLength), code))
     return false;
   const std::size_t valueStart = codeLength + lineEndLength(data[codeLength], data[codeLength + 1]);
@@ -397,34 +404,38 @@ bool OdDbAsciiDxfFilerImpl::valueIsPlainText() const {
 }
 
 void OdDbAsciiDxfFilerImpl::readString(OdString& value) {
+  // Short texts come again (record, layer and style names): a text read lately is shared. Only
+  // texts whose bytes read as themselves in code-page and UTF-8 text alike (no backslash) are
+  // kept, so bytes equal to one are such bytes too.
+  const std::size_t length = m_value.size();
+  OdString* recent = nullptr;
+  if (length - 1 < kRecentTextLength) {
+    const auto first = static_cast<unsigned char>(m_value[0]);
+    const auto last = static_cast<unsigned char>(m_value[length - 1]);
+    recent = &m_recentTexts[(length * 7 + first * 3 + last) % kRecentTexts];
+    if (static_cast<std::size_t>(recent->length()) == length) {
+      const OdChar* units = recent->wideChars();
+      std::size_t i = 0;
+      while (i < length && units[i] == static_cast<OdChar>(static_cast<unsigned char>(m_value[i])))
+        ++i;
+      if (i == length) {
+        value = *recent;
+        return;
+      }
+    }
+  }
   if (valueIsPlainText()) {
-    const std::size_t length = m_value.size();
     if (length == 0) {
       value.makeEmpty();
       return;
     }
-    // Short texts come again (record, layer and style names): a text read lately is shared.
-    OdString* recent = nullptr;
-    if (length <= kRecentTextLength) {
-      const auto first = static_cast<unsigned char>(m_value[0]);
-      const auto last = static_cast<unsigned char>(m_value[length - 1]);
-      recent = &m_recentTexts[(length * 7 + first * 3 + last) % kRecentTexts];
-      if (static_cast<std::size_t>(recent->length()) == length) {
-        const OdChar* units = recent->wideChars();
-        std::size_t i = 0;
-        while (i < length &&
-               units[i] == static_cast<OdChar>(static_cast<unsigned char>(m_value[i])))
-          ++i;
-        if (i == length) {
-          value = *recent;
-          return;
-        }
-      }
-    }
     OdChar* units = value.writableBufferSetLength(static_cast<int>(length));
-    for (std::size_t i = 0; i < length; ++i)
+    bool backslash = false;
+    for (std::size_t i = 0; i < length; ++i) {
       units[i] = static_cast<OdChar>(static_cast<unsigned char>(m_value[i]));
-    if (recent)
+      backslash = backslash || units[i] == u'\\';
+    }
+    if (recent && !backslash)
       *recent = value;
     return;
   }

@@ -220,6 +220,15 @@ TEST(DxfAsciiFiler, TextsReadAgainAreTheirOwnStrings) {
   }
   const std::vector<OdString> expected = {u"0", u"AxB", u"AyB", u"0!", u"AxB", u"0", u"AyB"};
   EXPECT_EQ(read, expected);
+
+  // A backslash is itself in UTF-8 text and starts an escape in code-page text: the same bytes
+  // read after the release changed are read anew.
+  FilerFixture escapes("  1\n\\U+00FC\n  1\n\\U+00FC\n", OdDb::kAC1027);
+  escapes.filer()->nextItem();
+  EXPECT_EQ(escapes.filer()->readStringValue(), OdString(u"\\U+00FC"));
+  escapes.controller()->setDwgVersion(OdDb::kAC1015, 0);
+  escapes.filer()->nextItem();
+  EXPECT_EQ(escapes.filer()->readStringValue(), OdString(u"\u00FC"));
 }
 
 TEST(DxfAsciiFiler, RealsReadAsTheGeneralParserReadsThem) {
