@@ -153,6 +153,8 @@ public:
   void updateAnonymousNames(bool eraseUnreferenced);
   // The entry position of the id; -1 when it is not an entry.
   OdInt32 itemIndex(const OdDbObjectId& id) const;
+  // OdDbBlockTable::getAt: the two spaces by their full names, then the entries.
+  OdDbObjectId idByName(const OdString& name, bool getErased) const;
 
   OdDbObjectId m_modelSpaceId;
   OdDbObjectId m_paperSpaceId;

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbDxfLoader.h"
@@ -51,9 +52,7 @@ OdDbHostAppServices* hostOf(OdDbDatabase* database) {
 OdDbObjectId findBlock(OdDbDatabase* database, const OdString& name) {
   if (!database || name.isEmpty())
     return OdDbObjectId();
-  const OdDbBlockTablePtr table =
-      OdDbBlockTable::cast(database->getBlockTableId().openObjectOrNull().get());
-  return table ? table->getAt(name) : OdDbObjectId();
+  return oddbSymbolTableGetAt(database->getBlockTableId(), name);
 }
 
 // Packed scale of the DWG bit stream from AC1500 on: a bit for "all three equal", a bit for

@@ -4,6 +4,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDimVarOverrides.h"
 #include "database/core/values/OdDbDxfLoader.h"
@@ -33,9 +34,7 @@ OdString recordName(const OdDbObjectId& id) {
 OdDbObjectId blockIdByName(OdDbDatabase* database, const OdString& name) {
   if (!database || name.isEmpty())
     return OdDbObjectId();
-  const OdDbSymbolTablePtr table =
-      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
-  return table.isNull() ? OdDbObjectId() : table->getAt(name);
+  return oddbSymbolTableGetAt(database->getBlockTableId(), name);
 }
 
 bool isZAxis(const OdGeVector3d& normal) {
