@@ -4,6 +4,7 @@
 #include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "fileio/dxf/OdDbCommonDxfFilerImpl.h"
@@ -276,6 +277,37 @@ OdResult OdDbDxfInsert::readDxfFields(OdDbDxfFiler* filer) {
   else
     filer->atSubclassData(OdLiteralString(u"AcDbBlockReference"));
   return eOk;
+}
+
+OdResult OdDbDxfInsert::readDxf(OdDbDxfFiler* filer) {
+  auto* dxf = dynamic_cast<OdDbCommonDxfFilerImpl*>(filer);
+  if (!dxf || filer->dwgVersion() <= OdDb::kAC1009 || filer->filerType() == OdDb::kBagFiler)
+    return OdDbDxfBase::readDxf(filer);
+  requireOpenForWrite();
+  OdUInt64 position = 0;
+  OdUInt64 line = 0;
+  dxf->restorePoint(position, line);
+  setKind(0);
+  createEntity();
+  if (target()->getRxClass() != OdDbBlockReference::classDescriptor())
+    return OdDbDxfBase::readDxf(filer);
+  const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(target());
+  transferIdentityTo(reference.get());
+  // The record alone first: the block reference's reader leaves a multiple insert's marker
+  // stray, and the records after it are then the multiple insert's to read.
+  const OdResult result = reference->OdDbEntity::readDxf(filer);
+  if (result == eOk && dxf->strayMarkerIs(u"AcDbMInsertBlock")) {
+    dxf->restore(position, line);
+    dxf->clearMissedSubclassMarker();
+    setKind(1);
+    createEntity();
+    OdDbEntity* insert = target();
+    reference->transferIdentityTo(insert);
+    return insert->readDxf(filer);
+  }
+  if (result != eOk)
+    return result;
+  return OdDbBlockReferenceImpl::getImpl(reference.get())->readDxfSequence(reference.get(), filer);
 }
 
 OdResult OdDbDxfInsert::readDxfFieldsR12(OdDbDxfFiler* filer) {

@@ -555,7 +555,12 @@ OdResult OdDbBlockReference::readDxf(OdDbDxfFiler* filer) {
   const OdResult result = OdDbEntity::readDxf(filer);
   if (result != eOk || filer->filerType() == OdDb::kBagFiler)
     return result;
-  OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
+  return OdDbBlockReferenceImpl::getImpl(this)->readDxfSequence(this, filer);
+}
+
+OdResult OdDbBlockReferenceImpl::readDxfSequence(OdDbBlockReference* reference,
+                                                 OdDbDxfFiler* filer) {
+  OdDbBlockReferenceImpl* impl = this;
   OdDbFilerController* controller = filer->controller();
   const OdDbDxfLoaderPtr loader = OdDbDxfLoader::cast(controller);
   OdRxClass* attributeClass = OdDbAttribute::classDescriptor();
@@ -568,7 +573,7 @@ OdResult OdDbBlockReference::readDxf(OdDbDxfFiler* filer) {
       const OdDbObjectPtr object = controller ? controller->loadObject() : OdDbObjectPtr();
       if (const OdDbEntityPtr sequenceEnd = OdDbEntity::cast(object.get())) {
         impl->setSequenceEndId(sequenceEnd->objectId());
-        OdDbObjectImpl::getImpl(sequenceEnd.get())->setOwnerId(objectId());
+        OdDbObjectImpl::getImpl(sequenceEnd.get())->setOwnerId(reference->objectId());
       }
       return eOk;
     }
