@@ -6,6 +6,7 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "fileio/dxf/OdDbCommonDxfFilerImpl.h"
 #include "fileio/dxf/OdDbDxfLoaderImpl.h"
@@ -336,6 +337,44 @@ OdResult OdDbDxfDimension::readDxfFields(OdDbDxfFiler* filer) {
   if (filer->atSubclassData(OdLiteralString(u"AcDbDimension")))
     setKind(kindOfSubclass(filer, kind(), /*firstOnly=*/true));
   return eOk;
+}
+
+OdResult OdDbDxfDimension::readDxf(OdDbDxfFiler* filer) {
+  auto* dxf = dynamic_cast<OdDbCommonDxfFilerImpl*>(filer);
+  auto* loader = dynamic_cast<OdDbDxfLoaderImpl*>(filer->controller());
+  if (!dxf || !loader || filer->dwgVersion() <= OdDb::kAC1009 ||
+      filer->filerType() == OdDb::kBagFiler)
+    return OdDbDxfBase::readDxf(filer);
+  requireOpenForWrite();
+  OdUInt64 position = 0;
+  OdUInt64 line = 0;
+  dxf->restorePoint(position, line);
+  const OdInt16 guess = loader->lastDimensionKind();
+  setKind(guess);
+  if (!createEntity())
+    return OdDbDxfBase::readDxf(filer);
+  const OdDbEntityPtr first = target();
+  OdDbDimensionImpl* firstImpl = OdDbDimensionImpl::getImpl(OdDbDimension::cast(first).get());
+  firstImpl->m_stopAtOtherKind = true;
+  transferIdentityTo(first.get());
+  const OdResult result = first->readDxf(filer);
+  firstImpl->m_stopAtOtherKind = false;
+  const OdInt16 kindRead = firstImpl->m_dxfKindRead;
+  if (kindRead == guess)
+    return result;
+  // Another kind: its own class reads the record again; a kind that names none fails as before,
+  // with the record's id back on this wrapper.
+  dxf->restore(position, line);
+  dxf->clearMissedSubclassMarker();
+  setKind(kindRead);
+  if (!createEntity()) {
+    first->transferIdentityTo(this);
+    return eBadDxfSequence;
+  }
+  loader->setLastDimensionKind(kindRead);
+  OdDbEntity* entity = target();
+  first->transferIdentityTo(entity);
+  return entity->readDxf(filer);
 }
 
 bool OdDbDxfDimension::createEntity() {
