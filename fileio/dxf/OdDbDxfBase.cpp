@@ -288,6 +288,9 @@ OdResult OdDbDxfInsert::readDxf(OdDbDxfFiler* filer) {
   OdUInt64 position = 0;
   OdUInt64 line = 0;
   dxf->restorePoint(position, line);
+  // From the record's groups as the filer gives them on a fresh start (a group looked at ahead
+  // is read again, marker notes and all).
+  dxf->restore(position, line);
   setKind(0);
   createEntity();
   if (target()->getRxClass() != OdDbBlockReference::classDescriptor())
@@ -349,6 +352,7 @@ OdResult OdDbDxfDimension::readDxf(OdDbDxfFiler* filer) {
   OdUInt64 position = 0;
   OdUInt64 line = 0;
   dxf->restorePoint(position, line);
+  dxf->restore(position, line);
   const OdInt16 guess = loader->lastDimensionKind();
   setKind(guess);
   if (!createEntity())
