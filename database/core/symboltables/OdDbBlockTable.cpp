@@ -63,10 +63,14 @@ OdDbObjectId OdDbBlockTableImpl::idByName(const OdString& name, bool getErased) 
       continue;
     // A space in memory gives its full name in place, as fullNameOf would.
     const OdDbObject* inPlace = oddbObjectInPlace(spaceId);
+    const OdRxClass* spaceClass = inPlace ? inPlace->getRxClass() : nullptr;
+    const OdRxClass* recordClass = OdDbBlockTableRecord::classDescriptor();
     bool same = false;
     if (!inPlace)
       same = sameName(fullNameOf(spaceId), name);
-    else if (inPlace->getRxClass()->isDerivedFrom(OdDbBlockTableRecord::classDescriptor()))
+    else if (spaceClass && recordClass
+                 ? spaceClass->isDerivedFrom(recordClass)
+                 : dynamic_cast<const OdDbBlockTableRecord*>(inPlace) != nullptr)
       same = sameName(
           OdDbBlockTableRecordImpl::getImpl(static_cast<const OdDbBlockTableRecord*>(inPlace))
               ->m_fullName,

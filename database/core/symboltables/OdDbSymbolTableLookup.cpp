@@ -12,10 +12,13 @@
 namespace {
 
 OdDbSymbolTable* asTable(const OdDbObjectPtr& object) {
+  // The class check is cheaper than the cast; an object without a registered class is cast.
   const OdRxClass* objectClass = object.isNull() ? nullptr : object->getRxClass();
-  return objectClass && objectClass->isDerivedFrom(OdDbSymbolTable::classDescriptor())
-             ? static_cast<OdDbSymbolTable*>(object.get())
-             : nullptr;
+  const OdRxClass* tableClass = OdDbSymbolTable::classDescriptor();
+  if (!objectClass || !tableClass)
+    return dynamic_cast<OdDbSymbolTable*>(object.get());
+  return objectClass->isDerivedFrom(tableClass) ? static_cast<OdDbSymbolTable*>(object.get())
+                                                : nullptr;
 }
 
 // The lookup of a table in memory, without its open and close (a load looks up a name for nearly
@@ -26,6 +29,8 @@ bool findInPlace(const OdDbObjectId& tableId, const OdString& name, OdDbObjectId
   if (!object || tableId.isErased())
     return false;
   const OdRxClass* tableClass = object->getRxClass();
+  if (!tableClass)
+    return false;
   if (tableClass == OdDbBlockTable::classDescriptor()) {
     found = OdDbBlockTableImpl::getImpl(object)->idByName(name, /*getErased=*/false);
     return true;
