@@ -1,6 +1,7 @@
 // The record names of several entity classes: POLYLINE, VERTEX, INSERT and DIMENSION become the
-// class their subclass markers (later files) or flags (old files) name, read twice through a
-// wrapper that leaves the record's handle and owner to the real entity.
+// class their subclass markers (later files) or flags (old files) name, read through a wrapper
+// that leaves the record's handle and owner to the real entity (old records twice, later INSERT
+// and DIMENSION records once by the likely kind, again only when the kind is another).
 
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDimVarValues.h"
