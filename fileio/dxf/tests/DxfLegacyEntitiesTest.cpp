@@ -456,6 +456,11 @@ TEST(DxfLegacyEntities, LaterRecordsOfAnotherKindThanExpectedReadWhole) {
       concat({records,
               dimension("7", "none", {}),
               dimension("1", "after", concat({{{100, "AcDbAlignedDimension"}}, point(13, "10")})),
+              // An insert among them: records without handles read from their own start too.
+              {{0, "INSERT"}},
+              entity,
+              {{100, "AcDbBlockReference"}},
+              point(10, "11"),
               {{0, "EOF"}}});
 
   RecordReader reader(scope, OdDb::kAC1015, records);
@@ -474,43 +479,65 @@ TEST(DxfLegacyEntities, LaterRecordsOfAnotherKindThanExpectedReadWhole) {
   ASSERT_FALSE(after.isNull());
   EXPECT_EQ(narrow(after->dimensionText()), "after");
   EXPECT_EQ(after->firstExtensionOrigin(), OdGePoint3d(10, 2, 0));
+  const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(reader.next());
+  ASSERT_FALSE(reference.isNull());
+  EXPECT_EQ(reference->position(), OdGePoint3d(11, 2, 0));
   EXPECT_EQ(scope.host().m_texts.size(), 1u);
 
   // Block references take the attributes after them; a multiple insert is read again as one,
   // attributes and all.
+  int handle = 0x100;
+  const auto head = [&](const char* name) {
+    return DxfGroups{{0, name}, {5, narrow(OdDbHandle(OdUInt64(handle++)).toHexString())}};
+  };
   const auto attribute = [&](const std::string& tag) {
-    return concat({{{0, "ATTRIB"}},
+    return concat({head("ATTRIB"),
                    entity,
                    {{100, "AcDbText"}},
                    point(10, "0"),
                    {{40, "1"}, {1, "value"}, {100, "AcDbAttribute"}, {2, tag}, {70, "0"}}});
   };
-  const DxfGroups seqEnd = concat({{{0, "SEQEND"}}, entity});
-  RecordReader inserts(scope, OdDb::kAC1015,
-                       concat({{{0, "INSERT"}},
-                               entity,
-                               {{100, "AcDbBlockReference"}, {66, "1"}},
-                               point(10, "1"),
-                               attribute("A"),
-                               attribute("B"),
-                               seqEnd,
-                               {{0, "INSERT"}},
-                               entity,
-                               {{100, "AcDbMInsertBlock"}, {66, "1"}},
-                               point(10, "2"),
-                               {{70, "3"}, {71, "2"}},
-                               attribute("C"),
-                               seqEnd,
-                               {{0, "INSERT"}},
-                               entity,
-                               {{100, "AcDbBlockReference"}},
-                               point(10, "3"),
-                               {{0, "LINE"}},
-                               entity,
-                               {{100, "AcDbLine"}},
-                               point(10, "4"),
-                               point(11, "5"),
-                               {{0, "EOF"}}}));
+  const auto seqEnd = [&] { return concat({head("SEQEND"), entity}); };
+  // A whole file: every record read from its own start, no group of it outside its markers.
+  scope.host().m_texts.clear();
+  const OdDbDatabasePtr drawing = loadDxf(
+      scope.host(), dxfFile("AC1015", {},
+                            dxfSection("ENTITIES", concat({head("INSERT"),
+                                                           entity,
+                                                           {{100, "AcDbBlockReference"}, {66, "1"}},
+                                                           point(10, "1"),
+                                                           attribute("A"),
+                                                           attribute("B"),
+                                                           seqEnd(),
+                                                           head("INSERT"),
+                                                           entity,
+                                                           {{100, "AcDbMInsertBlock"}, {66, "1"}},
+                                                           point(10, "2"),
+                                                           {{70, "3"}, {71, "2"}},
+                                                           attribute("C"),
+                                                           seqEnd(),
+                                                           head("INSERT"),
+                                                           entity,
+                                                           {{100, "AcDbBlockReference"}},
+                                                           point(10, "3"),
+                                                           head("LINE"),
+                                                           entity,
+                                                           {{100, "AcDbLine"}},
+                                                           point(10, "4"),
+                                                           point(11, "5")}))));
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(drawing->getModelSpaceId().openObjectOrNull());
+  ASSERT_FALSE(space.isNull());
+  OdDbObjectIteratorPtr entities = space->newIterator();
+  const auto nextEntity = [&]() {
+    if (entities->done())
+      return OdDbObjectPtr();
+    const OdDbObjectPtr found = entities->objectId().openObjectOrNull();
+    entities->step();
+    return found;
+  };
+  for (const OdString& text : scope.host().m_texts)
+    EXPECT_EQ(narrow(text).find("subclass markers"), std::string::npos) << narrow(text);
   const auto tags = [](const OdDbBlockReference* reference) {
     std::vector<std::string> found;
     for (OdDbObjectIteratorPtr it = reference->attributeIterator(); !it->done(); it->step()) {
@@ -520,13 +547,13 @@ TEST(DxfLegacyEntities, LaterRecordsOfAnotherKindThanExpectedReadWhole) {
     }
     return found;
   };
-  const OdDbObjectPtr first = inserts.next();
+  const OdDbObjectPtr first = nextEntity();
   ASSERT_FALSE(first.isNull());
   EXPECT_EQ(classOf(first), "AcDbBlockReference");
   EXPECT_EQ(OdDbBlockReference::cast(first)->position(), OdGePoint3d(1, 2, 0));
   EXPECT_EQ(tags(OdDbBlockReference::cast(first)), (std::vector<std::string>{"A", "B"}));
 
-  const OdDbObjectPtr second = inserts.next();
+  const OdDbObjectPtr second = nextEntity();
   ASSERT_FALSE(second.isNull());
   ASSERT_EQ(classOf(second), "AcDbMInsertBlock");
   EXPECT_EQ(second->objectId().stub()->object(), second.get());
@@ -536,15 +563,14 @@ TEST(DxfLegacyEntities, LaterRecordsOfAnotherKindThanExpectedReadWhole) {
   EXPECT_EQ(array->position(), OdGePoint3d(2, 2, 0));
   EXPECT_EQ(tags(array), std::vector<std::string>{"C"});
 
-  const OdDbObjectPtr third = inserts.next();
+  const OdDbObjectPtr third = nextEntity();
   ASSERT_FALSE(third.isNull());
   EXPECT_EQ(classOf(third), "AcDbBlockReference");
   EXPECT_EQ(OdDbBlockReference::cast(third)->position(), OdGePoint3d(3, 2, 0));
   EXPECT_TRUE(tags(OdDbBlockReference::cast(third)).empty());
-  const OdDbObjectPtr line = inserts.next();
+  const OdDbObjectPtr line = nextEntity();
   ASSERT_FALSE(line.isNull());
   EXPECT_EQ(classOf(line), "AcDbLine");
-  EXPECT_EQ(scope.host().m_texts.size(), 1u);
 }
 
 // A dimension's overrides (its "ACAD" extended data) after a load: a damaged real takes its
