@@ -5,6 +5,7 @@
 #include "platform/fonts/internal/FontObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -203,10 +204,16 @@ LONG dibStride(LONG width, int bitsPerPixel) {
   return width < 0 || stride > INT_MAX ? 0 : static_cast<LONG>(stride);
 }
 
+std::uint64_t newFormatStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void BitmapObject::allocate(LONG newWidth, LONG newHeight, WORD depth) {
   width = newWidth;
   height = newHeight;
   bitsPerPixel = depth;
+  formatStamp = newFormatStamp();
   stride = dibStride(newWidth, depth);
   // Fresh zeroed memory, so the new pixels are never cleared a second time.
   decltype(pixels) fresh;

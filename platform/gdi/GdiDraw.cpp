@@ -250,11 +250,15 @@ bool lumdex::gdi::drawLinesTo(HDC hdc, const POINT* points, int count) {
   }
   const auto& pen = selectedPen(context);
   if (canvas.walksPixels(pen)) {
-    // No joins to make: each segment is drawn as LineTo draws it.
+    // No joins to make: each segment is drawn as LineTo draws it, the pen looked at once.
+    const std::optional<Canvas::LineWalk> walk = canvas.lineWalk(pen);
     PointD from = device(-1);
     for (int i = 0; i < count; ++i) {
       const PointD to = device(i);
-      canvas.strokeLine(from, to, pen);
+      if (walk)
+        canvas.walkLine(from, to, *walk);
+      else
+        canvas.strokeLine(from, to, pen);
       from = to;
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lumdex::gdi {
@@ -81,7 +82,7 @@ public:
   bool valid() const { return m_bitmap || m_surface; }
   bool raster() const { return m_bitmap != nullptr; }
   BitmapObject* bitmap() const { return m_bitmap; }
-  const PixelFormat& format() const { return m_format; }
+  const PixelFormat& format() const { return *m_format; }
   int width() const { return m_width; }
   int height() const { return m_height; }
 
@@ -101,6 +102,19 @@ public:
   void strokeLine(const PointD& from, const PointD& to, const PenObject& pen);
   // Whether the pen strokes as GDI's one-pixel walk.
   bool walksPixels(const PenObject& pen) const;
+
+  // A cosmetic pen's walk over the bitmap, made once for the lines of one call.
+  struct LineWalk {
+    const std::vector<DWORD>* pattern;
+    std::uint32_t color;
+    std::uint32_t gap;
+    bool opaque;
+  };
+  // The walk strokeLine takes with the pen; empty when it takes none (no bitmap, a null pen or a
+  // wide one).
+  std::optional<LineWalk> lineWalk(const PenObject& pen) const;
+  // Draws the line as strokeLine draws it with the walk's pen.
+  void walkLine(const PointD& from, const PointD& to, const LineWalk& walk);
   void setPixel(int x, int y, COLORREF color);
   // A raster operation over a rectangle without a source (PatBlt, InvertRect).
   void ropRect(const RECT& rect, DWORD rop, const Paint& pattern);
@@ -119,13 +133,16 @@ public:
 
 private:
   void paintRun(int y, int left, int right, const Paint& paint);
-  void cosmeticLine(POINT from, POINT to, const PenObject& pen);
+  LineWalk walkOf(const PenObject& pen) const;
+  void cosmeticLine(POINT from, POINT to, const LineWalk& walk);
   void plot(int x, int y, std::uint32_t raw);
 
   DeviceContext& m_context;
   BitmapObject* m_bitmap = nullptr;
   std::unique_ptr<PainterSurface> m_surface;
-  PixelFormat m_format;
+  // The bitmap's, kept with the device context while the bitmap and its format stay.
+  const PixelFormat* m_format;
+  PixelFormat m_noFormat;
   int m_width = 0;
   int m_height = 0;
   std::vector<Run> m_runs;
