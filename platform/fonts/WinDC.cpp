@@ -170,7 +170,27 @@ int describeBitmap(BitmapObject& bitmap, int size, void* buffer) {
 } // namespace
 
 std::shared_ptr<DeviceContext> deviceContextOf(HDC hdc) {
-  return findHandleAs<DeviceContext>(hdc, HandleKind::DeviceContext);
+  // The last device context a thread found, while no device context was deleted: the drawing
+  // calls of a picture name the same one again and again.
+  struct Found {
+    std::uint32_t id = 0;
+    std::uint64_t removals = 0;
+    std::weak_ptr<DeviceContext> context;
+  };
+  thread_local Found last;
+  const std::uint32_t id = handleId(hdc);
+  if (id == 0)
+    return nullptr;
+  // Read before the look-up: a removal after it makes the next call look again.
+  const std::uint64_t removals = handleRemovals(HandleKind::DeviceContext);
+  if (id == last.id && removals == last.removals)
+    if (std::shared_ptr<DeviceContext> context = last.context.lock())
+      return context;
+  std::shared_ptr<DeviceContext> context =
+      findHandleAs<DeviceContext>(hdc, HandleKind::DeviceContext);
+  if (context)
+    last = {id, removals, context};
+  return context;
 }
 
 DeviceContext::DeviceContext() = default;
