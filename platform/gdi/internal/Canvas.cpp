@@ -233,7 +233,17 @@ std::unique_ptr<PainterSurface> PaintTarget::openSurface(const ClipRegion* clip)
   return nullptr;
 }
 
-Canvas::Canvas(DeviceContext& context) : m_context(context), m_format(&m_noFormat) {
+namespace {
+
+std::vector<Run>& threadRuns() {
+  thread_local std::vector<Run> runs;
+  return runs;
+}
+
+} // namespace
+
+Canvas::Canvas(DeviceContext& context)
+    : m_context(context), m_format(&m_noFormat), m_runs(threadRuns()) {
   if (PaintTarget* target = paintTargetOf(context)) {
     m_bitmap = target->bitmap();
     if (!m_bitmap) {
@@ -258,12 +268,6 @@ Canvas::Canvas(DeviceContext& context) : m_context(context), m_format(&m_noForma
 }
 
 Canvas::~Canvas() = default;
-
-PointD Canvas::toDevice(double x, double y) const {
-  const XFORM& t = m_context.transform;
-  return {x * t.eM11 + y * t.eM21 + t.eDx - m_context.windowOrigin.x,
-          x * t.eM12 + y * t.eM22 + t.eDy - m_context.windowOrigin.y};
-}
 
 POINT Canvas::toDevicePixel(double x, double y) const {
   const PointD point = toDevice(x, y);

@@ -87,7 +87,11 @@ public:
   int height() const { return m_height; }
 
   // Logical to device coordinates: the world transform, then the window origin.
-  PointD toDevice(double x, double y) const;
+  PointD toDevice(double x, double y) const {
+    const XFORM& t = m_context.transform;
+    return {x * t.eM11 + y * t.eM21 + t.eDx - m_context.windowOrigin.x,
+            x * t.eM12 + y * t.eM22 + t.eDy - m_context.windowOrigin.y};
+  }
   POINT toDevicePixel(double x, double y) const;
   // The device's scale of logical lengths (for geometric pen widths).
   double lengthScale() const;
@@ -145,7 +149,8 @@ private:
   PixelFormat m_noFormat;
   int m_width = 0;
   int m_height = 0;
-  std::vector<Run> m_runs;
+  // A clipped row's runs: the thread's, reused from call to call.
+  std::vector<Run>& m_runs;
 };
 
 // The paint of a brush in the device context's colours and mode; false for a hollow brush.

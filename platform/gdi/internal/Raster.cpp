@@ -196,9 +196,31 @@ void writeRaw(BYTE* row, int x, int bitsPerPixel, std::uint32_t raw) {
   }
 }
 
-void scanPolygons(const std::vector<PointList>& polygons, bool winding, const RECT& bounds,
-                  const std::function<void(int y, int left, int right)>& out) {
+namespace {
+
+// The vectors of a scan, kept by each thread for its next scan; a scan within a scan's rows
+// takes vectors of its own.
+struct ScanScratch {
   std::vector<Edge> edges;
+  std::vector<const Edge*> active;
+  std::vector<std::pair<double, int>> crossings;
+  bool busy = false;
+};
+
+} // namespace
+
+void scanPolygons(const std::vector<PointList>& polygons, bool winding, const RECT& bounds,
+                  RowSink out) {
+  thread_local ScanScratch kept;
+  ScanScratch own;
+  ScanScratch& scratch = kept.busy ? own : kept;
+  scratch.busy = true;
+  struct Release {
+    ScanScratch& scratch;
+    ~Release() { scratch.busy = false; }
+  } release{scratch};
+  std::vector<Edge>& edges = scratch.edges;
+  edges.clear();
   double top = kFarAway;
   double bottom = -kFarAway;
   for (const PointList& polygon : polygons) {
@@ -229,8 +251,9 @@ void scanPolygons(const std::vector<PointList>& polygons, bool winding, const RE
   const int firstRow = std::max<int>(bounds.top, ceilToInt(top - 0.5));
   const int endRow = std::min<int>(bounds.bottom, ceilToInt(bottom - 0.5));
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-  std::vector<const Edge*> active;
-  std::vector<std::pair<double, int>> crossings;
+  std::vector<const Edge*>& active = scratch.active;
+  active.clear();
+  std::vector<std::pair<double, int>>& crossings = scratch.crossings;
   std::size_t next = 0;
   for (int y = firstRow; y < endRow; ++y) {
     const double sample = y + 0.5;

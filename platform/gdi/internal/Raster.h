@@ -7,7 +7,7 @@
 #include "platform/fonts/WinGdiRecords.h"
 
 #include <cstdint>
-#include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace lumdex::gdi {
@@ -84,10 +84,27 @@ inline bool ropUsesSource(DWORD rop) {
   return ((index >> 2) ^ index) & 0x33;
 }
 
+// A callable taking (y, left, right), referred to for the length of one call (nothing is
+// copied or allocated).
+class RowSink {
+public:
+  template <class Callable,
+            class = std::enable_if_t<!std::is_same_v<std::decay_t<Callable>, RowSink>>>
+  RowSink(Callable&& callable)
+      : m_callable(&callable), m_call([](void* object, int y, int left, int right) {
+          (*static_cast<std::remove_reference_t<Callable>*>(object))(y, left, right);
+        }) {}
+  void operator()(int y, int left, int right) const { m_call(m_callable, y, left, right); }
+
+private:
+  void* m_callable;
+  void (*m_call)(void*, int, int, int);
+};
+
 // Calls `out` with the runs [left, right) of each row in `bounds` whose pixel centres the
 // polygons cover (each polygon closed), by the winding or the alternate rule; rows top down.
 void scanPolygons(const std::vector<PointList>& polygons, bool winding, const RECT& bounds,
-                  const std::function<void(int y, int left, int right)>& out);
+                  RowSink out);
 
 // The pixels the polygons cover, within `bounds`.
 ClipRegion regionOf(const std::vector<PointList>& polygons, bool winding, const RECT& bounds);
