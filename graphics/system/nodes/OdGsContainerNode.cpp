@@ -638,7 +638,8 @@ void OdGsContainerNode::playInOrder(OdGsDisplayContext& context, Filter&& filter
       next->prefetchRecording(true);
       if (OdGsEntityNode* second = next->nextEntity()) {
         second->prefetchRecording(false);
-        __builtin_prefetch(second->nextEntity());
+        if (const OdGsEntityNode* third = second->nextEntity())
+          third->prefetchNode();
       }
     }
     if (highlighted && node->hasFlag(kHighlighted)) {
