@@ -362,8 +362,14 @@ void Canvas::cosmeticLine(POINT from, POINT to, const LineWalk& walk) {
     low = std::max(low, std::floor(a));
     high = std::min(high, std::ceil(b) + 1);
   };
-  narrow(from.x, static_cast<double>(dx), m_width);
-  narrow(from.y, static_cast<double>(dy), m_height);
+  auto onSurface = [this](POINT point) {
+    return point.x >= 0 && point.y >= 0 && point.x < m_width && point.y < m_height;
+  };
+  // A line between two pixels of the surface stays on it.
+  if (!onSurface(from) || !onSurface(to)) {
+    narrow(from.x, static_cast<double>(dx), m_width);
+    narrow(from.y, static_cast<double>(dy), m_height);
+  }
   const auto first = static_cast<std::int64_t>(low);
   const auto end = static_cast<std::int64_t>(std::min(high, static_cast<double>(steps)));
   if (first >= end)
@@ -378,6 +384,8 @@ void Canvas::cosmeticLine(POINT from, POINT to, const LineWalk& walk) {
     std::int64_t increment;
   };
   auto axis = [&](std::int64_t delta) {
+    if (first == 0)
+      return Axis{0, span, 2 * delta};
     const std::int64_t twice = 2 * first * delta + span;
     Axis result{twice / twoSpan, twice % twoSpan, 2 * delta};
     if (result.remainder < 0) {
