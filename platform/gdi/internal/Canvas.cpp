@@ -426,9 +426,17 @@ namespace {
 // The pixel of a device point; ends far off the surface are pulled in to 2^30 pixels, which keeps
 // the walk's products within 64 bits.
 POINT walkPixel(const PointD& point) {
+  // std::round's halves away from zero, without its call.
   auto round = [](double value) {
     constexpr double kReach = 1 << 30;
-    return static_cast<LONG>(std::clamp(std::round(value), -kReach, kReach));
+    const double near = std::clamp(value, -kReach, kReach);
+    auto whole = static_cast<LONG>(near);
+    const double rest = near - whole;
+    if (rest >= 0.5)
+      ++whole;
+    else if (rest <= -0.5)
+      --whole;
+    return whole;
   };
   return POINT{round(point.x), round(point.y)};
 }
