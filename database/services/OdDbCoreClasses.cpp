@@ -27,13 +27,25 @@
 #include "database/services/OdDbSmallObjects.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/text/OdString.h"
+
+#include <cstddef>
 
 namespace {
 
-// "AcDbText" for "OdDbText".
-OdString registeredName(const OdChar* className) {
-  return OdString(u"Ac") + OdString(className + 2);
-}
+// "AcDbText" for "OdDbText", made at compile time.
+template <std::size_t N>
+struct RegisteredName {
+  constexpr explicit RegisteredName(const OdChar (&className)[N]) noexcept {
+    for (std::size_t i = 0; i < N; ++i)
+      text[i] = className[i];
+    text[0] = u'A';
+    text[1] = u'c';
+  }
+  OdChar text[N] = {};
+};
+
+constinit OdSharedLiteral g_appName(u"ObjectDBX Classes");
 
 } // namespace
 
@@ -44,19 +56,23 @@ void oddbRegisterCoreClasses() {
   if (!classMap)
     throw OdError(eNotInitializedYet);
   OdRxModule* module = OdDwgModule::instance();
-  const OdString appName(u"ObjectDBX Classes");
+  const OdString appName = g_appName.string();
 
-  // No references are taken on parents or on the module: the entries live in the module.
+  // No references are taken on parents or on the module: the entries live in the module. The
+  // names are shared from static storage of the program, which the module is linked into.
 #define ODDB_CORE_CLASS(TypeCode, ClassName, DxfName, ParentClass, DwgVersion, MaintRelease,       \
                         ProxyFlags, CustomFlags)                                                   \
   {                                                                                                \
+    static constexpr RegisteredName kName(u"" #ClassName);                                         \
+    static constinit OdSharedLiteral s_name(kName.text);                                           \
+    static constinit OdSharedLiteral s_dxfName(u"" DxfName);                                       \
     OdDbDwgClassMap::Entry* entry = classMap->entryAt(TypeCode);                                   \
     ClassName::setClassDescriptor(entry);                                                          \
     entry->setOwningModule(module);                                                                \
     entry->setParentClass(ParentClass::classDescriptor());                                         \
     entry->setPseudoConstructor(&ClassName::pseudoConstructor);                                    \
-    entry->setName(registeredName(u"" #ClassName));                                                \
-    entry->setDxfData(OdString(u"" DxfName), appName, ProxyFlags, CustomFlags, DwgVersion,         \
+    entry->setName(s_name.string());                                                               \
+    entry->setDxfData(s_dxfName.string(), appName, ProxyFlags, CustomFlags, DwgVersion,            \
                       MaintRelease);                                                               \
     classDictionary->putByKey(entry->name(), entry);                                               \
   }

@@ -357,6 +357,22 @@ OdRxClass* registerClass(OdRxClass* current, const OdChar* defaultName, OdRxClas
                               info.customFlags);
 }
 
+OdRxClass* registerClass(OdRxClass* current, OdRxClassTexts& texts, OdRxClass* parent,
+                         OdPseudoConstructorType pseudoConstructor, const OdRxClassInfo& info) {
+  if (current)
+    throw OdError(eExtendedError);
+  // A loaded library's static storage goes with its handle; the program's stays to its end.
+  OdRxModule* module = odrxCurrentModule();
+  if (module && module->sysData())
+    return odrxRegisterNewClass(OdString(texts.name.text()), parent, pseudoConstructor,
+                                info.dwgVersion, info.maintVersion, info.proxyFlags,
+                                OdString(texts.dxfName.text()), OdString(texts.appName.text()),
+                                info.customFlags);
+  return odrxRegisterNewClass(texts.name.string(), parent, pseudoConstructor, info.dwgVersion,
+                              info.maintVersion, info.proxyFlags, texts.dxfName.string(),
+                              texts.appName.string(), info.customFlags);
+}
+
 void unregisterClass(OdRxClass* descriptor) {
   if (!descriptor)
     throw OdError(eNotInitializedYet);

@@ -53,6 +53,17 @@ struct OdRxClassInfo {
   const OdChar* className = nullptr;
 };
 
+// The names of a class defined by OD_RX_DEFINE_CLASS, in static storage beside its descriptor
+// pointer: the descriptor of a module linked into the program shares them instead of copying.
+struct OdRxClassTexts {
+  constexpr OdRxClassTexts(const OdChar* defaultName, const OdRxClassInfo& info) noexcept
+      : name(info.className ? info.className : defaultName),
+        dxfName(info.dxfName ? info.dxfName : u""), appName(info.appName ? info.appName : u"") {}
+  OdSharedLiteral name;
+  OdSharedLiteral dxfName;
+  OdSharedLiteral appName;
+};
+
 // Creates a descriptor (versions truncated to 16 bits) owned by the module whose initialisation
 // runs, and enters it in the class dictionary once that exists (replacing an entry of the same
 // name). Returns it with the caller's reference.
@@ -77,6 +88,10 @@ OdRxObjectPtr queryOwnLevel(const OdRxObject* object, const OdRxClass* own,
 // createInstance of the descriptor; OdError 254 when the class is not registered.
 OdRxObjectPtr createInstanceOf(const OdRxClass* descriptor);
 OdRxClass* registerClass(OdRxClass* current, const OdChar* defaultName, OdRxClass* parent,
+                         OdPseudoConstructorType pseudoConstructor, const OdRxClassInfo& info);
+// The same with the names in static storage: shared while the registering module is linked into
+// the program (no module, or one without a library handle), copied for a loaded library's.
+OdRxClass* registerClass(OdRxClass* current, OdRxClassTexts& texts, OdRxClass* parent,
                          OdPseudoConstructorType pseudoConstructor, const OdRxClassInfo& info);
 // Unregisters the descriptor; OdError 254 when it is null.
 void unregisterClass(OdRxClass* descriptor);
@@ -109,9 +124,9 @@ void unregisterClass(OdRxClass* descriptor);
     return s_pDesc;                                                                                \
   }                                                                                                \
   void ClassName::rxInit() {                                                                       \
-    s_pDesc =                                                                                      \
-        OdRxClassMembers::registerClass(s_pDesc, u"" #ClassName, ParentClass::classDescriptor(),   \
-                                        PseudoConstructor, OdRxClassInfo{__VA_ARGS__});            \
+    static OdRxClassTexts s_texts(u"" #ClassName, OdRxClassInfo{__VA_ARGS__});                     \
+    s_pDesc = OdRxClassMembers::registerClass(s_pDesc, s_texts, ParentClass::classDescriptor(),    \
+                                              PseudoConstructor, OdRxClassInfo{__VA_ARGS__});      \
   }                                                                                                \
   void ClassName::rxUninit() {                                                                     \
     OdRxClassMembers::unregisterClass(s_pDesc);                                                    \

@@ -1,10 +1,12 @@
 #include "runtime/objects/RxClassSlot.h"
 
+#include "runtime/objects/OdError.h"
 #include "runtime/objects/RxOverrule.h"
 
 void OdRxClassSlot::rxInit(OdPseudoConstructorType pseudoConstructor) {
-  m_pDesc = OdRxClassMembers::registerClass(m_pDesc, m_name, m_parent(), pseudoConstructor,
-                                            OdRxClassInfo{});
+  if (m_pDesc)
+    throw OdError(eExtendedError);
+  m_pDesc = odrxRegisterNewClass(m_name.string(), m_parent(), pseudoConstructor);
 }
 
 void OdRxClassSlot::rxUninit() {

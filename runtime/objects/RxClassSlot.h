@@ -18,7 +18,7 @@ public:
 
   // Null while the class is not registered.
   OdRxClass* descriptor() const noexcept { return m_pDesc; }
-  const OdChar* name() const noexcept { return m_name; }
+  const OdChar* name() const noexcept { return m_name.text(); }
   // Registers the class under its name with its parent's current descriptor; OdError 312 when it
   // is registered.
   void rxInit(OdPseudoConstructorType pseudoConstructor = nullptr);
@@ -26,7 +26,8 @@ public:
   void rxUninit();
 
 private:
-  const OdChar* m_name;
+  // Shared by the descriptor: the run time's slots are static storage of the program.
+  OdSharedLiteral m_name;
   ParentGetter m_parent;
   OdRxClass* m_pDesc = nullptr;
 };

@@ -258,6 +258,13 @@ OdString::~OdString() {
   releaseForward();
 }
 
+OdString OdSharedLiteral::string() noexcept {
+  if (m_block.length == 0)
+    return OdString();
+  incrementCount(&m_block);
+  return OdString(&m_block);
+}
+
 OdLiteralString::~OdLiteralString() {
   // The narrow form cached while the text was read; the literal text itself is not ours.
   if (m_block.narrow)

@@ -194,6 +194,7 @@ protected:
 
 private:
   friend class OdAnsiString;
+  friend class OdSharedLiteral;
 
   explicit OdString(OdStringBlock* block) noexcept : m_pData(block) {}
 
@@ -248,6 +249,35 @@ inline bool operator==(const OdChar* left, const OdString& right) {
 // Sum over the code units of (index + 1) x unit, each product a wrapping 32-bit integer, summed
 // in double: a check that a text is unchanged.
 double odrxStringChecksum(const OdString& text);
+
+// A counted block over static UTF-16 text that strings share like any other block and never
+// free: its count starts far above any number of sharers, so that no release reaches zero, and
+// any write makes the writer a copy of its own. Constant names that many strings keep (class and
+// variable names) are given without an allocation. Text and block must live as long as the
+// program: static storage of the program, never of a module that is unloaded.
+class OdSharedLiteral {
+public:
+  // `text` is not null (u"" for none).
+  constexpr explicit OdSharedLiteral(const OdChar* text) noexcept
+      : m_block{kSharers, lengthOf(text), lengthOf(text), const_cast<OdChar*>(text), nullptr} {}
+  OdSharedLiteral(const OdSharedLiteral&) = delete;
+  OdSharedLiteral& operator=(const OdSharedLiteral&) = delete;
+
+  // A string sharing the block; the empty string for empty text.
+  OdString string() noexcept;
+  const OdChar* text() const noexcept { return m_block.wide; }
+
+private:
+  static constexpr OdInt32 kSharers = 0x40000000;
+  static constexpr OdInt32 lengthOf(const OdChar* text) {
+    OdInt32 length = 0;
+    while (text[length])
+      ++length;
+    return length;
+  }
+
+  OdStringBlock m_block;
+};
 
 // An OdString over static UTF-16 text that it does not copy or free: constant names are built
 // without allocating. The text must outlive the object. Any write turns it into an ordinary

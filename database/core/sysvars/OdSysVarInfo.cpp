@@ -31,9 +31,11 @@
 #include "runtime/values/OdRoundToInt.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -588,12 +590,30 @@ constexpr bool keysFitAndDiffer() {
 }
 static_assert(keysFitAndDiffer(), "system-variable names are short ASCII names, each once");
 
+// The rows' keys and entries in static storage: the dictionary shares the keys and keeps the
+// entries without an allocation for either.
+template <std::size_t... I>
+constexpr std::array<OdSharedLiteral, kRowCount> makeKeyTexts(std::index_sequence<I...>) {
+  return {OdSharedLiteral(kKeys.keys[I].text)...};
+}
+constinit std::array<OdSharedLiteral, kRowCount> g_keyTexts =
+    makeKeyTexts(std::make_index_sequence<kRowCount>());
+constinit OdStaticRxObject<OdSysVarInfo> g_rowEntries[kRowCount];
+
 // Registers the rows of the groups in `groups` (a bit per group), in key order.
 void registerGroups(unsigned groups) {
+  if (!g_sysVarDictionary)
+    throw OdError(eNotInitializedYet);
   for (const std::uint16_t index : kKeys.order) {
     const SysVarRow& row = kRows[index];
-    if (groups & (1u << row.group))
-      oddbRegisterSysVar(OdString(kKeys.keys[index].text), row.getFn, row.setFn, row.convertFn);
+    if (!(groups & (1u << row.group)))
+      continue;
+    // The functions as the row gives them, whatever an earlier run of the module set.
+    OdSysVarInfo& entry = g_rowEntries[index];
+    entry.getFn = row.getFn;
+    entry.setFn = row.setFn;
+    entry.convertFn = row.convertFn;
+    g_sysVarDictionary->putByKey(g_keyTexts[index].string(), &entry);
   }
 }
 

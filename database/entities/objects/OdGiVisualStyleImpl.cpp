@@ -2,6 +2,7 @@
 
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "graphics/vectorise/variant/OdGiVariant.h"
+#include "graphics/vectorise/visualstyle/OdGiVisualStyleDefaults.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
@@ -140,9 +141,49 @@ OdGiVisualStyleImpl::OdGiVisualStyleImpl() : m_prop54(u"strokes_ogs.tif") {
   m_prop44.setRGB(0, 0, 255);
 }
 
+// The type defaults straight into the members: each call stores what the virtual setter the
+// generic defaults call stores, without a variant per property.
+class OdGiVisualStyleImplWriter {
+public:
+  explicit OdGiVisualStyleImplWriter(OdGiVisualStyleImpl& style) : m_style(style) {}
+  OdGiFaceStyleImpl& face() { return m_style.m_face; }
+  OdGiEdgeStyleImpl& edge() { return m_style.m_edge; }
+  OdGiDisplayStyleImpl& display() { return m_style.m_display; }
+  void setColor(OdInt32 index, OdUInt32 word, OdGiVisualStyle::Operation operation) {
+    m_style.storeColorWord(index, word, operation);
+  }
+  void setValue(OdInt32 index, double value, OdGiVisualStyle::Operation operation) {
+    switch (OdGiVisualStyle::propertyType(index)) {
+    case OdGiVariant::kColor:
+      m_style.storeColorWord(index, static_cast<OdUInt32>(value), operation);
+      return;
+    case OdGiVariant::kBoolean:
+      m_style.storeBoolean(index, value != 0.0);
+      break;
+    case OdGiVariant::kInt:
+      m_style.storeInt(index, static_cast<OdInt32>(value));
+      break;
+    case OdGiVariant::kDouble:
+      m_style.storeDouble(index, value);
+      break;
+    default:
+      // A number is no text: the variant form refuses it.
+      return;
+    }
+    m_style.m_operations[index] = operation;
+  }
+  void setOperation(OdInt32 index, OdGiVisualStyle::Operation operation) {
+    m_style.m_operations[index] = operation;
+  }
+
+private:
+  OdGiVisualStyleImpl& m_style;
+};
+
 bool OdGiVisualStyleImpl::setType(OdInt32 type) {
   try {
-    applyDefaultsForType(type);
+    OdGiVisualStyleImplWriter writer(*this);
+    OdGiVisualStyleDefaults::applyDefaultsForType(writer, type);
   } catch (const OdError&) {
     return false;
   }
@@ -236,112 +277,123 @@ bool OdGiVisualStyleImpl::setProperty(OdInt32 index, const OdGiVariant* value,
   if (!validIndex(index) || !value || value->type() != propertyType(index))
     return false;
   switch (value->type()) {
-  case OdGiVariant::kColor: {
-    OdCmColor color;
-    if (!colorOfWord(value->asColor().color(), color))
-      return false;
-    return setProperty(index, color, operation);
-  }
+  case OdGiVariant::kColor:
+    return storeColorWord(index, value->asColor().color(), operation);
   case OdGiVariant::kString:
     m_prop54 = value->asString();
     break;
   case OdGiVariant::kBoolean:
-    if (index == 24)
-      m_edge.setHidePrecision(value->asBoolean());
-    else
-      *boolField(index) = value->asBoolean();
+    storeBoolean(index, value->asBoolean());
     break;
-  case OdGiVariant::kDouble: {
-    const double number = value->asDouble();
-    switch (index) {
-    case 4:
-      m_face.setOpacityLevel(number, m_face.isFaceModifierFlagSet(OdGiFaceStyle::kOpacity));
-      break;
-    case 5:
-      m_face.setSpecularAmount(number, m_face.isFaceModifierFlagSet(OdGiFaceStyle::kSpecular));
-      break;
-    case 13:
-      m_edge.setCreaseAngle(number);
-      break;
-    case 16:
-      m_edge.setOpacityLevel(number, m_edge.isEdgeModifierFlagSet(OdGiEdgeStyle::kOpacity));
-      break;
-    case 26:
-      m_display.setBrightness(number);
-      break;
-    default:
-      *doubleField(index) = number;
-      break;
-    }
+  case OdGiVariant::kDouble:
+    storeDouble(index, value->asDouble());
     break;
-  }
-  default: {
-    const OdInt32 number = value->asInt();
-    const OdUInt32 bits = static_cast<OdUInt32>(number);
-    switch (index) {
-    case 0:
-      m_face.setLightingModel(number);
-      break;
-    case 1:
-      m_face.setLightingQuality(number);
-      break;
-    case 2:
-      m_face.setFaceColorMode(number);
-      break;
-    case 3:
-      m_face.setFaceModifiers(bits);
-      break;
-    case 7:
-      m_edge.setEdgeModel(number);
-      break;
-    case 8:
-      m_edge.setEdgeStyles(bits);
-      break;
-    case 11:
-      m_edge.setObscuredLinePattern(number);
-      break;
-    case 12:
-      m_edge.setIntersectionLinePattern(number);
-      break;
-    case 14:
-      m_edge.setEdgeModifiers(bits);
-      break;
-    case 17:
-      m_edge.setEdgeWidth(number, m_edge.isEdgeModifierFlagSet(OdGiEdgeStyle::kWidth));
-      break;
-    case 18:
-      m_edge.setJitterAmount(number, m_edge.isEdgeModifierFlagSet(OdGiEdgeStyle::kJitter));
-      break;
-    case 19:
-      m_edge.setOverhangAmount(number, m_edge.isEdgeModifierFlagSet(OdGiEdgeStyle::kOverhang));
-      break;
-    case 21:
-      m_edge.setSilhouetteWidth(static_cast<OdInt16>(number));
-      break;
-    case 22:
-      m_edge.setHaloGap(number, m_edge.isEdgeModifierFlagSet(OdGiEdgeStyle::kHaloGap));
-      break;
-    case 23:
-      m_edge.setIsolines(static_cast<OdUInt16>(number));
-      break;
-    case 25:
-      m_display.setDisplaySettings(bits);
-      break;
-    case 27:
-      m_display.setShadowType(number);
-      break;
-    case 53:
-      m_edge.setWiggleAmount(number, m_edge.isEdgeModifierFlagSet(OdGiEdgeStyle::kWiggle));
-      break;
-    default:
-      *intField(index) = number;
-      break;
-    }
+  default:
+    storeInt(index, value->asInt());
     break;
-  }
   }
   m_operations[index] = operation;
   return true;
+}
+
+bool OdGiVisualStyleImpl::storeColorWord(OdInt32 index, OdUInt32 word, Operation operation) {
+  OdCmColor color;
+  if (!colorOfWord(word, color))
+    return false;
+  return setProperty(index, color, operation);
+}
+
+void OdGiVisualStyleImpl::storeBoolean(OdInt32 index, bool value) {
+  if (index == 24)
+    m_edge.setHidePrecision(value);
+  else
+    *boolField(index) = value;
+}
+
+void OdGiVisualStyleImpl::storeDouble(OdInt32 index, double number) {
+  switch (index) {
+  case 4:
+    m_face.setOpacityLevel(number, m_face.isFaceModifierFlagSet(OdGiFaceStyle::kOpacity));
+    break;
+  case 5:
+    m_face.setSpecularAmount(number, m_face.isFaceModifierFlagSet(OdGiFaceStyle::kSpecular));
+    break;
+  case 13:
+    m_edge.setCreaseAngle(number);
+    break;
+  case 16:
+    m_edge.setOpacityLevel(number, m_edge.isEdgeModifierFlagSet(OdGiEdgeStyle::kOpacity));
+    break;
+  case 26:
+    m_display.setBrightness(number);
+    break;
+  default:
+    *doubleField(index) = number;
+    break;
+  }
+}
+
+void OdGiVisualStyleImpl::storeInt(OdInt32 index, OdInt32 number) {
+  const OdUInt32 bits = static_cast<OdUInt32>(number);
+  switch (index) {
+  case 0:
+    m_face.setLightingModel(number);
+    break;
+  case 1:
+    m_face.setLightingQuality(number);
+    break;
+  case 2:
+    m_face.setFaceColorMode(number);
+    break;
+  case 3:
+    m_face.setFaceModifiers(bits);
+    break;
+  case 7:
+    m_edge.setEdgeModel(number);
+    break;
+  case 8:
+    m_edge.setEdgeStyles(bits);
+    break;
+  case 11:
+    m_edge.setObscuredLinePattern(number);
+    break;
+  case 12:
+    m_edge.setIntersectionLinePattern(number);
+    break;
+  case 14:
+    m_edge.setEdgeModifiers(bits);
+    break;
+  case 17:
+    m_edge.setEdgeWidth(number, m_edge.isEdgeModifierFlagSet(OdGiEdgeStyle::kWidth));
+    break;
+  case 18:
+    m_edge.setJitterAmount(number, m_edge.isEdgeModifierFlagSet(OdGiEdgeStyle::kJitter));
+    break;
+  case 19:
+    m_edge.setOverhangAmount(number, m_edge.isEdgeModifierFlagSet(OdGiEdgeStyle::kOverhang));
+    break;
+  case 21:
+    m_edge.setSilhouetteWidth(static_cast<OdInt16>(number));
+    break;
+  case 22:
+    m_edge.setHaloGap(number, m_edge.isEdgeModifierFlagSet(OdGiEdgeStyle::kHaloGap));
+    break;
+  case 23:
+    m_edge.setIsolines(static_cast<OdUInt16>(number));
+    break;
+  case 25:
+    m_display.setDisplaySettings(bits);
+    break;
+  case 27:
+    m_display.setShadowType(number);
+    break;
+  case 53:
+    m_edge.setWiggleAmount(number, m_edge.isEdgeModifierFlagSet(OdGiEdgeStyle::kWiggle));
+    break;
+  default:
+    *intField(index) = number;
+    break;
+  }
 }
 
 bool OdGiVisualStyleImpl::setProperty(OdInt32 index, const OdCmColorBase& value,

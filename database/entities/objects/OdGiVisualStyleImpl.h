@@ -207,6 +207,15 @@ public:
   static OdRxObjectPtr pseudoConstructor();
 
 private:
+  friend class OdGiVisualStyleImplWriter;
+
+  // The value of a property of that kind, as the variant form stores it, without the operation.
+  void storeBoolean(OdInt32 index, bool value);
+  void storeDouble(OdInt32 index, double value);
+  void storeInt(OdInt32 index, OdInt32 value);
+  // The colour of a packed word with its operation; false for a word no colour takes.
+  bool storeColorWord(OdInt32 index, OdUInt32 word, Operation operation);
+
   // The storage of the properties 28 to 57 but 53, by number.
   bool* boolField(OdInt32 index);
   OdInt32* intField(OdInt32 index);

@@ -21,8 +21,6 @@ OdDbWipeoutVariablesImpl* varsImpl(OdDbObjectImpl* impl) {
 
 } // namespace
 
-const OdChar* const kOdDbWipeoutAppName = u"WipeOut|AutoCAD Express Tool|lumdex@localhost";
-
 OD_RX_DEFINE_CLASS(OdDbWipeoutVariables, OdDbObject, &OdDbWipeoutVariables::pseudoConstructor,
                    .dwgVersion = 23, .maintVersion = 0, .proxyFlags = 0,
                    .dxfName = u"WIPEOUTVARIABLES", .appName = kOdDbWipeoutAppName,

@@ -37,4 +37,5 @@ protected:
 using OdDbWipeoutVariablesPtr = OdSmartPtr<OdDbWipeoutVariables>;
 
 // The application name of the wipeout classes.
-extern const OdChar* const kOdDbWipeoutAppName;
+inline constexpr const OdChar* kOdDbWipeoutAppName =
+    u"WipeOut|AutoCAD Express Tool|lumdex@localhost";

@@ -326,6 +326,12 @@ TEST(SysVarDictionary, UnknownNameIsInvalidInput) {
 TEST(SysVarDictionary, StopRemovesBothKeysAndStartRegistersThemAgain) {
   HeaderFixture fixture;
   const OdRxDictionaryPtr registry = odrxGetSystemRegistry();
+  // A caller changed an entry's functions: the next start gives the row's again.
+  const auto entryOf = [](const OdChar* name) {
+    return static_cast<OdSysVarInfo*>(oddbSysVarDictionary()->getByKey(OdString(name)).get());
+  };
+  entryOf(u"LUNITS")->getFn = nullptr;
+  entryOf(u"LUNITS")->setFn = nullptr;
   oddbUninitSysVarDictionaries();
   EXPECT_EQ(oddbSysVarDictionary(), nullptr);
   EXPECT_FALSE(registry->hasKey(OdString(u"ODDB_SYSVARDICT")));
@@ -335,6 +341,11 @@ TEST(SysVarDictionary, StopRemovesBothKeysAndStartRegistersThemAgain) {
   EXPECT_TRUE(registry->hasKey(OdString(u"ODDB_SYSVARDICT")));
   EXPECT_TRUE(registry->hasKey(OdString(u"ODDB_SETVARDICT")));
   EXPECT_EQ(oddbSysVarDictionary()->entryCount(), 301u);
+  const OdSysVarInfo* lunits = entryOf(u"LUNITS");
+  ASSERT_NE(lunits->getFn, nullptr);
+  ASSERT_NE(lunits->setFn, nullptr);
+  EXPECT_EQ(fixture.database->getSystemVariable(OdString(u"LUNITS"))->getInt16(),
+            fixture.database->getLUNITS());
 }
 
 TEST(SysVarDictionary, DisplayTextConvertsAndFormats) {

@@ -119,8 +119,9 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
     info.variables.reserve(variables->entryCount());
     for (OdRxDictionaryIteratorPtr it = variables->newIterator(kOdRxDictKeyOrder); !it->isDone();
          it->advance()) {
+      // The dictionary holds variable entries only, as the database's own look-ups take it.
       const OdRxObjectPtr entry = it->object();
-      auto* varInfo = dynamic_cast<OdSysVarInfo*>(entry.get());
+      const auto* varInfo = static_cast<const OdSysVarInfo*>(entry.get());
       if (!varInfo || !varInfo->getFn)
         continue;
       try {

@@ -233,11 +233,5 @@ public:
   void setStandardDefaults();
   // Properties 28 to 52 and 55 to 57; the operations of 0 to 27 become 1.
   void setCommonEffectDefaults(bool firstSetting);
-
-private:
-  // Properties 0 to 27 and 53 from `values` (indexed by property, a colour as its packed word)
-  // in the order of the standard defaults.
-  void writeThroughParts(const double* values);
-  void setAllOperations(Operation operation);
 };
 using OdGiVisualStylePtr = OdSmartPtr<OdGiVisualStyle>;

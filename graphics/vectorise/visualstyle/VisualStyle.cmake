@@ -2,6 +2,7 @@
 # bit sets, copying, comparison and the defaults of the style types. Its tests need a storage
 # and live with the graphics system's data container.
 list(APPEND GIVEC_HEADERS
-  visualstyle/OdGiVisualStyle.h)
+  visualstyle/OdGiVisualStyle.h
+  visualstyle/OdGiVisualStyleDefaults.h)
 list(APPEND GIVEC_SOURCES
   visualstyle/OdGiVisualStyle.cpp)

@@ -385,6 +385,48 @@ TEST_F(RxClass, SameNameReplacesTheEntryAndFirstStaysAlive) {
   EXPECT_FALSE(classes->hasKey(OdString(u"TestSquare")));
 }
 
+// A module loaded from a library: its static storage goes with its handle.
+class TestLibraryModule : public TestModule {
+public:
+  void* sysData() override { return this; }
+};
+
+TEST_F(RxClass, NamesStayWithTheProgramAndAreCopiedForALoadedLibrary) {
+  // Linked into the program: the names are the class's static text, found by name as before.
+  const OdRxClass* linked = TestCircle::classDescriptor();
+  const OdChar* staticName = linked->name().wideChars();
+  const OdChar* staticDxfName = linked->dxfClassName().wideChars();
+  const OdChar* staticAppName = linked->applicationName().wideChars();
+  const OdRxDictionaryPtr classes = odrxGetClassDictionary();
+  EXPECT_EQ(classes->getByKey(OdString(u"testcircle")).get(), linked);
+  TestCircle::rxUninit();
+  TestCircle::rxInit();
+  EXPECT_EQ(TestCircle::classDescriptor()->name().wideChars(), staticName);
+  TestCircle::rxUninit();
+
+  // Registered by a loaded library's module: every name is a copy, which outlives the library.
+  const OdRxModulePtr library = OdRxObjectImpl<TestLibraryModule, OdRxModule>::createObject();
+  odrxSetCurrentModule(library.get());
+  TestCircle::rxInit();
+  odrxSetCurrentModule(nullptr);
+  const OdRxClass* loaded = TestCircle::classDescriptor();
+  EXPECT_EQ(loaded->owningModule(), library.get());
+  EXPECT_EQ(classes->getByKey(OdString(u"TESTCIRCLE")).get(), loaded);
+  const OdString name = loaded->name();
+  const OdString dxfName = loaded->dxfClassName();
+  const OdString appName = loaded->applicationName();
+  EXPECT_EQ(name, u"TestCircle");
+  EXPECT_EQ(dxfName, u"CIRCLE");
+  EXPECT_EQ(appName, u"TestApp");
+  EXPECT_NE(name.wideChars(), staticName);
+  EXPECT_NE(dxfName.wideChars(), staticDxfName);
+  EXPECT_NE(appName.wideChars(), staticAppName);
+  const OdString key = classes->keyOf(classes->idOf(OdString(u"TestCircle")));
+  EXPECT_NE(key.wideChars(), staticName);
+  // Gone while its module still lives, as a module's unloading does.
+  TestCircle::rxUninit();
+}
+
 TEST_F(RxClass, ClassesOfAModuleKeepTheirParentAndItsModuleAlive) {
   const OdRxModulePtr parentModule = OdRxObjectImpl<TestModule, OdRxModule>::createObject();
   const OdRxModulePtr childModule = OdRxObjectImpl<TestModule, OdRxModule>::createObject();

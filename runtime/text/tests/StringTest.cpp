@@ -110,6 +110,43 @@ TEST(String, CopyOfALiteralIsAPrivateBlock) {
   EXPECT_EQ(appended, u"Defpoints!");
 }
 
+constinit OdSharedLiteral g_sharedName(u"AcDbLine");
+
+TEST(String, SharedLiteralIsSharedByEveryCopyAndNeverFreed) {
+  // However many strings share the block and go, the static text stays theirs.
+  for (int round = 0; round < 3; ++round) {
+    const OdString first = g_sharedName.string();
+    const OdString copy(first);
+    OdString assigned(u"old");
+    assigned = copy;
+    for (const OdString* text : {&first, &copy, static_cast<const OdString*>(&assigned)}) {
+      EXPECT_EQ(text->wideChars(), g_sharedName.text());
+      EXPECT_EQ(*text, u"AcDbLine");
+      EXPECT_EQ(text->length(), 8);
+    }
+    EXPECT_STREQ(first.ansiChars(), "AcDbLine");
+  }
+
+  // Every kind of write goes to a copy of its own.
+  OdString changed = g_sharedName.string();
+  changed.setCharAt(0, u'O');
+  OdString appended = g_sharedName.string();
+  appended += u"_X";
+  OdString upper = g_sharedName.string();
+  upper.convertToUpper();
+  OdString buffered = g_sharedName.string();
+  buffered.writableBuffer(4)[1] = u'd';
+  EXPECT_EQ(changed, u"OcDbLine");
+  EXPECT_EQ(appended, u"AcDbLine_X");
+  EXPECT_EQ(upper, u"ACDBLINE");
+  EXPECT_EQ(buffered, u"AdDbLine");
+  EXPECT_EQ(std::u16string(g_sharedName.text()), u"AcDbLine");
+  EXPECT_EQ(g_sharedName.string(), u"AcDbLine");
+
+  static constinit OdSharedLiteral empty(u"");
+  EXPECT_TRUE(empty.string().isEmpty());
+}
+
 TEST(String, LiteralWritesGoToAPrivateCopy) {
   static const OdChar text[] = u"ACAD";
   OdLiteralString literal(text);

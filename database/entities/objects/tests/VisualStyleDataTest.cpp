@@ -6,7 +6,9 @@
 
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
+#include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +233,54 @@ TEST_F(VisualStyleData, TypesConfigureTheirValues) {
   jitterOff->setType(OdGiVisualStyle::kJitterOff);
   for (OdInt32 index = 0; index < OdGiVisualStyle::kPropertyCount; ++index)
     EXPECT_EQ(jitterOff->propertyOperation(index), index == 14 ? 2 : 0) << index;
+}
+
+// Every property changed from its initial value, with operation 2.
+void changeEveryProperty(OdGiVisualStyle& style) {
+  for (OdInt32 index = 0; index < OdGiVisualStyle::kPropertyCount; ++index) {
+    switch (OdGiVisualStyle::propertyType(index)) {
+    case OdGiVariant::kBoolean:
+      style.setProperty(index, numberOf(style, index) == 0.0, Op(2));
+      break;
+    case OdGiVariant::kInt:
+      style.setProperty(index, OdInt32(7), Op(2));
+      break;
+    case OdGiVariant::kDouble:
+      style.setProperty(index, 0.25, Op(2));
+      break;
+    case OdGiVariant::kColor:
+      style.setProperty(index, OdCmPackedColor(0xC2123456u), Op(2));
+      break;
+    default:
+      style.setProperty(index, OdString(u"x.tif"), Op(2));
+      break;
+    }
+  }
+}
+
+TEST_F(VisualStyleData, TypesStoreWhatTheGenericDefaultsStore) {
+  // The storage's own setType against the defaults written through the virtual setters, from the
+  // initial values and from a style whose every property and modifier bit was changed.
+  for (const bool changed : {false, true}) {
+    for (OdInt32 type = -1; type <= 33; ++type) {
+      SCOPED_TRACE(testing::Message() << "type " << type << (changed ? " over changes" : ""));
+      const auto direct = OdRxObjectImpl<OdGiVisualStyleImpl>::createObject();
+      const auto generic = OdRxObjectImpl<OdGiVisualStyleImpl>::createObject();
+      if (changed) {
+        changeEveryProperty(*direct);
+        changeEveryProperty(*generic);
+      }
+      ASSERT_TRUE(direct->isEqualTo(*generic));
+      EXPECT_TRUE(direct->setType(type));
+      generic->OdGiVisualStyle::applyDefaultsForType(type);
+      generic->setTypeOnly(type);
+      EXPECT_TRUE(direct->isEqualTo(*generic));
+      for (OdInt32 index = 0; index < OdGiVisualStyle::kPropertyCount; ++index) {
+        EXPECT_EQ(numberOf(*direct, index), numberOf(*generic, index)) << index;
+        EXPECT_EQ(direct->propertyOperation(index), generic->propertyOperation(index)) << index;
+      }
+    }
+  }
 }
 
 TEST_F(VisualStyleData, ClassesAreRegisteredOnce) {
