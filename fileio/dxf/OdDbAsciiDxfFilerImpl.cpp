@@ -16,11 +16,16 @@
 #include "runtime/text/OdDToStr.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 OD_RX_DEFINE_CLASS(OdDbAsciiDxfFilerImpl, OdDbCommonDxfFilerImpl, nullptr)
 
@@ -38,6 +43,71 @@ bool isBlank(char c) {
 // Whether the byte ends a line (most bytes are above CR and need one comparison).
 bool endsLine(char c) {
   return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n');
+}
+
+// The bytes of the end of a line that ends in `end` followed by `next`: CR LF and LF CR end one
+// line, CR CR and LF LF two.
+std::size_t lineEndLength(char end, char next) {
+  return (next == '\r' || next == '\n') && next != end ? 2 : 1;
+}
+
+// The index of the first CR or LF of [data, data + limit), else `limit`. Eight bytes at a time: a
+// byte below 14 marks its word (the first mark is exact, later ones may be false), and the marked
+// bytes are looked at one by one.
+inline std::size_t lineLength(const char* data, std::size_t limit) {
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    for (; at + 8 <= limit; at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data + at, sizeof word);
+      for (std::uint64_t marks = (word - kOnes * ('\r' + 1)) & ~word & kHighBits; marks;
+           marks &= marks - 1) {
+        const std::size_t index = at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        if (endsLine(data[index]))
+          return index;
+      }
+    }
+  }
+  while (at < limit && !endsLine(data[at]))
+    ++at;
+  return at;
+}
+
+// The bytes lineEndsOf16 looks at.
+constexpr std::size_t kLineEndWindow = 16;
+
+// A bit for each CR and LF of the 16 bytes at `data`, the first byte's lowest.
+inline OdUInt32 lineEndsOf16(const char* data) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+  return static_cast<OdUInt32>(_mm_movemask_epi8(ends));
+#else
+  OdUInt32 ends = 0;
+  for (std::size_t i = 0; i < kLineEndWindow; ++i)
+    ends |= endsLine(data[i]) ? OdUInt32(1) << i : 0;
+  return ends;
+#endif
+}
+
+// The code of a code line of three columns, the common form ("  0", " 10", "100"); false for
+// any other three bytes.
+inline bool parseThreeColumnCode(const char* line, int& code) {
+  const unsigned last = static_cast<unsigned char>(line[2] - '0');
+  const unsigned middle = static_cast<unsigned char>(line[1] - '0');
+  const unsigned first = static_cast<unsigned char>(line[0] - '0');
+  if (last < 10 && line[0] == ' ' && line[1] == ' ') {
+    code = static_cast<int>(last);
+    return true;
+  }
+  if (last < 10 && middle < 10 && (line[0] == ' ' || first < 10)) {
+    code = static_cast<int>((first < 10 ? first * 100 : 0) + middle * 10 + last);
+    return true;
+  }
+  return false;
 }
 
 // Powers of ten that doubles hold exactly.
@@ -123,14 +193,9 @@ std::string_view OdDbAsciiDxfFilerImpl::readLine(std::size_t maxLength) {
     const char* data = m_buffer.data();
     const std::size_t available = m_buffer.available();
     const std::size_t scan = std::min(available, maxLength);
-    std::size_t length = 0;
-    while (length < scan && !endsLine(data[length]))
-      ++length;
+    const std::size_t length = lineLength(data, scan);
     if (length < scan && length + 1 < available) {
-      // CR LF and LF CR end one line; CR CR and LF LF two.
-      const char end = data[length];
-      const char next = data[length + 1];
-      m_buffer.advance(length + ((next == '\r' || next == '\n') && next != end ? 2 : 1));
+      m_buffer.advance(length + lineEndLength(data[length], data[length + 1]));
       return std::string_view(data, length);
     }
     if (length == maxLength && length < available) {
@@ -148,9 +213,7 @@ std::string_view OdDbAsciiDxfFilerImpl::readLineAcrossBlocks(std::size_t maxLeng
   while (hasByte()) {
     const char* data = m_buffer.data();
     const std::size_t scan = std::min(m_buffer.available(), maxLength - m_lineCopy.size());
-    std::size_t length = 0;
-    while (length < scan && data[length] != '\r' && data[length] != '\n')
-      ++length;
+    const std::size_t length = lineLength(data, scan);
     m_lineCopy.append(data, length);
     m_buffer.advance(length);
     if (length < scan) {
@@ -170,29 +233,28 @@ std::string_view OdDbAsciiDxfFilerImpl::readLineAcrossBlocks(std::size_t maxLeng
 }
 
 bool OdDbAsciiDxfFilerImpl::parseCode(std::string_view line, int& code) {
-  std::size_t at = 0;
-  while (at < line.size() && isBlank(line[at]))
+  if (line.size() == 3 && parseThreeColumnCode(line.data(), code))
+    return true;
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  while (at != end && isBlank(*at))
     ++at;
-  std::size_t digits = 0;
-  while (at + digits < line.size() && line[at + digits] >= '0' && line[at + digits] <= '9')
-    ++digits;
+  const char* const first = at;
+  OdUInt32 value = 0;
+  for (; at != end && static_cast<unsigned char>(*at - '0') < 10 && at - first < 6; ++at)
+    value = value * 10 + static_cast<OdUInt32>(*at - '0');
+  const std::ptrdiff_t digits = at - first;
   if (digits == 0 || digits > 5)
     return false;
   // Blanks may follow the digits; anything else makes the line no code.
-  for (std::size_t rest = at + digits; rest < line.size(); ++rest) {
-    if (!isBlank(line[rest]))
+  for (; at != end; ++at) {
+    if (!isBlank(*at))
       return false;
   }
   // The ten-thousands digit adds 0, 10000, 20000 or 30000 only; the sum wraps in 16 bits.
-  static constexpr OdUInt16 kTenThousands[10] = {0, 10000, 20000, 30000, 0, 0, 0, 0, 0, 0};
-  const char* first = line.data() + at;
-  const std::size_t lead = digits == 5 ? 1 : 0;
-  OdUInt16 sum = 0;
-  for (std::size_t i = lead; i < digits; ++i)
-    sum = static_cast<OdUInt16>(sum * 10 + (first[i] - '0'));
-  if (lead)
-    sum = static_cast<OdUInt16>(sum + kTenThousands[first[0] - '0']);
-  code = static_cast<OdInt16>(sum);
+  if (digits == 5 && *first >= '4')
+    value -= static_cast<OdUInt32>(*first - '0') * 10000;
+  code = static_cast<OdInt16>(static_cast<OdUInt16>(value));
   return true;
 }
 
@@ -244,6 +306,41 @@ bool OdDbAsciiDxfFilerImpl::resyncAfter(OdUInt64 position) {
   return true;
 }
 
+bool OdDbAsciiDxfFilerImpl::readGroupInBlock(int& code) {
+  if (!m_buffer.holdsByte())
+    return false;
+  // As readLine reads the two lines, when both lie in the block with their ends and the byte
+  // after each; anything else (a code line that is no code among it) is left to readLine.
+  const char* data = m_buffer.data();
+  const std::size_t available = m_buffer.available();
+  // Most groups are shorter than 16 bytes: the line ends of their first 16 bytes give both lines.
+  OdUInt32 ends = available >= kLineEndWindow ? lineEndsOf16(data) : 0;
+  const std::size_t codeLength = ends ? static_cast<std::size_t>(std::countr_zero(ends))
+                                      : lineLength(data, std::min(available, kCodeLineLength));
+  if (codeLength >= kCodeLineLength || codeLength + 1 >= available)
+    return false;
+  if (!(codeLength == 3 && parseThreeColumnCode(data, code)) &&
+      !parseCode(std::string_view(data, codeLength), code))
+    return false;
+  const std::size_t valueStart = codeLength + lineEndLength(data[codeLength], data[codeLength + 1]);
+  ends = valueStart < kLineEndWindow ? ends >> valueStart : 0;
+  std::size_t valueEnd = 0;
+  if (ends)
+    valueEnd = valueStart + static_cast<std::size_t>(std::countr_zero(ends));
+  else if (valueStart < kLineEndWindow && available >= kLineEndWindow)
+    valueEnd = kLineEndWindow + lineLength(data + kLineEndWindow, available - kLineEndWindow);
+  else
+    valueEnd = valueStart + lineLength(data + valueStart, available - valueStart);
+  if (valueEnd + 1 >= available)
+    return false;
+  m_groupStart = m_buffer.heldPosition();
+  m_groupStartLine = m_lineCount;
+  m_lineCount += 2;
+  m_value = std::string_view(data + valueStart, valueEnd - valueStart);
+  m_buffer.advance(valueEnd + lineEndLength(data[valueEnd], data[valueEnd + 1]));
+  return true;
+}
+
 void OdDbAsciiDxfFilerImpl::readGroup() {
   // After a code line that was refused, it is not known whether its value line follows: reading
   // goes on at the next record.
@@ -255,18 +352,20 @@ void OdDbAsciiDxfFilerImpl::readGroup() {
     }
   }
   for (;;) {
-    m_groupStart = tell();
-    m_groupStartLine = m_lineCount;
-    m_value = readLine(kCodeLineLength);
-    ++m_lineCount;
     int code = 0;
-    if (!parseCode(m_value, code)) {
-      m_invalidCodeLine = m_lineCount;
-      m_resync = true;
-      throw OdError(eInvalidGroupCode);
+    if (!readGroupInBlock(code)) {
+      m_groupStart = tell();
+      m_groupStartLine = m_lineCount;
+      m_value = readLine(kCodeLineLength);
+      ++m_lineCount;
+      if (!parseCode(m_value, code)) {
+        m_invalidCodeLine = m_lineCount;
+        m_resync = true;
+        throw OdError(eInvalidGroupCode);
+      }
+      m_value = readLine(kNoLimit);
+      ++m_lineCount;
     }
-    m_value = readLine(kNoLimit);
-    ++m_lineCount;
     if (code == 999)
       continue;
     m_code = static_cast<OdInt16>(code);
@@ -294,24 +393,50 @@ void OdDbAsciiDxfFilerImpl::pushBackItem() {
 bool OdDbAsciiDxfFilerImpl::valueIsPlainText() const {
   // Seven-bit text without carets, NULs or (in code-page text) the backslash of an escape reads
   // as its bytes.
-  const bool utf8 = textIsUtf8();
+  bool backslash = false;
   for (const char c : m_value) {
     const auto unit = static_cast<unsigned char>(c);
-    if (unit == 0 || unit >= 0x80 || unit == '^' || (unit == '\\' && !utf8))
+    if (unit == 0 || unit >= 0x80 || unit == '^')
       return false;
+    backslash = backslash || unit == '\\';
   }
-  return true;
+  return !backslash || textIsUtf8();
 }
 
 void OdDbAsciiDxfFilerImpl::readString(OdString& value) {
+  // Short texts come again (record, layer and style names): a text read lately is shared. Only
+  // texts whose bytes read as themselves in code-page and UTF-8 text alike (no backslash) are
+  // kept, so bytes equal to one are such bytes too.
+  const std::size_t length = m_value.size();
+  OdString* recent = nullptr;
+  if (length - 1 < kRecentTextLength) {
+    const auto first = static_cast<unsigned char>(m_value[0]);
+    const auto last = static_cast<unsigned char>(m_value[length - 1]);
+    recent = &m_recentTexts[(length * 7 + first * 3 + last) % kRecentTexts];
+    if (static_cast<std::size_t>(recent->length()) == length) {
+      const OdChar* units = recent->wideChars();
+      std::size_t i = 0;
+      while (i < length && units[i] == static_cast<OdChar>(static_cast<unsigned char>(m_value[i])))
+        ++i;
+      if (i == length) {
+        value = *recent;
+        return;
+      }
+    }
+  }
   if (valueIsPlainText()) {
-    if (m_value.empty()) {
+    if (length == 0) {
       value.makeEmpty();
       return;
     }
-    OdChar* units = value.writableBufferSetLength(static_cast<int>(m_value.size()));
-    for (std::size_t i = 0; i < m_value.size(); ++i)
+    OdChar* units = value.writableBufferSetLength(static_cast<int>(length));
+    bool backslash = false;
+    for (std::size_t i = 0; i < length; ++i) {
       units[i] = static_cast<OdChar>(static_cast<unsigned char>(m_value[i]));
+      backslash = backslash || units[i] == u'\\';
+    }
+    if (recent && !backslash)
+      *recent = value;
     return;
   }
   decodeText(m_value.data(), m_value.size(), m_wide);
@@ -327,16 +452,38 @@ bool OdDbAsciiDxfFilerImpl::valueNamesRecord() {
 }
 
 bool OdDbAsciiDxfFilerImpl::valueEquals(const OdString& text) {
-  if (!valueIsPlainText())
-    return OdDbCommonDxfFilerImpl::valueEquals(text);
+  // Plain bytes are their own code units: a plain byte that differs from the text's unit at its
+  // place, or the text's end before it, decides. Any other byte is left to the decoded text.
   const OdChar* units = text.wideChars();
-  if (static_cast<std::size_t>(text.length()) != m_value.size())
-    return false;
-  for (std::size_t i = 0; i < m_value.size(); ++i) {
-    if (units[i] != static_cast<OdChar>(static_cast<unsigned char>(m_value[i])))
+  const std::size_t length = static_cast<std::size_t>(text.length());
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Eight bytes at a time while they are plain.
+  if (m_value.size() == length) {
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= length; i += 8) {
+      const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m_value.data() + i));
+      const __m128i special =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), bytes),
+                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('^')),
+                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+      if (_mm_movemask_epi8(special) & 0xFF)
+        break;
+      const __m128i wide = _mm_unpacklo_epi8(bytes, zero);
+      const __m128i expected = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, expected)) != 0xFFFF)
+        return false;
+    }
+  }
+#endif
+  for (; i < m_value.size(); ++i) {
+    const auto unit = static_cast<unsigned char>(m_value[i]);
+    if (unit == 0 || unit >= 0x80 || unit == '^' || unit == '\\')
+      return OdDbCommonDxfFilerImpl::valueEquals(text);
+    if (i >= length || units[i] != static_cast<OdChar>(unit))
       return false;
   }
-  return true;
+  return m_value.size() == length;
 }
 
 OdInt64 OdDbAsciiDxfFilerImpl::parseInteger() const {
@@ -376,44 +523,48 @@ double OdDbAsciiDxfFilerImpl::parseDouble() const {
   // correctly rounding parser.
   constexpr std::size_t kPlainDigits = 300;
   constexpr std::size_t kExactDigits = 15;
-  std::size_t at = 0;
-  while (at < line.size() && isBlank(line[at]))
-    ++at;
+  const char* next = line.data();
+  const char* const end = next + line.size();
+  while (next != end && isBlank(*next))
+    ++next;
   bool negative = false;
-  if (at < line.size() && (line[at] == '-' || line[at] == '+'))
-    negative = line[at++] == '-';
-  const std::size_t first = at;
-  std::size_t digits = 0;
-  std::size_t fraction = 0;
+  if (next != end && (*next == '-' || *next == '+'))
+    negative = *next++ == '-';
+  const char* const firstDigit = next;
   // Wraps past 19 digits; used only up to kExactDigits.
   std::uint64_t mantissa = 0;
-  const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
-  for (; at < line.size() && isDigit(line[at]); ++at, ++digits)
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(line[at] - '0');
-  if (at < line.size() && line[at] == '.') {
-    for (++at; at < line.size() && isDigit(line[at]); ++at, ++digits, ++fraction)
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(line[at] - '0');
+  const auto digitOf = [](char c) { return static_cast<unsigned char>(c - '0'); };
+  for (; next != end && digitOf(*next) < 10; ++next)
+    mantissa = mantissa * 10 + digitOf(*next);
+  std::size_t digits = static_cast<std::size_t>(next - firstDigit);
+  std::size_t fraction = 0;
+  if (next != end && *next == '.') {
+    const char* const firstFraction = ++next;
+    for (; next != end && digitOf(*next) < 10; ++next)
+      mantissa = mantissa * 10 + digitOf(*next);
+    fraction = static_cast<std::size_t>(next - firstFraction);
+    digits += fraction;
   }
-  const std::size_t numberEnd = at;
-  while (at < line.size() && isBlank(line[at]))
-    ++at;
-  if (digits > 0 && digits <= kExactDigits && at == line.size()) {
+  const char* const numberEnd = next;
+  while (next != end && isBlank(*next))
+    ++next;
+  if (digits > 0 && digits <= kExactDigits && next == end) {
     const double value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction];
     return negative ? -value : value;
   }
-  if (digits > 0 && digits <= kPlainDigits && at == line.size()) {
+  if (digits > 0 && digits <= kPlainDigits && next == end) {
     double value = 0.0;
-    const auto result = std::from_chars(line.data() + first, line.data() + numberEnd, value);
-    if (result.ec == std::errc() && result.ptr == line.data() + numberEnd)
+    const auto result = std::from_chars(firstDigit, numberEnd, value);
+    if (result.ec == std::errc() && result.ptr == numberEnd)
       return negative ? -value : value;
   }
   const std::string text(line);
-  const char* end = nullptr;
-  const double value = odrxStrToD(text.c_str(), &end);
+  const char* parsed = nullptr;
+  const double value = odrxStrToD(text.c_str(), &parsed);
   const char* last = text.c_str() + text.size();
-  while (end && end != last && isBlank(*end))
-    ++end;
-  if (!end || end != last)
+  while (parsed && parsed != last && isBlank(*parsed))
+    ++parsed;
+  if (!parsed || parsed != last)
     reportBadValue(line.data(), line.size(), u"no number", u"read as far as it is one");
   return value;
 }

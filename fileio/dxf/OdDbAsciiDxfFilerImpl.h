@@ -41,6 +41,13 @@ public:
   int nextItem() override;
   void pushBackItem() override;
   void dxfHookB() override {}
+  // The look-ahead of the common filer, without its two virtual calls a look.
+  bool atEndOfObject() override { return peekCode() == 0; }
+  bool atSubclassDataEnd() override {
+    const int code = peekCode();
+    return code == 0 || code == 100 || code == 1001;
+  }
+  bool atExtendedData() override { return peekCode() == 1001; }
   bool resyncAfter(OdUInt64 position) override;
   bool valueNamesRecord() override;
 
@@ -111,6 +118,17 @@ private:
   std::string_view readLine(std::size_t maxLength);
   std::string_view readLineAcrossBlocks(std::size_t maxLength);
   void readGroup();
+  // The code of the next group, which stays pending (nextItem and pushBackItem in one).
+  int peekCode() {
+    if (!m_pending) {
+      readGroup();
+      noteGroupRead(m_code);
+    }
+    m_pending = true;
+    return m_code;
+  }
+  // Reads the next group when its two lines lie in the block held; false, nothing read, else.
+  bool readGroupInBlock(int& code);
   // Whether the group opens a record (group 0 naming one) or a header variable (group 9 "$...").
   static bool opensRecord(int code, std::string_view value);
   // Passes over lines up to a group that opens a record or a header variable, and makes that
@@ -150,6 +168,10 @@ private:
   double m_zeroThreshold;
   std::string m_scratch;
   std::vector<OdChar> m_wide;
+  // Plain texts read lately, shared by the strings readString gives while they are the same.
+  static constexpr std::size_t kRecentTexts = 16;
+  static constexpr std::size_t kRecentTextLength = 32;
+  OdString m_recentTexts[kRecentTexts];
   // The start of the current group and the line count before it.
   OdUInt64 m_groupStart = 0;
   OdUInt64 m_groupStartLine = 0;

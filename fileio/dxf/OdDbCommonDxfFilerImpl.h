@@ -61,6 +61,8 @@ public:
   // another name and that no later ask took ("line 12: group 100 holds \"AcDbX\", not
   // \"AcDbY\""); empty when there is none.
   const OdString& strayMarker() const;
+  // Whether that marker is noted and holds this name.
+  bool strayMarkerIs(const OdChar* name) const { return m_strayNoted && m_strayName == name; }
 
   // Decimal places of the reals written (16 at the start); -1 on a writer means this one.
   virtual int precision() const;

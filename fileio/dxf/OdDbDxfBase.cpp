@@ -4,7 +4,9 @@
 #include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "fileio/dxf/OdDbCommonDxfFilerImpl.h"
 #include "fileio/dxf/OdDbDxfLoaderImpl.h"
@@ -278,6 +280,40 @@ OdResult OdDbDxfInsert::readDxfFields(OdDbDxfFiler* filer) {
   return eOk;
 }
 
+OdResult OdDbDxfInsert::readDxf(OdDbDxfFiler* filer) {
+  auto* dxf = dynamic_cast<OdDbCommonDxfFilerImpl*>(filer);
+  if (!dxf || filer->dwgVersion() <= OdDb::kAC1009 || filer->filerType() == OdDb::kBagFiler)
+    return OdDbDxfBase::readDxf(filer);
+  requireOpenForWrite();
+  OdUInt64 position = 0;
+  OdUInt64 line = 0;
+  dxf->restorePoint(position, line);
+  // From the record's groups as the filer gives them on a fresh start (a group looked at ahead
+  // is read again, marker notes and all).
+  dxf->restore(position, line);
+  setKind(0);
+  createEntity();
+  if (target()->getRxClass() != OdDbBlockReference::classDescriptor())
+    return OdDbDxfBase::readDxf(filer);
+  const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(target());
+  transferIdentityTo(reference.get());
+  // The record alone first: the block reference's reader leaves a multiple insert's marker
+  // stray, and the records after it are then the multiple insert's to read.
+  const OdResult result = reference->OdDbEntity::readDxf(filer);
+  if (result == eOk && dxf->strayMarkerIs(u"AcDbMInsertBlock")) {
+    dxf->restore(position, line);
+    dxf->clearMissedSubclassMarker();
+    setKind(1);
+    createEntity();
+    OdDbEntity* insert = target();
+    reference->transferIdentityTo(insert);
+    return insert->readDxf(filer);
+  }
+  if (result != eOk)
+    return result;
+  return OdDbBlockReferenceImpl::getImpl(reference.get())->readDxfSequence(reference.get(), filer);
+}
+
 OdResult OdDbDxfInsert::readDxfFieldsR12(OdDbDxfFiler* filer) {
   readOldRecord(filer, [&](int code) {
     if (code != 70 && code != 71)
@@ -304,6 +340,45 @@ OdResult OdDbDxfDimension::readDxfFields(OdDbDxfFiler* filer) {
   if (filer->atSubclassData(OdLiteralString(u"AcDbDimension")))
     setKind(kindOfSubclass(filer, kind(), /*firstOnly=*/true));
   return eOk;
+}
+
+OdResult OdDbDxfDimension::readDxf(OdDbDxfFiler* filer) {
+  auto* dxf = dynamic_cast<OdDbCommonDxfFilerImpl*>(filer);
+  auto* loader = dynamic_cast<OdDbDxfLoaderImpl*>(filer->controller());
+  if (!dxf || !loader || filer->dwgVersion() <= OdDb::kAC1009 ||
+      filer->filerType() == OdDb::kBagFiler)
+    return OdDbDxfBase::readDxf(filer);
+  requireOpenForWrite();
+  OdUInt64 position = 0;
+  OdUInt64 line = 0;
+  dxf->restorePoint(position, line);
+  dxf->restore(position, line);
+  const OdInt16 guess = loader->lastDimensionKind();
+  setKind(guess);
+  if (!createEntity())
+    return OdDbDxfBase::readDxf(filer);
+  const OdDbEntityPtr first = target();
+  OdDbDimensionImpl* firstImpl = OdDbDimensionImpl::getImpl(OdDbDimension::cast(first).get());
+  firstImpl->m_stopAtOtherKind = true;
+  transferIdentityTo(first.get());
+  const OdResult result = first->readDxf(filer);
+  firstImpl->m_stopAtOtherKind = false;
+  const OdInt16 kindRead = firstImpl->m_dxfKindRead;
+  if (kindRead == guess)
+    return result;
+  // Another kind: its own class reads the record again; a kind that names none fails as before,
+  // with the record's id back on this wrapper.
+  dxf->restore(position, line);
+  dxf->clearMissedSubclassMarker();
+  setKind(kindRead);
+  if (!createEntity()) {
+    first->transferIdentityTo(this);
+    return eBadDxfSequence;
+  }
+  loader->setLastDimensionKind(kindRead);
+  OdDbEntity* entity = target();
+  first->transferIdentityTo(entity);
+  return entity->readDxf(filer);
 }
 
 bool OdDbDxfDimension::createEntity() {

@@ -4,7 +4,9 @@
 // (block reference or multiple insert) and DIMENSION (the seven dimension kinds). The loader
 // makes a wrapper for such a record; the wrapper reads the record once to learn the kind (from
 // subclass markers from release 17 on, from group 70 before), creates the real entity, hands it
-// the record's id and lets it read the same record again. A wrapper never stays in a drawing.
+// the record's id and lets it read the same record again (INSERT and DIMENSION records of release
+// 13 on are read at once by the likely kind, see their wrappers). A wrapper never stays in a
+// drawing.
 
 #include "database/entities/base/OdDbEntity.h"
 
@@ -77,6 +79,9 @@ class OdDbDxfInsert : public OdDbDxfBase {
   OD_DB_DECLARE_CLASS(OdDbDxfInsert)
 
 public:
+  // From release 13 on a block reference reads the record at once; a multiple insert stops that
+  // read at its subclass marker and is read again as one. Older files as the base reads them.
+  OdResult readDxf(OdDbDxfFiler* filer) override;
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
   // Kind 1 at the first group 70 or 71.
   OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
@@ -92,6 +97,10 @@ class OdDbDxfDimension : public OdDbDxfBase {
   OD_DB_DECLARE_CLASS(OdDbDxfDimension)
 
 public:
+  // From release 13 on the dimension of the kind the loader read last reads the record at once;
+  // a record of another kind stops that read after its "AcDbDimension" subclass and is read
+  // again by its own kind. Older files as the base reads them.
+  OdResult readDxf(OdDbDxfFiler* filer) override;
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
   bool createEntity() override;
 

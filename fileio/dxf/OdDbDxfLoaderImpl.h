@@ -99,6 +99,9 @@ public:
   OdRxClass* findClass(const OdString& name) const;
   // Adds the name, or gives it another class.
   void setClassForDxfName(const OdString& name, OdRxClass* objectClass);
+  // The kind of the last DIMENSION record read (0 before any): the likely kind of the next.
+  OdInt16 lastDimensionKind() const { return m_lastDimensionKind; }
+  void setLastDimensionKind(OdInt16 kind) { m_lastDimensionKind = kind; }
 
   // Learns release, handle seed and the HEADER's position (and line) from a HEADER that comes
   // first; changes an out value only when the file gives it.
@@ -269,6 +272,7 @@ private:
   // Stubs that held objects before the sections were read: a record may read into those.
   std::unordered_set<const OdDbStub*> m_preexisting;
   bool m_sectionsStarted = false;
+  OdInt16 m_lastDimensionKind = 0;
   // Whether a record became a proxy: only then do the proxies' references need a walk of the
   // drawing after the read.
   bool m_proxyRead = false;

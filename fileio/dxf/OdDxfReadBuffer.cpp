@@ -10,7 +10,7 @@ void OdDxfReadBuffer::sync(OdStreamBuf* stream) {
     return;
   m_start = stream->tell();
   m_streamLength = stream->length();
-  m_bytes.clear();
+  m_count = 0;
   m_position = 0;
   m_valid = true;
 }
@@ -28,7 +28,7 @@ void OdDxfReadBuffer::seek(OdStreamBuf* stream, OdInt64 offset, OdInt32 origin) 
   if (target < 0)
     throw OdError(eInvalidInput);
   const OdUInt64 position = static_cast<OdUInt64>(target);
-  if (m_valid && position >= m_start && position <= m_start + m_bytes.size()) {
+  if (m_valid && position >= m_start && position <= m_start + m_count) {
     m_position = static_cast<std::size_t>(position - m_start);
     return;
   }
@@ -38,18 +38,20 @@ void OdDxfReadBuffer::seek(OdStreamBuf* stream, OdInt64 offset, OdInt32 origin) 
 
 bool OdDxfReadBuffer::hasByte(OdStreamBuf* stream) {
   sync(stream);
-  if (m_position < m_bytes.size())
+  if (m_position < m_count)
     return true;
-  m_start += m_bytes.size();
+  m_start += m_count;
   m_position = 0;
-  m_bytes.clear();
+  m_count = 0;
   if (m_start >= m_streamLength)
     return false;
   const std::size_t count =
       static_cast<std::size_t>(std::min<OdUInt64>(kBlockSize, m_streamLength - m_start));
   stream->seek(static_cast<OdInt64>(m_start), OdSeek::kFromStart);
-  m_bytes.resize(count);
+  if (m_bytes.size() < count)
+    m_bytes.resize(count);
   stream->getBytes(m_bytes.data(), static_cast<OdUInt32>(count));
+  m_count = count;
   return true;
 }
 

@@ -27,10 +27,10 @@ public:
   // Whether a byte is left to read, reading the next block when the held ones are read.
   bool hasByte(OdStreamBuf* stream);
   // Whether the held bytes have one left (hasByte without the stream, for the bytes of a block).
-  bool holdsByte() const { return m_valid && m_position < m_bytes.size(); }
+  bool holdsByte() const { return m_valid && m_position < m_count; }
   // The bytes held from the next one on (after hasByte answered true).
   const char* data() const { return m_bytes.data() + m_position; }
-  std::size_t available() const { return m_bytes.size() - m_position; }
+  std::size_t available() const { return m_count - m_position; }
   void advance(std::size_t count) { m_position += count; }
   // The bytes of the stream after the next one to read, the held ones included.
   OdUInt64 bytesLeft(OdStreamBuf* stream);
@@ -38,7 +38,10 @@ public:
 private:
   void sync(OdStreamBuf* stream);
 
+  // The block's room, of which the first m_count bytes are held (kept between blocks, so that a
+  // block is only copied in).
   std::vector<char> m_bytes;
+  std::size_t m_count = 0;
   // Stream position of m_bytes[0]; the next byte is m_bytes[m_position].
   OdUInt64 m_start = 0;
   std::size_t m_position = 0;

@@ -647,11 +647,30 @@ void OdDbObject::onReappended(const OdDbObject*) {}
 void OdDbObject::onObjectClosed(const OdDbObjectId&) {}
 void OdDbObject::onModifiedGraphics(const OdDbObject*) {}
 
+namespace {
+
+constexpr OdUInt32 kNotInPlace = OdDbStub::kRedirected | OdDbStub::kLoadPending |
+                                 OdDbStub::kConversionPending | OdDbStub::kBeingLoaded |
+                                 OdDbStub::kPermanentlyErased;
+
+} // namespace
+
+bool oddbObjectsInPlace(const OdDbDatabase* database) {
+  if (!database || OdRxOverrule::isOverruling())
+    return false;
+  const OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
+  return dbImpl->threadingMode() == 0 && !dbImpl->m_mtLoadingActive.load();
+}
+
+const OdDbObject* oddbObjectInPlaceOf(const OdDbObjectId& id, const OdDbDatabase* database) {
+  const OdDbStub* stub = id.stub();
+  if (!stub || !stub->object() || stub->hasFlag(kNotInPlace) || stub->database() != database)
+    return nullptr;
+  return static_cast<const OdDbObject*>(stub->object());
+}
+
 const OdDbObject* oddbObjectInPlace(const OdDbObjectId& id) {
   const OdDbStub* stub = id.stub();
-  constexpr OdUInt32 kNotInPlace = OdDbStub::kRedirected | OdDbStub::kLoadPending |
-                                   OdDbStub::kConversionPending | OdDbStub::kBeingLoaded |
-                                   OdDbStub::kPermanentlyErased;
   if (!stub || !stub->object() || stub->hasFlag(kNotInPlace))
     return nullptr;
   const OdDbDatabase* database = stub->database();

@@ -265,6 +265,11 @@ void oddbReadIdArray(OdDbDwgFiler* filer, OdDbObjectIdArray& ids);
 // overruled. Only what needs no open may be asked of it (its class, its state); null when the id
 // must be opened for that.
 const OdDbObject* oddbObjectInPlace(const OdDbObjectId& id);
+// The database's part of those checks, made once for many objects: no other thread reads it and
+// no overrule is on. oddbObjectInPlaceOf then makes only the object's own checks (an object of
+// another database has none to pass).
+bool oddbObjectsInPlace(const OdDbDatabase* database);
+const OdDbObject* oddbObjectInPlaceOf(const OdDbObjectId& id, const OdDbDatabase* database);
 // Whether the object is of the class or derived from it, or a proxy that stands for such a class
 // (an object read before its class has a reader): checks that expect a class leave proxies alone.
 bool oddbIsKindOrProxyOf(const OdDbObject* object, const OdRxClass* objectClass);

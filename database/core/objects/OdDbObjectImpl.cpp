@@ -15,6 +15,10 @@ namespace {
 template <class TransientCall, class PersistentCall>
 void fanOut(OdDbObjectImpl* impl, TransientCall&& transient, PersistentCall&& persistent,
             bool toPersistent = true) {
+  // Nobody listens (the common case, a load among them): nothing to walk.
+  if (impl->m_transientReactors.isEmpty() &&
+      (!toPersistent || impl->m_persistentReactors.isEmpty()))
+    return;
   impl->setFlags(OdDbObjectImpl::kNotifying);
   struct ClearNotifying {
     OdDbObjectImpl* impl;

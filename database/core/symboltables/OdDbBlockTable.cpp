@@ -57,6 +57,32 @@ OdString indexedName(const OdString& baseName, OdInt32 index) {
 
 // --- implementation ---
 
+OdDbObjectId OdDbBlockTableImpl::idByName(const OdString& name, bool getErased) const {
+  for (const OdDbObjectId& spaceId : {m_modelSpaceId, m_paperSpaceId}) {
+    if (spaceId.isNull())
+      continue;
+    // A space in memory gives its full name in place, as fullNameOf would.
+    const OdDbObject* inPlace = oddbObjectInPlace(spaceId);
+    const OdRxClass* spaceClass = inPlace ? inPlace->getRxClass() : nullptr;
+    const OdRxClass* recordClass = OdDbBlockTableRecord::classDescriptor();
+    bool same = false;
+    if (!inPlace)
+      same = sameName(fullNameOf(spaceId), name);
+    else if (spaceClass && recordClass
+                 ? spaceClass->isDerivedFrom(recordClass)
+                 : dynamic_cast<const OdDbBlockTableRecord*>(inPlace) != nullptr)
+      same = sameName(
+          OdDbBlockTableRecordImpl::getImpl(static_cast<const OdDbBlockTableRecord*>(inPlace))
+              ->m_fullName,
+          name);
+    else
+      same = name.isEmpty();
+    if (same)
+      return spaceId;
+  }
+  return getIdByName(name, getErased);
+}
+
 OdInt32 OdDbBlockTableImpl::itemIndex(const OdDbObjectId& id) const {
   return entryOfId(id);
 }
@@ -145,12 +171,7 @@ OdDbObjectId OdDbBlockTable::getPaperSpaceId() const {
 
 OdDbObjectId OdDbBlockTable::getAt(const OdString& name, bool getErased) const {
   requireOpenForRead();
-  const OdDbBlockTableImpl* impl = blockTableImpl(this);
-  for (const OdDbObjectId& spaceId : {impl->m_modelSpaceId, impl->m_paperSpaceId}) {
-    if (!spaceId.isNull() && sameName(fullNameOf(spaceId), name))
-      return spaceId;
-  }
-  return impl->getIdByName(name, getErased);
+  return blockTableImpl(this)->idByName(name, getErased);
 }
 
 OdDbSymbolTableRecordPtr OdDbBlockTable::getAt(const OdString& name, OdDb::OpenMode mode,

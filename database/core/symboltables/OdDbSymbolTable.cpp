@@ -202,10 +202,11 @@ OdRxClass* OdSymbolTableNameMap::recordClass() const {
   return OdDbSymbolTableRecord::classDescriptor();
 }
 
-const OdString* OdSymbolTableItem::keyInPlace() const {
-  // A lookup reads a name for each comparison: a record in memory gives its name in place,
-  // without the bookkeeping of an open and a close.
-  const OdDbObject* object = oddbObjectInPlace(m_id);
+namespace {
+
+// The stored name of an object looked at in place when it is a symbol-table record; null
+// otherwise.
+const OdString* recordNameOf(const OdDbObject* object) {
   if (!object)
     return nullptr;
   const OdRxClass* objectClass = object->getRxClass();
@@ -214,6 +215,14 @@ const OdString* OdSymbolTableItem::keyInPlace() const {
     return nullptr;
   return &OdDbSymbolTableRecordImpl::getImpl(static_cast<const OdDbSymbolTableRecord*>(object))
               ->storedName();
+}
+
+} // namespace
+
+const OdString* OdSymbolTableItem::keyInPlace() const {
+  // A lookup reads a name for each comparison: a record in memory gives its name in place,
+  // without the bookkeeping of an open and a close.
+  return recordNameOf(oddbObjectInPlace(m_id));
 }
 
 // A record that cannot be opened sorts as if its name were empty.
@@ -258,7 +267,20 @@ OdInt32 OdSymbolTableNameMap::indexOfName(const OdString& name) const {
   return static_cast<OdInt32>(m_sortedItems[position]);
 }
 
-int OdSymbolTableNameMap::compareItemName(OdUInt32 item, const OdChar* name) const {
+const OdDbDatabase* OdSymbolTableNameMap::inPlaceDatabase() const {
+  if (m_items.isEmpty())
+    return nullptr;
+  const OdDbStub* stub = m_items[0].m_id.stub();
+  const OdDbDatabase* database = stub ? stub->database() : nullptr;
+  return oddbObjectsInPlace(database) ? database : nullptr;
+}
+
+int OdSymbolTableNameMap::compareItemName(OdUInt32 item, const OdChar* name,
+                                          const OdDbDatabase* inPlaceDb) const {
+  if (inPlaceDb) {
+    if (const OdString* stored = recordNameOf(oddbObjectInPlaceOf(m_items[item].m_id, inPlaceDb)))
+      return odrxCompareNoCase(stored->wideChars(), name);
+  }
   if (const OdString* inPlace = m_items[item].keyInPlace())
     return odrxCompareNoCase(inPlace->wideChars(), name);
   return odrxCompareNoCase(m_items[item].getKey().wideChars(), name);
@@ -268,14 +290,15 @@ bool OdSymbolTableNameMap::findByName(const OdString& name, OdUInt32& indexPosit
   // The base's search, reading names in place where it can.
   sort();
   const OdChar* key = name.wideChars();
+  const OdDbDatabase* inPlaceDb = inPlaceDatabase();
   const OdUInt32* first = m_sortedItems.begin();
   const OdUInt32* last = m_sortedItems.end();
   const OdUInt32* found =
-      std::lower_bound(first, last, key, [this](OdUInt32 item, const OdChar* value) {
-        return compareItemName(item, value) < 0;
+      std::lower_bound(first, last, key, [this, inPlaceDb](OdUInt32 item, const OdChar* value) {
+        return compareItemName(item, value, inPlaceDb) < 0;
       });
   indexPosition = static_cast<OdUInt32>(found - first);
-  return found != last && compareItemName(*found, key) <= 0;
+  return found != last && compareItemName(*found, key, inPlaceDb) <= 0;
 }
 
 bool OdSymbolTableNameMap::findEntry(const OdString& name, OdUInt32& indexPosition,

@@ -14,6 +14,7 @@
 #include <memory>
 
 class OdAuditInfo;
+class OdDbDatabase;
 class OdDbSymbolTable;
 class OdDbSymbolTableRecord;
 class OdRxClass;
@@ -105,8 +106,13 @@ public:
   virtual OdRxClass* recordClass() const;
 
 private:
-  // The item's name against `name` ignoring case (<0, 0, >0).
-  int compareItemName(OdUInt32 item, const OdChar* name) const;
+  // The item's name against `name` ignoring case (<0, 0, >0); with `inPlaceDb` (from
+  // inPlaceDatabase) a record of that database in memory is read with its own checks only.
+  int compareItemName(OdUInt32 item, const OdChar* name,
+                      const OdDbDatabase* inPlaceDb = nullptr) const;
+  // The database of the entries when its records may be read in place (oddbObjectsInPlace), for
+  // the comparisons of one search; null otherwise.
+  const OdDbDatabase* inPlaceDatabase() const;
 
   struct IdIndex;
   mutable std::unique_ptr<IdIndex> m_idIndex;
@@ -153,6 +159,8 @@ public:
   void updateAnonymousNames(bool eraseUnreferenced);
   // The entry position of the id; -1 when it is not an entry.
   OdInt32 itemIndex(const OdDbObjectId& id) const;
+  // OdDbBlockTable::getAt: the two spaces by their full names, then the entries.
+  OdDbObjectId idByName(const OdString& name, bool getErased) const;
 
   OdDbObjectId m_modelSpaceId;
   OdDbObjectId m_paperSpaceId;

@@ -7,11 +7,41 @@
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 
 namespace {
 
 OdDbSymbolTable* asTable(const OdDbObjectPtr& object) {
-  return dynamic_cast<OdDbSymbolTable*>(object.get());
+  // The class check is cheaper than the cast; an object without a registered class is cast.
+  const OdRxClass* objectClass = object.isNull() ? nullptr : object->getRxClass();
+  const OdRxClass* tableClass = OdDbSymbolTable::classDescriptor();
+  if (!objectClass || !tableClass)
+    return dynamic_cast<OdDbSymbolTable*>(object.get());
+  return objectClass->isDerivedFrom(tableClass) ? static_cast<OdDbSymbolTable*>(object.get())
+                                                : nullptr;
+}
+
+// The lookup of a table in memory, without its open and close (a load looks up a name for nearly
+// every record): false when the table is not in place (oddbObjectInPlace), is erased or is of a
+// class whose lookup may differ from the engine's own tables.
+bool findInPlace(const OdDbObjectId& tableId, const OdString& name, OdDbObjectId& found) {
+  const OdDbObject* object = oddbObjectInPlace(tableId);
+  if (!object || tableId.isErased())
+    return false;
+  const OdRxClass* tableClass = object->getRxClass();
+  if (!tableClass)
+    return false;
+  if (tableClass == OdDbBlockTable::classDescriptor()) {
+    found = OdDbBlockTableImpl::getImpl(object)->idByName(name, /*getErased=*/false);
+    return true;
+  }
+  if (tableClass != OdDbLayerTable::classDescriptor() &&
+      tableClass != OdDbTextStyleTable::classDescriptor() &&
+      tableClass != OdDbDimStyleTable::classDescriptor())
+    return false;
+  found = OdDbSymbolTableImpl::getImpl(static_cast<const OdDbSymbolTable*>(object))
+              ->getIdByName(name, /*getErased=*/false);
+  return true;
 }
 
 OdDbObjectId findIn(const OdDbSymbolTable* table, const OdString& name) {
@@ -63,6 +93,9 @@ const OdString* oddbSymbolRecordNameInPlace(const OdDbObjectId& recordId) {
 OdDbObjectId oddbSymbolTableGetAt(const OdDbObjectId& tableId, const OdString& name) {
   if (tableId.isNull())
     return OdDbObjectId();
+  OdDbObjectId found;
+  if (findInPlace(tableId, name, found))
+    return found;
   OdDbObjectPtr object;
   try {
     object = tableId.openObjectOrNull(OdDb::kForRead);

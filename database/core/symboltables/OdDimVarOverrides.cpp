@@ -480,7 +480,11 @@ void oddbAuditDimVarOverrides(OdAuditInfo* auditInfo, const OdDbObjectId& object
 }
 
 bool oddbRepairDimVarOverridesOnLoad(OdDbObject* object, OdAuditInfo* auditInfo) {
-  const OdResBufPtr chain = object->getXData(OdString(kAcad));
+  return oddbRepairDimVarOverridesOnLoad(object, auditInfo, object->getXData(OdString(kAcad)));
+}
+
+bool oddbRepairDimVarOverridesOnLoad(OdDbObject* object, OdAuditInfo* auditInfo,
+                                     const OdResBufPtr& chain) {
   if (chain.isNull())
     return false;
   OdDbDatabase* database = object->database();

@@ -81,3 +81,7 @@ void oddbAuditDimVarOverrides(OdAuditInfo* auditInfo, const OdDbObjectId& object
 // reported to the audit information, or without one as a warning of the host. The object must be
 // open for write; true when something was repaired.
 bool oddbRepairDimVarOverridesOnLoad(OdDbObject* object, OdAuditInfo* auditInfo);
+// The same on `chain`, the object's "ACAD" extended data as getXData gives it (null: none): the
+// chain is repaired in place, and stored when something was repaired.
+bool oddbRepairDimVarOverridesOnLoad(OdDbObject* object, OdAuditInfo* auditInfo,
+                                     const OdResBufPtr& chain);

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbDxfLoader.h"
@@ -51,9 +52,7 @@ OdDbHostAppServices* hostOf(OdDbDatabase* database) {
 OdDbObjectId findBlock(OdDbDatabase* database, const OdString& name) {
   if (!database || name.isEmpty())
     return OdDbObjectId();
-  const OdDbBlockTablePtr table =
-      OdDbBlockTable::cast(database->getBlockTableId().openObjectOrNull().get());
-  return table ? table->getAt(name) : OdDbObjectId();
+  return oddbSymbolTableGetAt(database->getBlockTableId(), name);
 }
 
 // Packed scale of the DWG bit stream from AC1500 on: a bit for "all three equal", a bit for
@@ -556,7 +555,12 @@ OdResult OdDbBlockReference::readDxf(OdDbDxfFiler* filer) {
   const OdResult result = OdDbEntity::readDxf(filer);
   if (result != eOk || filer->filerType() == OdDb::kBagFiler)
     return result;
-  OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
+  return OdDbBlockReferenceImpl::getImpl(this)->readDxfSequence(this, filer);
+}
+
+OdResult OdDbBlockReferenceImpl::readDxfSequence(OdDbBlockReference* reference,
+                                                 OdDbDxfFiler* filer) {
+  OdDbBlockReferenceImpl* impl = this;
   OdDbFilerController* controller = filer->controller();
   const OdDbDxfLoaderPtr loader = OdDbDxfLoader::cast(controller);
   OdRxClass* attributeClass = OdDbAttribute::classDescriptor();
@@ -569,7 +573,7 @@ OdResult OdDbBlockReference::readDxf(OdDbDxfFiler* filer) {
       const OdDbObjectPtr object = controller ? controller->loadObject() : OdDbObjectPtr();
       if (const OdDbEntityPtr sequenceEnd = OdDbEntity::cast(object.get())) {
         impl->setSequenceEndId(sequenceEnd->objectId());
-        OdDbObjectImpl::getImpl(sequenceEnd.get())->setOwnerId(objectId());
+        OdDbObjectImpl::getImpl(sequenceEnd.get())->setOwnerId(reference->objectId());
       }
       return eOk;
     }

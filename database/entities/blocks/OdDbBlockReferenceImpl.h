@@ -10,6 +10,7 @@
 #include "runtime/text/OdString.h"
 
 class OdDbBlockReference;
+class OdDbDxfFiler;
 class OdDbObjectContextData;
 class OdGeMatrix3d;
 class OdGiCommonDraw;
@@ -35,6 +36,9 @@ public:
 class OdDbBlockReferenceImpl : public OdEntitySeqEndContainer, public OdDbEntityImpl {
 public:
   static OdDbBlockReferenceImpl* getImpl(const OdDbBlockReference* reference);
+  // The DXF records that follow the reference's own (OdDbBlockReference::readDxf): its attributes
+  // and their SEQEND, read through the filer's controller.
+  OdResult readDxfSequence(OdDbBlockReference* reference, OdDbDxfFiler* filer);
   // The block reference's part of a save that writes an annotative entity once per annotation
   // scale: the context joins the reference's annotation scales; each attribute with a context of
   // that scale makes it its default (a multi-line attribute is marked

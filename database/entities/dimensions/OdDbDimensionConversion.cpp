@@ -143,7 +143,16 @@ void OdDbDimensionImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
 
 void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                        OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
-  DimStyleRef<OdDbEntityImpl>::composeForLoad(object, format, version, auditInfo);
+  // DimStyleRef's conversion, with the "ACAD" extended data made into a chain once for the repair
+  // of its overrides and for the overrides' conversion below.
+  OdDbEntityImpl::composeForLoad(object, format, version, auditInfo);
+  OdResBufPtr readAcad;
+  const bool inDatabase = object && !object->objectId().isNull();
+  if (inDatabase) {
+    readAcad = object->getXData(OdString(u"ACAD"));
+    if (oddbRepairDimVarOverridesOnLoad(object, auditInfo, readAcad))
+      readAcad = object->getXData(OdString(u"ACAD"));
+  }
   OdDbDimension* dimension = OdDbDimension::cast(object).get();
   if (!dimension || !database())
     return;
@@ -152,7 +161,7 @@ void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
   // A damaged override list leaves the dimension as read; the load goes on.
   try {
     // The overrides as read, looked at once: only an override found is taken (and re-read).
-    const OdResBufPtr acad = dimension->getXData(OdString(u"ACAD"));
+    const OdResBufPtr acad = inDatabase ? readAcad : dimension->getXData(OdString(u"ACAD"));
     const OdResBufPtr overrides =
         acad.isNull() ? OdResBufPtr() : oddbFindXDataOpenBrace(acad.get());
     const auto overridden = [&](int groupCode) {

@@ -4,6 +4,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDimVarOverrides.h"
 #include "database/core/values/OdDbDxfLoader.h"
@@ -33,9 +34,7 @@ OdString recordName(const OdDbObjectId& id) {
 OdDbObjectId blockIdByName(OdDbDatabase* database, const OdString& name) {
   if (!database || name.isEmpty())
     return OdDbObjectId();
-  const OdDbSymbolTablePtr table =
-      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
-  return table.isNull() ? OdDbObjectId() : table->getAt(name);
+  return oddbSymbolTableGetAt(database->getBlockTableId(), name);
 }
 
 bool isZAxis(const OdGeVector3d& normal) {
@@ -546,10 +545,12 @@ OdResult OdDbDimension::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbEntity::readDxfFields(filer);
   if (result != eOk)
     return result;
+  Impl* impl = Impl::getImpl(this);
+  impl->m_dxfKindRead = 0;
   if (!filer->atSubclassData(OdLiteralString(u"AcDbDimension")))
     return eOk;
-  Impl* impl = Impl::getImpl(this);
   OdDbDatabase* database = impl->database() ? impl->database() : filer->database();
+  bool kindRead = false;
   bool secondFlipInverted = false;
   OdGePoint3d insertion;
   OdBinaryData graphics;
@@ -598,9 +599,14 @@ OdResult OdDbDimension::readDxfFields(OdDbDxfFiler* filer) {
     case 54:
       impl->m_group54Value = filer->readAngle();
       break;
-    case 70:
-      readGroupSeventy(impl, filer->readInt16());
+    case 70: {
+      const OdInt16 value = filer->readInt16();
+      if (!kindRead)
+        impl->m_dxfKindRead = OdUInt8(value & 0x0F);
+      kindRead = true;
+      readGroupSeventy(impl, value);
       break;
+    }
     case 71:
       impl->m_attachment = filer->readInt16();
       break;
@@ -627,6 +633,8 @@ OdResult OdDbDimension::readDxfFields(OdDbDxfFiler* filer) {
       break;
     }
   }
+  if (impl->m_stopAtOtherKind && impl->m_dxfKindRead != impl->dimensionType())
+    return eWrongObjectType;
   setInsertionFromWorld(impl, insertion);
   readKindDxf(this, impl, filer);
   return eOk;

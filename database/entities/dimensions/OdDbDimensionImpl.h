@@ -78,6 +78,13 @@ public:
 
   virtual OdUInt8 dimensionType() const = 0;
 
+  // The kind of a DXF record a read took (the type bits of its first group 70 in "AcDbDimension";
+  // 0 without one). With m_stopAtOtherKind set, a read of release 13 on whose kind is not
+  // dimensionType() stops after that subclass with eWrongObjectType: the record is another
+  // class's to read (the loader's reading by the likely kind).
+  OdUInt8 m_dxfKindRead = 0;
+  bool m_stopAtOtherKind = false;
+
   // Up to release 14: arrowhead overrides by name (5, 6, 7), DIMUNIT (270) and DIMFIT (287) for
   // the overrides that release cannot hold, an angular dimension without the DIMADEC and DIMAZIN
   // a load takes from DIMDEC and DIMZIN; 2000 and 2004: the "ACAD_DSTYLE_*" applications; up

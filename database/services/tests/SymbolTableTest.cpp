@@ -3,6 +3,7 @@
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/symboltables/OdError_DuplicateRecordName.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
@@ -68,6 +69,45 @@ TEST(SymbolTable, LookupIgnoresCaseAndErasedRecords) {
   const OdDbObjectId again = f.layer(u"DOORS");
   EXPECT_EQ(table->getAt(OdString(u"doors")), again);
   EXPECT_EQ(table->getAt(OdString(u"doors"), true), again);
+}
+
+// A lookup by the table's id (the loads' path, which reads a table in memory in place) finds
+// what the opened table's lookup finds: any letter case, erased records left out, the two spaces
+// of the block table by their full names, the special linetypes.
+TEST(SymbolTable, LookupByTheTablesIdFindsWhatTheOpenTableFinds) {
+  TableFixture f;
+  f.layer(u"Walls");
+  f.erase(f.layer(u"doors"));
+  f.drawing.record<OdDbBlockTableRecord>(f.database->getBlockTableId(), u"Frame");
+  f.drawing.record<OdDbTextStyleTableRecord>(f.database->getTextStyleTableId(), u"Standard");
+  f.drawing.record<OdDbDimStyleTableRecord>(f.database->getDimStyleTableId(), u"Standard");
+  const struct {
+    OdDbObjectId table;
+    const OdChar* name;
+    bool found;
+  } rows[] = {
+      {f.database->getLayerTableId(), u"WALLS", true},
+      {f.database->getLayerTableId(), u"0", true},
+      {f.database->getLayerTableId(), u"doors", false},
+      {f.database->getLayerTableId(), u"none", false},
+      {f.database->getBlockTableId(), u"*model_space", true},
+      {f.database->getBlockTableId(), u"*PAPER_SPACE", true},
+      {f.database->getBlockTableId(), u"frame", true},
+      {f.database->getBlockTableId(), u"", false},
+      {f.database->getLinetypeTableId(), u"BYLAYER", true},
+      {f.database->getLinetypeTableId(), u"byblock", true},
+      {f.database->getTextStyleTableId(), u"STANDARD", true},
+      {f.database->getDimStyleTableId(), u"standard", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(narrow(OdString(row.name)));
+    const OdDbSymbolTablePtr table = OdDbSymbolTable::cast(row.table.openObjectOrThrow());
+    const OdDbObjectId expected = table->getAt(OdString(row.name));
+    EXPECT_EQ(expected.isNull(), !row.found);
+    EXPECT_EQ(oddbSymbolTableGetAt(row.table, OdString(row.name)), expected);
+  }
+  EXPECT_EQ(oddbSymbolTableGetAt(f.database->getBlockTableId(), OdString(u"*Model_Space")),
+            f.database->getModelSpaceId());
 }
 
 TEST(SymbolTable, ThousandRecordsFoundInAnyCaseAndIteratedInAddingOrder) {

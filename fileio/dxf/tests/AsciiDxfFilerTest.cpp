@@ -136,6 +136,101 @@ TEST(DxfAsciiFiler, LinesAcrossTheEndOfABufferBlockReadWhole) {
   }
 }
 
+TEST(DxfAsciiFiler, LinesOfEveryLengthAndEveryEndReadWholeAnywhereInABlock) {
+  // Values of 0 to 19 bytes with bytes that do not end a line (tab, VT, FF, and bytes with the
+  // high bit whose low bits are CR and LF), each line ended in every way, placed against the end
+  // of the first buffer block at each offset; three-column and other code lines between them.
+  const std::string bytes = "a\tb\vc\fd\x8A"
+                            "e\x8D"
+                            "f\x0E"
+                            "g hijklmno";
+  const char* const ends[] = {"\r\n", "\n", "\r", "\n\r"};
+  const char* const codeLines[] = {"  1", " 10", "100", "1", "  1 ", "\t1\t", "    1001"};
+  const int codes[] = {1, 10, 100, 1, 1, 1, 1001};
+  for (const char* end : ends) {
+    std::string groups;
+    std::vector<std::pair<int, std::string>> expected;
+    for (std::size_t length = 0; length < 20; ++length) {
+      const std::size_t kind = length % std::size(codeLines);
+      groups += codeLines[kind] + std::string(end) + bytes.substr(0, length) + end;
+      expected.emplace_back(codes[kind], bytes.substr(0, length));
+    }
+    groups += std::string("  0") + end + "EOF" + end;
+    expected.emplace_back(0, "EOF");
+    // The block ends `at` bytes into the groups (before them for less than 0).
+    for (int at = -2; at <= static_cast<int>(groups.size()) + 2; ++at) {
+      SCOPED_TRACE(::testing::Message()
+                   << "end " << int(end[0]) << "," << std::strlen(end) << " at " << at);
+      const std::string comment = "999" + std::string(end);
+      const std::size_t fill = OdDxfReadBuffer::kBlockSize - comment.size() - std::strlen(end);
+      FilerFixture fixture(comment + std::string(fill - at, 'c') + end + groups);
+      OdDbAsciiDxfFilerImpl* filer = fixture.filer();
+      ASSERT_EQ(groupsOf(filer, static_cast<int>(expected.size())), expected);
+      EXPECT_EQ(filer->lineNumber(), 2 * (expected.size() + 1));
+      EXPECT_EQ(errorCodeOf([&] { filer->nextItem(); }), eUnexpectedEndOfFile);
+    }
+  }
+}
+
+TEST(DxfAsciiFiler, LongLinesAndDamagedCodeLines) {
+  // A value longer than a buffer block reads whole; a code line is read to 256 bytes, and the
+  // rest of a longer one is the next line.
+  const std::string longValue(3 * OdDxfReadBuffer::kBlockSize + 17, 'v');
+  FilerFixture longLines("  1\n" + longValue + "\n" + std::string(253, ' ') + "10\n1.5\n" +
+                         std::string(298, ' ') + "10\n1.5\n");
+  OdDbAsciiDxfFilerImpl* filer = longLines.filer();
+  EXPECT_EQ(filer->nextItem(), 1);
+  EXPECT_EQ(filer->valueLine(), longValue);
+  EXPECT_EQ(filer->nextItem(), 10);
+  EXPECT_EQ(filer->readDouble(), 1.5);
+  EXPECT_EQ(errorCodeOf([&] { filer->nextItem(); }), eInvalidGroupCode);
+  EXPECT_EQ(filer->invalidCodeLine(), 5u);
+
+  // A code line that is no code is the engine's error wherever it lies, and names its line.
+  const char* const damaged[] = {" 1x", "1 0", " -1", "  -", "x  ", "1\t0", "123456", "1e1"};
+  for (const char* line : damaged) {
+    // The block ends `at` bytes into the damaged line.
+    for (const std::size_t at : {0, 1, 2, 3, 4, 5, 6}) {
+      SCOPED_TRACE(::testing::Message() << line << " at " << at);
+      const std::string comment =
+          "999\n" + std::string(OdDxfReadBuffer::kBlockSize - 11 - at, 'c') + "\n";
+      FilerFixture fixture(comment + "  1\nA\n" + line + "\nvalue\n  0\nEOF\n");
+      OdDbAsciiDxfFilerImpl* reader = fixture.filer();
+      EXPECT_EQ(reader->nextItem(), 1);
+      EXPECT_EQ(errorCodeOf([&] { reader->nextItem(); }), eInvalidGroupCode);
+      EXPECT_EQ(reader->invalidCodeLine(), 5u);
+      // Reading goes on at the next record.
+      EXPECT_EQ(reader->nextItem(), 0);
+      EXPECT_EQ(reader->valueLine(), "EOF");
+    }
+  }
+}
+
+TEST(DxfAsciiFiler, TextsReadAgainAreTheirOwnStrings) {
+  // "AxB" and "AyB" are alike in length, first and last byte; a text changed after it was read
+  // leaves the next reading of the same text alone.
+  FilerFixture fixture("  8\n0\n  8\nAxB\n  8\nAyB\n  8\n0\n  8\nAxB\n  8\n0\n  8\nAyB\n");
+  OdDbAsciiDxfFilerImpl* filer = fixture.filer();
+  std::vector<OdString> read;
+  for (int i = 0; i < 7; ++i) {
+    filer->nextItem();
+    read.push_back(filer->readStringValue());
+    if (i == 3)
+      read.back() += u"!";
+  }
+  const std::vector<OdString> expected = {u"0", u"AxB", u"AyB", u"0!", u"AxB", u"0", u"AyB"};
+  EXPECT_EQ(read, expected);
+
+  // A backslash is itself in UTF-8 text and starts an escape in code-page text: the same bytes
+  // read after the release changed are read anew.
+  FilerFixture escapes("  1\n\\U+00FC\n  1\n\\U+00FC\n", OdDb::kAC1027);
+  escapes.filer()->nextItem();
+  EXPECT_EQ(escapes.filer()->readStringValue(), OdString(u"\\U+00FC"));
+  escapes.controller()->setDwgVersion(OdDb::kAC1015, 0);
+  escapes.filer()->nextItem();
+  EXPECT_EQ(escapes.filer()->readStringValue(), OdString(u"\u00FC"));
+}
+
 TEST(DxfAsciiFiler, RealsReadAsTheGeneralParserReadsThem) {
   const std::string too_long_digits(350, '7');
   const std::string lines[] = {"1.5",
@@ -326,6 +421,50 @@ TEST_F(DxfAsciiFilerInDrawing, MarkersAndTextsCompareAsTheirDecodedText) {
     texts.filer()->nextItem();
     texts.filer()->readString(value);
     EXPECT_EQ(value, OdString(expected));
+  }
+}
+
+TEST_F(DxfAsciiFilerInDrawing, MarkersCompareAsTheirTextsOfEveryLength) {
+  // Markers shorter and longer than eight bytes, differing before, at and after the eighth, with
+  // carets, escapes and bytes above 127 among them: a marker is taken exactly when the text read
+  // from its line equals the name asked for, in code-page and in UTF-8 text.
+  const std::string values[] = {"",
+                                "AcDbEntity",
+                                "AcDbEntitx",
+                                "AcDxEntity",
+                                "AcDbBlockReference",
+                                "AcDbBlocKReference",
+                                "AcDbBlockReferencf",
+                                "12345678",
+                                "1234567",
+                                "123456789",
+                                "AcDb^JEntity",
+                                "AcDb^ Entity",
+                                "AcDbEnti^ y",
+                                "AcDb\xC3\xBC"
+                                "Entity",
+                                "AcDb\xFC"
+                                "Entity",
+                                "AcDb\\U+00FCEntity"};
+  for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1027}) {
+    std::vector<OdString> names;
+    for (const std::string& value : values) {
+      FilerFixture reading("100\n" + value + "\n", version, database);
+      reading.filer()->nextItem();
+      names.push_back(reading.filer()->readStringValue());
+      names.push_back(OdString(std::u16string(value.begin(), value.end()).c_str()));
+    }
+    for (const std::string& value : values) {
+      for (const OdString& name : names) {
+        SCOPED_TRACE(::testing::Message() << value << " release " << int(version));
+        FilerFixture fixture("100\n" + value + "\n", version, database);
+        OdDbAsciiDxfFilerImpl* filer = fixture.filer();
+        filer->nextItem();
+        const bool same = filer->readStringValue() == name;
+        filer->pushBackItem();
+        EXPECT_EQ(filer->atSubclassData(name), same);
+      }
+    }
   }
 }
 

@@ -1,12 +1,16 @@
 // The record names of several entity classes: POLYLINE, VERTEX, INSERT and DIMENSION become the
-// class their subclass markers (later files) or flags (old files) name, read twice through a
-// wrapper that leaves the record's handle and owner to the real entity.
+// class their subclass markers (later files) or flags (old files) name, read through a wrapper
+// that leaves the record's handle and owner to the real entity (old records twice, later INSERT
+// and DIMENSION records once by the likely kind, again only when the kind is another).
 
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDimVarValues.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/OdDbDxfBase.h"
 #include "fileio/dxf/OdDbDxfLoaderImpl.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
@@ -384,6 +388,237 @@ TEST(DxfLegacyEntities, R12DimensionsBindToTheirFileBlocksAndKeepThemThroughR12S
       compare(scope.host().readDrawingStream(written.get()).get());
     }
   }
+}
+
+// Records of release 13 on are read once by the kind the loader expects (a block reference, the
+// dimension kind read last); a record of another kind is read again by its own class, which
+// then holds every group of it: its common part, its kind's part and the records after it.
+TEST(DxfLegacyEntities, LaterRecordsOfAnotherKindThanExpectedReadWhole) {
+  DxfEngineScope scope;
+  const DxfGroups entity = {{100, "AcDbEntity"}, {8, "0"}};
+  const auto point = [](int code, const std::string& x) {
+    return DxfGroups{{code, x}, {code + 10, "2"}, {code + 20, "0"}};
+  };
+  struct Dimension {
+    const char* kind;
+    DxfGroups own; // the kind's subclasses
+    const char* className;
+    OdGePoint3d (*probe)(const OdDbObject*); // a point of the kind's part
+  };
+  const auto aligned13 = [](const OdDbObject* o) {
+    return OdDbAlignedDimension::cast(o)->firstExtensionOrigin();
+  };
+  const Dimension dimensions[] = {
+      {"0",
+       concat({{{100, "AcDbAlignedDimension"}}, point(13, "1"), {{100, "AcDbRotatedDimension"}}}),
+       "AcDbRotatedDimension",
+       [](const OdDbObject* o) { return OdDbRotatedDimension::cast(o)->firstExtensionOrigin(); }},
+      {"1", concat({{{100, "AcDbAlignedDimension"}}, point(13, "2")}), "AcDbAlignedDimension",
+       aligned13},
+      // The flag bits are no part of the kind.
+      {"33", concat({{{100, "AcDbAlignedDimension"}}, point(13, "3")}), "AcDbAlignedDimension",
+       aligned13},
+      {"4", concat({{{100, "AcDbRadialDimension"}}, point(15, "4")}), "AcDbRadialDimension",
+       [](const OdDbObject* o) { return OdDbRadialDimension::cast(o)->curvePoint(); }},
+      {"3", concat({{{100, "AcDbDiametricDimension"}}, point(15, "5")}), "AcDbDiametricDimension",
+       [](const OdDbObject* o) { return OdDbDiametricDimension::cast(o)->curvePoint(); }},
+      {"5", concat({{{100, "AcDb3PointAngularDimension"}}, point(13, "6")}),
+       "AcDb3PointAngularDimension",
+       [](const OdDbObject* o) {
+         return OdDb3PointAngularDimension::cast(o)->firstExtensionOrigin();
+       }},
+      {"2", concat({{{100, "AcDb2LineAngularDimension"}}, point(13, "7")}),
+       "AcDb2LineAngularDimension",
+       [](const OdDbObject* o) { return OdDb2LineAngularDimension::cast(o)->firstLineStart(); }},
+      {"70", concat({{{100, "AcDbOrdinateDimension"}}, point(13, "8")}), "AcDbOrdinateDimension",
+       [](const OdDbObject* o) { return OdDbOrdinateDimension::cast(o)->featureLocation(); }},
+      {"0",
+       concat({{{100, "AcDbAlignedDimension"}}, point(13, "9"), {{100, "AcDbRotatedDimension"}}}),
+       "AcDbRotatedDimension",
+       [](const OdDbObject* o) { return OdDbRotatedDimension::cast(o)->firstExtensionOrigin(); }},
+  };
+  const auto dimension = [&](const std::string& kind, const std::string& text,
+                             const DxfGroups& own) {
+    return concat({{{0, "DIMENSION"}},
+                   entity,
+                   {{100, "AcDbDimension"}},
+                   point(10, "0"),
+                   {{70, kind}, {1, text}},
+                   own});
+  };
+  DxfGroups records;
+  for (std::size_t i = 0; i < std::size(dimensions); ++i) {
+    const Dimension& row = dimensions[i];
+    records = concat({records, dimension(row.kind, "text " + std::to_string(i), row.own)});
+  }
+  // A kind that names no class fails alone; the next record reads as before.
+  records =
+      concat({records,
+              dimension("7", "none", {}),
+              dimension("1", "after", concat({{{100, "AcDbAlignedDimension"}}, point(13, "10")})),
+              // An insert among them: records without handles read from their own start too.
+              {{0, "INSERT"}},
+              entity,
+              {{100, "AcDbBlockReference"}},
+              point(10, "11"),
+              {{0, "EOF"}}});
+
+  RecordReader reader(scope, OdDb::kAC1015, records);
+  for (std::size_t i = 0; i < std::size(dimensions); ++i) {
+    const Dimension& row = dimensions[i];
+    SCOPED_TRACE(std::string("kind ") + row.kind + ", record " + std::to_string(i));
+    const OdDbObjectPtr object = reader.next();
+    ASSERT_FALSE(object.isNull());
+    ASSERT_EQ(classOf(object), row.className);
+    EXPECT_EQ(object->objectId().stub()->object(), object.get());
+    EXPECT_EQ(narrow(OdDbDimension::cast(object)->dimensionText()), "text " + std::to_string(i));
+    EXPECT_EQ(row.probe(object.get()), OdGePoint3d(double(i + 1), 2, 0));
+  }
+  EXPECT_TRUE(reader.next().isNull());
+  const OdDbAlignedDimensionPtr after = OdDbAlignedDimension::cast(reader.next());
+  ASSERT_FALSE(after.isNull());
+  EXPECT_EQ(narrow(after->dimensionText()), "after");
+  EXPECT_EQ(after->firstExtensionOrigin(), OdGePoint3d(10, 2, 0));
+  const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(reader.next());
+  ASSERT_FALSE(reference.isNull());
+  EXPECT_EQ(reference->position(), OdGePoint3d(11, 2, 0));
+  EXPECT_EQ(scope.host().m_texts.size(), 1u);
+
+  // Block references take the attributes after them; a multiple insert is read again as one,
+  // attributes and all.
+  int handle = 0x100;
+  const auto head = [&](const char* name) {
+    return DxfGroups{{0, name}, {5, narrow(OdDbHandle(OdUInt64(handle++)).toHexString())}};
+  };
+  const auto attribute = [&](const std::string& tag) {
+    return concat({head("ATTRIB"),
+                   entity,
+                   {{100, "AcDbText"}},
+                   point(10, "0"),
+                   {{40, "1"}, {1, "value"}, {100, "AcDbAttribute"}, {2, tag}, {70, "0"}}});
+  };
+  const auto seqEnd = [&] { return concat({head("SEQEND"), entity}); };
+  // A whole file: every record read from its own start, no group of it outside its markers.
+  scope.host().m_texts.clear();
+  const OdDbDatabasePtr drawing = loadDxf(
+      scope.host(), dxfFile("AC1015", {},
+                            dxfSection("ENTITIES", concat({head("INSERT"),
+                                                           entity,
+                                                           {{100, "AcDbBlockReference"}, {66, "1"}},
+                                                           point(10, "1"),
+                                                           attribute("A"),
+                                                           attribute("B"),
+                                                           seqEnd(),
+                                                           head("INSERT"),
+                                                           entity,
+                                                           {{100, "AcDbMInsertBlock"}, {66, "1"}},
+                                                           point(10, "2"),
+                                                           {{70, "3"}, {71, "2"}},
+                                                           attribute("C"),
+                                                           seqEnd(),
+                                                           head("INSERT"),
+                                                           entity,
+                                                           {{100, "AcDbBlockReference"}},
+                                                           point(10, "3"),
+                                                           head("LINE"),
+                                                           entity,
+                                                           {{100, "AcDbLine"}},
+                                                           point(10, "4"),
+                                                           point(11, "5")}))));
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(drawing->getModelSpaceId().openObjectOrNull());
+  ASSERT_FALSE(space.isNull());
+  OdDbObjectIteratorPtr entities = space->newIterator();
+  const auto nextEntity = [&]() {
+    if (entities->done())
+      return OdDbObjectPtr();
+    const OdDbObjectPtr found = entities->objectId().openObjectOrNull();
+    entities->step();
+    return found;
+  };
+  for (const OdString& text : scope.host().m_texts)
+    EXPECT_EQ(narrow(text).find("subclass markers"), std::string::npos) << narrow(text);
+  const auto tags = [](const OdDbBlockReference* reference) {
+    std::vector<std::string> found;
+    for (OdDbObjectIteratorPtr it = reference->attributeIterator(); !it->done(); it->step()) {
+      const OdDbAttributePtr owned = OdDbAttribute::cast(it->objectId().openObjectOrNull());
+      found.push_back(owned.isNull() ? "?" : narrow(owned->tag()));
+      EXPECT_TRUE(!owned.isNull() && owned->ownerId() == reference->objectId());
+    }
+    return found;
+  };
+  const OdDbObjectPtr first = nextEntity();
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(classOf(first), "AcDbBlockReference");
+  EXPECT_EQ(OdDbBlockReference::cast(first)->position(), OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(tags(OdDbBlockReference::cast(first)), (std::vector<std::string>{"A", "B"}));
+
+  const OdDbObjectPtr second = nextEntity();
+  ASSERT_FALSE(second.isNull());
+  ASSERT_EQ(classOf(second), "AcDbMInsertBlock");
+  EXPECT_EQ(second->objectId().stub()->object(), second.get());
+  const OdDbMInsertBlockPtr array = OdDbMInsertBlock::cast(second);
+  EXPECT_EQ(array->columns(), 3);
+  EXPECT_EQ(array->rows(), 2);
+  EXPECT_EQ(array->position(), OdGePoint3d(2, 2, 0));
+  EXPECT_EQ(tags(array), std::vector<std::string>{"C"});
+
+  const OdDbObjectPtr third = nextEntity();
+  ASSERT_FALSE(third.isNull());
+  EXPECT_EQ(classOf(third), "AcDbBlockReference");
+  EXPECT_EQ(OdDbBlockReference::cast(third)->position(), OdGePoint3d(3, 2, 0));
+  EXPECT_TRUE(tags(OdDbBlockReference::cast(third)).empty());
+  const OdDbObjectPtr line = nextEntity();
+  ASSERT_FALSE(line.isNull());
+  EXPECT_EQ(classOf(line), "AcDbLine");
+}
+
+// A dimension's overrides (its "ACAD" extended data) after a load: a damaged real takes its
+// default, with a warning, and DIMUNIT becomes the variables that follow it.
+TEST(DxfLegacyEntities, DimensionOverridesAreRepairedAndConvertedOnLoad) {
+  DxfEngineScope scope;
+  const DxfGroups record = {{0, "DIMENSION"},
+                            {100, "AcDbEntity"},
+                            {8, "0"},
+                            {100, "AcDbDimension"},
+                            {10, "0"},
+                            {20, "0"},
+                            {30, "0"},
+                            {70, "1"},
+                            {100, "AcDbAlignedDimension"},
+                            {13, "1"},
+                            {23, "0"},
+                            {33, "0"},
+                            {14, "5"},
+                            {24, "0"},
+                            {34, "0"},
+                            {1001, "ACAD"},
+                            {1000, "DSTYLE"},
+                            {1002, "{"},
+                            {1070, "40"},
+                            {1040, "1e200"},
+                            {1070, "270"},
+                            {1070, "4"},
+                            {1002, "}"}};
+  const OdDbDatabasePtr database =
+      loadDxf(scope.host(), dxfFile("AC1015", {}, dxfSection("ENTITIES", record)));
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  ASSERT_FALSE(space.isNull());
+  OdDbObjectIteratorPtr it = space->newIterator();
+  ASSERT_FALSE(it->done());
+  const OdDbAlignedDimensionPtr read =
+      OdDbAlignedDimension::cast(it->objectId().openObjectOrNull());
+  ASSERT_FALSE(read.isNull());
+  const OdResBufPtr scale = oddbGetDimVarOverride(read, 40);
+  ASSERT_FALSE(scale.isNull());
+  EXPECT_EQ(scale->getDouble(), 1.0);
+  EXPECT_TRUE(oddbGetDimVarOverride(read, 270).isNull());
+  EXPECT_FALSE(oddbGetDimVarOverride(read, 277).isNull());
+  bool warned = false;
+  for (const OdString& text : scope.host().m_texts)
+    warned = warned || narrow(text).find("40") != std::string::npos;
+  EXPECT_TRUE(warned);
 }
 
 } // namespace

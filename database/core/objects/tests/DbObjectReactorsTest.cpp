@@ -101,6 +101,54 @@ TEST(DbObjectReactors, ObjectOpenedForWriteModifiedAndReleased) {
   EXPECT_TRUE(fixture.takeLog().empty());
 }
 
+// What each listener hears of an object's first close and of a later change does not depend on
+// the other listeners: only transient, only persistent, both, or none (the database and the
+// owner hear it all the same).
+TEST(DbObjectReactors, EachListenerHearsTheCloseWhateverTheOthers) {
+  const DbObjectsScope scope;
+  // clang-format off
+  const Log added = {
+      "T.openedForModify", "P.openedForModify", "D.objectOpenedForModify", "D.objectAppended",
+      "T.modified",        "P.modified",        "D.objectModified",        "O.subObjectModified",
+      "T.objectClosed",    "P.objectClosed"};
+  const Log changed = {
+      "D.objectOpenedForModify", "T.openedForModify", "P.openedForModify", "T.modified",
+      "P.modified",              "D.objectModified",  "O.subObjectModified",
+      "T.objectClosed",          "P.objectClosed"};
+  // clang-format on
+  const struct {
+    bool transient;
+    bool persistent;
+  } rows[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.transient ? "transient" : "no transient") +
+                 (row.persistent ? ", persistent" : ", no persistent"));
+    const auto heard = [&](const Log& all) {
+      Log kept;
+      for (const std::string& entry : all) {
+        if ((entry[0] == 'T' && !row.transient) || (entry[0] == 'P' && !row.persistent))
+          continue;
+        kept.push_back(entry);
+      }
+      return kept;
+    };
+    ReactorFixture fixture;
+    TestObjectPtr object = TestObject::create();
+    if (row.transient)
+      object->addReactor(makeCounted<RecordingReactor>(fixture.m_log, "T"));
+    if (row.persistent)
+      object->addPersistentReactor(fixture.m_reactorId);
+    const OdDbObjectId id = fixture.add(object);
+    object.release();
+    EXPECT_EQ(fixture.takeLog(), heard(added));
+
+    TestObjectPtr again(id.openObjectOrThrow(OdDb::kForWrite));
+    again->setValue(3);
+    again.release();
+    EXPECT_EQ(fixture.takeLog(), heard(changed));
+  }
+}
+
 TEST(DbObjectReactors, ObjectErasedAndReleased) {
   const DbObjectsScope scope;
   ReactorFixture fixture;
