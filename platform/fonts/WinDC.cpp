@@ -5,6 +5,7 @@
 #include "platform/fonts/internal/FontObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -169,7 +170,27 @@ int describeBitmap(BitmapObject& bitmap, int size, void* buffer) {
 } // namespace
 
 std::shared_ptr<DeviceContext> deviceContextOf(HDC hdc) {
-  return findHandleAs<DeviceContext>(hdc, HandleKind::DeviceContext);
+  // The last device context a thread found, while no device context was deleted: the drawing
+  // calls of a picture name the same one again and again.
+  struct Found {
+    std::uint32_t id = 0;
+    std::uint64_t removals = 0;
+    std::weak_ptr<DeviceContext> context;
+  };
+  thread_local Found last;
+  const std::uint32_t id = handleId(hdc);
+  if (id == 0)
+    return nullptr;
+  // Read before the look-up: a removal after it makes the next call look again.
+  const std::uint64_t removals = handleRemovals(HandleKind::DeviceContext);
+  if (id == last.id && removals == last.removals)
+    if (std::shared_ptr<DeviceContext> context = last.context.lock())
+      return context;
+  std::shared_ptr<DeviceContext> context =
+      findHandleAs<DeviceContext>(hdc, HandleKind::DeviceContext);
+  if (context)
+    last = {id, removals, context};
+  return context;
 }
 
 DeviceContext::DeviceContext() = default;
@@ -203,10 +224,16 @@ LONG dibStride(LONG width, int bitsPerPixel) {
   return width < 0 || stride > INT_MAX ? 0 : static_cast<LONG>(stride);
 }
 
+std::uint64_t newFormatStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void BitmapObject::allocate(LONG newWidth, LONG newHeight, WORD depth) {
   width = newWidth;
   height = newHeight;
   bitsPerPixel = depth;
+  formatStamp = newFormatStamp();
   stride = dibStride(newWidth, depth);
   // Fresh zeroed memory, so the new pixels are never cleared a second time.
   decltype(pixels) fresh;

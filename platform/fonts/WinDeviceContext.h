@@ -22,6 +22,13 @@ public:
   virtual ~DrawingTarget() = default;
 };
 
+// What the GDI library keeps of a device context from one drawing call to the next; it makes it
+// and checks that it still holds.
+class DrawingCache {
+public:
+  virtual ~DrawingCache() = default;
+};
+
 // A clip region in device pixels: per row, from `top` down, the sorted and disjoint runs
 // [left, right) of pixels inside.
 struct ClipRegion {
@@ -93,6 +100,8 @@ struct DeviceContext : HandleObject, DeviceState {
   std::vector<std::pair<int, int>> capabilities;
   // Null for a memory device context.
   std::unique_ptr<DrawingTarget> target;
+  // Null until the GDI library draws.
+  std::unique_ptr<DrawingCache> drawingCache;
 };
 
 // The record of `hdc`; null when it names no device context.

@@ -74,6 +74,9 @@ struct ZeroedPixelAllocator {
   }
 };
 
+// A stamp no bitmap format had before.
+std::uint64_t newFormatStamp();
+
 // A bitmap's pixels in the DIB layout: rows padded to 4 bytes, bottom-up unless `topDown` (window
 // images), B G R (A) for 24 and 32 bits, 5-5-5 with blue in the low bits for 16 bits, indices
 // into `colors` packed from the high bit for 1 to 8 bits.
@@ -95,6 +98,10 @@ struct BitmapObject : GdiObject {
   std::vector<BYTE, ZeroedPixelAllocator<BYTE>> pixels;
   // The device context it is selected into; 0 when none.
   std::atomic<std::uint32_t> owner{0};
+  // Unique to the bitmap's depth, compression, masks and colour table: renewed by whatever
+  // changes them once the bitmap is handed out (allocate, SetDIBColorTable). Drawing code keeps
+  // what it derives from them under it.
+  std::uint64_t formatStamp = newFormatStamp();
 
   BYTE* row(int y) { return pixels.data() + static_cast<std::size_t>(memoryRow(y)) * stride; }
   const BYTE* row(int y) const {

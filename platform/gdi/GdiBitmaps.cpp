@@ -169,6 +169,7 @@ UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors) {
     return 0;
   const auto set = static_cast<UINT>(std::min<std::size_t>(count, bitmap->colors.size() - start));
   std::copy_n(colors, set, bitmap->colors.begin() + start);
+  bitmap->formatStamp = lumdex::newFormatStamp();
   return set;
 }
 

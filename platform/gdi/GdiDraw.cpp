@@ -65,16 +65,20 @@ struct Drawing {
   explicit operator bool() const { return context != nullptr; }
 };
 
-void fillAndOutline(Drawing& drawing, const std::vector<PointList>& polygons) {
+void fillAndOutline(Drawing& drawing, std::vector<PointList>&& polygons) {
   Canvas& canvas = *drawing.canvas;
   Paint paint;
   if (lumdex::gdi::brushPaint(*drawing.context, paint))
     canvas.fillPolygons(polygons, drawing.context->polyFillMode == WINDING, paint);
-  std::vector<Figure> figures;
-  for (const PointList& polygon : polygons)
-    figures.push_back({polygon, true});
+  const auto& pen = lumdex::gdi::selectedPen(*drawing.context);
   drawing.context->styleStep = 0;
-  canvas.strokeFigures(figures, lumdex::gdi::selectedPen(*drawing.context));
+  if (pen.kind() == PS_NULL)
+    return;
+  std::vector<Figure> figures;
+  figures.reserve(polygons.size());
+  for (PointList& polygon : polygons)
+    figures.push_back({std::move(polygon), true});
+  canvas.strokeFigures(figures, pen);
 }
 
 // The cubic curves of an elliptic arc from angle `from` through `sweep` (radians, either way), in
@@ -249,12 +253,17 @@ bool lumdex::gdi::drawLinesTo(HDC hdc, const POINT* points, int count) {
     return true;
   }
   const auto& pen = selectedPen(context);
-  if (canvas.walksPixels(pen)) {
-    // No joins to make: each segment is drawn as LineTo draws it.
+  // No joins to make for a pen that walks pixels: each segment is drawn as LineTo draws it, the
+  // pen looked at once.
+  const std::optional<Canvas::LineWalk> walk = canvas.lineWalk(pen);
+  if (walk || canvas.walksPixels(pen)) {
     PointD from = device(-1);
     for (int i = 0; i < count; ++i) {
       const PointD to = device(i);
-      canvas.strokeLine(from, to, pen);
+      if (walk)
+        canvas.walkLine(from, to, *walk);
+      else
+        canvas.strokeLine(from, to, pen);
       from = to;
     }
     return true;
@@ -357,7 +366,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons) 
     next += counts[i];
   }
   if (!shapes.empty())
-    fillAndOutline(drawing, shapes);
+    fillAndOutline(drawing, std::move(shapes));
   return TRUE;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/win32/WinHandleTableImpl.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <mutex>
 
 namespace lumdex {
@@ -101,6 +104,9 @@ WinHandleTable& table() {
   return *instance;
 }
 
+// Removals by kind.
+std::array<std::atomic<std::uint64_t>, 256> g_removals{};
+
 } // namespace
 
 std::uint32_t addHandle(HandleKind kind, std::shared_ptr<HandleObject> object) {
@@ -117,7 +123,15 @@ bool handleKind(std::uint32_t id, HandleKind& kind) {
 
 std::shared_ptr<HandleObject> removeHandle(std::uint32_t id,
                                            std::initializer_list<HandleKind> kinds) {
-  return id == 0 ? nullptr : table().remove(id, kinds);
+  std::shared_ptr<HandleObject> removed = id == 0 ? nullptr : table().remove(id, kinds);
+  if (removed)
+    for (HandleKind kind : kinds)
+      g_removals[static_cast<std::size_t>(kind)].fetch_add(1, std::memory_order_release);
+  return removed;
+}
+
+std::uint64_t handleRemovals(HandleKind kind) {
+  return g_removals[static_cast<std::size_t>(kind)].load(std::memory_order_acquire);
 }
 
 } // namespace lumdex

@@ -54,6 +54,9 @@ bool handleKind(std::uint32_t id, HandleKind& kind);
 // Takes the object of `id` out of the table when it is of one of `kinds`; null otherwise.
 std::shared_ptr<HandleObject> removeHandle(std::uint32_t id,
                                            std::initializer_list<HandleKind> kinds);
+// Grows whenever a handle of `kind` is taken out of the table: what a caller found for an id of
+// that kind still stands for it while this stays the same.
+std::uint64_t handleRemovals(HandleKind kind);
 
 // The id a handle carries; 0 for a value that is no id (null, INVALID_HANDLE_VALUE).
 template <class Handle>

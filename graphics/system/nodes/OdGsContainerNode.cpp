@@ -632,6 +632,16 @@ void OdGsContainerNode::playInOrder(OdGsDisplayContext& context, Filter&& filter
   for (; node; node = node->nextEntity()) {
     if (vectorizer.regenAbort())
       break;
+    // Three nodes ahead the node is fetched, two ahead its recording, one ahead the start of
+    // the device's geometry: each is a pointer that would stall the play when reached.
+    if (OdGsEntityNode* next = node->nextEntity()) {
+      next->prefetchRecording(true);
+      if (OdGsEntityNode* second = next->nextEntity()) {
+        second->prefetchRecording(false);
+        if (const OdGsEntityNode* third = second->nextEntity())
+          third->prefetchNode();
+      }
+    }
     if (highlighted && node->hasFlag(kHighlighted)) {
       if (!firstHighlighted)
         firstHighlighted = node;

@@ -813,6 +813,23 @@ void OdGsEntityNode::update(OdGsUpdateContext& context, OdGsContainerNode* paren
     updateSpatialIndex(*spatialIndex, previous);
 }
 
+void OdGsEntityNode::prefetchRecording(bool device) const noexcept {
+  const Metafile* single = m_metafile.single.get();
+  if ((m_metafile.mode & kSlotArray) || !single)
+    return;
+  if (!device) {
+    __builtin_prefetch(single);
+    __builtin_prefetch(&single->m_first);
+    return;
+  }
+  // The device geometry's records are mostly cut from its allocator right behind it.
+  const char* geometry = reinterpret_cast<const char*>(single->m_first.geometry.get());
+  if (!geometry)
+    return;
+  for (int line = 0; line < 4; ++line)
+    __builtin_prefetch(geometry + 64 * line);
+}
+
 void OdGsEntityNode::display(OdGsDisplayContext& context) {
   if (hasFlag(kSkipDisplay))
     return;

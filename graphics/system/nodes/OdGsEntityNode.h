@@ -204,6 +204,16 @@ public:
   void setHighlightBranch(OdGsHighlightBranch* branch) { m_highlightBranch = branch; }
   OdGsEntityNode* nextEntity() const noexcept { return m_pNextEntity; }
   void setNextEntity(OdGsEntityNode* next) noexcept { m_pNextEntity = next; }
+  // Asks the cache for what display reads first of a single recording, without waiting: the
+  // recording (`device` false), or the start of its first portion's device geometry (true; the
+  // recording should be in the cache by then). A display loop does this a few entities ahead.
+  void prefetchRecording(bool device) const noexcept;
+  // Asks for the node's own lines that a display reads.
+  void prefetchNode() const noexcept {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&m_pNextEntity);
+    __builtin_prefetch(&m_metafile);
+  }
   std::atomic<OdInt32>& workTag() noexcept { return m_workTag; }
 
   // The blocks (by drawable key) whose entities a recording of the node drew in place, without

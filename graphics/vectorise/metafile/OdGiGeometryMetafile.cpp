@@ -67,6 +67,8 @@ void OdGiGeometryMetafile::play(OdGiConveyorGeometry& geometry,
   const Record* record = m_pFirst;
   while (record) {
     const Record* next = record->tail();
+    // Fetched while this one plays.
+    __builtin_prefetch(next);
     record->play(geometry, context);
     record = next;
   }

@@ -112,6 +112,26 @@ bool styledGeometric(const PenObject& pen) {
   }
 }
 
+// The pixel format of the bitmap a device context drew on last.
+struct FormatCache final : DrawingCache {
+  std::uint64_t stamp = 0;
+  PixelFormat format;
+};
+
+const PixelFormat& formatOf(DeviceContext& context, const BitmapObject& bitmap) {
+  // Only this library makes the device context's cache.
+  auto* cache = static_cast<FormatCache*>(context.drawingCache.get());
+  if (!cache) {
+    context.drawingCache = std::make_unique<FormatCache>();
+    cache = static_cast<FormatCache*>(context.drawingCache.get());
+  }
+  if (cache->stamp != bitmap.formatStamp) {
+    cache->format = PixelFormat(bitmap);
+    cache->stamp = bitmap.formatStamp;
+  }
+  return cache->format;
+}
+
 template <class Object>
 const Object& stockObject(int index) {
   static const std::shared_ptr<Object> object = findHandleAs<Object>(
@@ -213,7 +233,17 @@ std::unique_ptr<PainterSurface> PaintTarget::openSurface(const ClipRegion* clip)
   return nullptr;
 }
 
-Canvas::Canvas(DeviceContext& context) : m_context(context) {
+namespace {
+
+std::vector<Run>& threadRuns() {
+  thread_local std::vector<Run> runs;
+  return runs;
+}
+
+} // namespace
+
+Canvas::Canvas(DeviceContext& context)
+    : m_context(context), m_format(&m_noFormat), m_runs(threadRuns()) {
   if (PaintTarget* target = paintTargetOf(context)) {
     m_bitmap = target->bitmap();
     if (!m_bitmap) {
@@ -231,19 +261,13 @@ Canvas::Canvas(DeviceContext& context) : m_context(context) {
     m_bitmap = selectedBitmap(context);
   }
   if (m_bitmap) {
-    m_format = PixelFormat(*m_bitmap);
+    m_format = &formatOf(context, *m_bitmap);
     m_width = m_bitmap->width;
     m_height = m_bitmap->height;
   }
 }
 
 Canvas::~Canvas() = default;
-
-PointD Canvas::toDevice(double x, double y) const {
-  const XFORM& t = m_context.transform;
-  return {x * t.eM11 + y * t.eM21 + t.eDx - m_context.windowOrigin.x,
-          x * t.eM12 + y * t.eM22 + t.eDy - m_context.windowOrigin.y};
-}
 
 POINT Canvas::toDevicePixel(double x, double y) const {
   const PointD point = toDevice(x, y);
@@ -261,8 +285,8 @@ double Canvas::lengthScale() const {
 
 void Canvas::paintRun(int y, int left, int right, const Paint& paint) {
   BYTE* row = m_bitmap->row(y);
-  const int depth = m_format.bitsPerPixel();
-  const std::uint32_t fore = m_format.rawOf(paint.fore);
+  const int depth = m_format->bitsPerPixel();
+  const std::uint32_t fore = m_format->rawOf(paint.fore);
   if (paint.solid()) {
     if (depth == 8) {
       std::memset(row + left, static_cast<int>(fore), static_cast<std::size_t>(right - left));
@@ -272,7 +296,7 @@ void Canvas::paintRun(int y, int left, int right, const Paint& paint) {
       writeRaw(row, x, depth, fore);
     return;
   }
-  const std::uint32_t back = m_format.rawOf(paint.back);
+  const std::uint32_t back = m_format->rawOf(paint.back);
   for (int x = left; x < right; ++x) {
     if (paint.bit(x, y))
       writeRaw(row, x, depth, fore);
@@ -291,7 +315,7 @@ void Canvas::fillPolygons(const std::vector<PointList>& polygons, bool winding,
     return;
   const ClipRegion* clip = m_context.clip.get();
   // Both colours once: the runs then only look them up.
-  m_format.rawOf(paint.back);
+  m_format->rawOf(paint.back);
   scanPolygons(polygons, winding, RECT{0, 0, m_width, m_height}, [&](int y, int left, int right) {
     clipRow(clip, y, m_width, m_runs);
     narrowRuns(m_runs, left, right);
@@ -303,10 +327,16 @@ void Canvas::fillPolygons(const std::vector<PointList>& polygons, bool winding,
 void Canvas::plot(int x, int y, std::uint32_t raw) {
   if (x < 0 || y < 0 || x >= m_width || y >= m_height || !insideClip(m_context.clip.get(), x, y))
     return;
-  writeRaw(m_bitmap->row(y), x, m_format.bitsPerPixel(), raw);
+  writeRaw(m_bitmap->row(y), x, m_format->bitsPerPixel(), raw);
 }
 
-void Canvas::cosmeticLine(POINT from, POINT to, const PenObject& pen) {
+Canvas::LineWalk Canvas::walkOf(const PenObject& pen) const {
+  const std::vector<DWORD>& pattern = cosmeticPattern(pen);
+  return {pattern.empty() ? nullptr : &pattern, m_format->rawOf(pen.color),
+          m_format->rawOf(m_context.backgroundColor), m_context.backgroundMode == OPAQUE};
+}
+
+void Canvas::cosmeticLine(POINT from, POINT to, const LineWalk& walk) {
   const std::int64_t dx = static_cast<std::int64_t>(to.x) - from.x;
   const std::int64_t dy = static_cast<std::int64_t>(to.y) - from.y;
   const std::int64_t span = std::max(std::abs(dx), std::abs(dy));
@@ -316,10 +346,6 @@ void Canvas::cosmeticLine(POINT from, POINT to, const PenObject& pen) {
   m_context.styleStep = static_cast<int>((firstStep + steps) % 0x40000000);
   if (span == 0)
     return;
-  const std::vector<DWORD>& pattern = cosmeticPattern(pen);
-  const std::uint32_t color = m_format.rawOf(pen.color);
-  const std::uint32_t gap = m_format.rawOf(m_context.backgroundColor);
-  const bool opaque = m_context.backgroundMode == OPAQUE;
   // Only the steps whose pixel can lie on the surface are walked (with a step to spare).
   double low = 0;
   double high = static_cast<double>(steps);
@@ -336,27 +362,62 @@ void Canvas::cosmeticLine(POINT from, POINT to, const PenObject& pen) {
     low = std::max(low, std::floor(a));
     high = std::min(high, std::ceil(b) + 1);
   };
-  narrow(from.x, static_cast<double>(dx), m_width);
-  narrow(from.y, static_cast<double>(dy), m_height);
-  auto rounded = [span](std::int64_t numerator) {
-    if (span == 0)
-      return std::int64_t{0};
-    // numerator / span rounded half up.
-    const std::int64_t twice = 2 * numerator + span;
-    const std::int64_t quotient = twice / (2 * span);
-    return twice % (2 * span) < 0 ? quotient - 1 : quotient;
+  auto onSurface = [this](POINT point) {
+    return point.x >= 0 && point.y >= 0 && point.x < m_width && point.y < m_height;
   };
+  // A line between two pixels of the surface stays on it.
+  if (!onSurface(from) || !onSurface(to)) {
+    narrow(from.x, static_cast<double>(dx), m_width);
+    narrow(from.y, static_cast<double>(dy), m_height);
+  }
   const auto first = static_cast<std::int64_t>(low);
   const auto end = static_cast<std::int64_t>(std::min(high, static_cast<double>(steps)));
-  for (std::int64_t i = first; i < end; ++i) {
-    const auto x = static_cast<int>(from.x + rounded(i * dx));
-    const auto y = static_cast<int>(from.y + rounded(i * dy));
+  if (first >= end)
+    return;
+  // Step i's offset along an axis is i * delta / span rounded half up: the floor of
+  // (2 i delta + span) / (2 span), kept as a quotient and a remainder in [0, 2 span) that each
+  // step adds 2 delta to (at most 2 span either way).
+  const std::int64_t twoSpan = 2 * span;
+  struct Axis {
+    std::int64_t quotient;
+    std::int64_t remainder;
+    std::int64_t increment;
+  };
+  auto axis = [&](std::int64_t delta) {
+    if (first == 0)
+      return Axis{0, span, 2 * delta};
+    const std::int64_t twice = 2 * first * delta + span;
+    Axis result{twice / twoSpan, twice % twoSpan, 2 * delta};
+    if (result.remainder < 0) {
+      result.remainder += twoSpan;
+      --result.quotient;
+    }
+    return result;
+  };
+  auto advance = [twoSpan](Axis& a) {
+    a.remainder += a.increment;
+    if (a.remainder >= twoSpan) {
+      a.remainder -= twoSpan;
+      ++a.quotient;
+    } else if (a.remainder < 0) {
+      a.remainder += twoSpan;
+      --a.quotient;
+    }
+  };
+  Axis across = axis(dx);
+  Axis down = axis(dy);
+  const ClipRegion* clip = m_context.clip.get();
+  const int depth = m_format->bitsPerPixel();
+  for (std::int64_t i = first; i < end; ++i, advance(across), advance(down)) {
+    const auto x = static_cast<int>(from.x + across.quotient);
+    const auto y = static_cast<int>(from.y + down.quotient);
     const bool on =
-        pattern.empty() || patternOn(pattern, static_cast<int>((firstStep + i) % 0x40000000));
-    if (on)
-      plot(x, y, color);
-    else if (opaque)
-      plot(x, y, gap);
+        !walk.pattern || patternOn(*walk.pattern, static_cast<int>((firstStep + i) % 0x40000000));
+    if (!on && !walk.opaque)
+      continue;
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || (clip && !insideClip(clip, x, y)))
+      continue;
+    writeRaw(m_bitmap->row(y), x, depth, on ? walk.color : walk.gap);
   }
 }
 
@@ -365,9 +426,17 @@ namespace {
 // The pixel of a device point; ends far off the surface are pulled in to 2^30 pixels, which keeps
 // the walk's products within 64 bits.
 POINT walkPixel(const PointD& point) {
+  // std::round's halves away from zero, without its call.
   auto round = [](double value) {
     constexpr double kReach = 1 << 30;
-    return static_cast<LONG>(std::clamp(std::round(value), -kReach, kReach));
+    const double near = std::clamp(value, -kReach, kReach);
+    auto whole = static_cast<LONG>(near);
+    const double rest = near - whole;
+    if (rest >= 0.5)
+      ++whole;
+    else if (rest <= -0.5)
+      --whole;
+    return whole;
   };
   return POINT{round(point.x), round(point.y)};
 }
@@ -380,12 +449,22 @@ bool Canvas::walksPixels(const PenObject& pen) const {
   return pen.extended ? pen.cosmetic() : pen.width * lengthScale() <= 1.5;
 }
 
+std::optional<Canvas::LineWalk> Canvas::lineWalk(const PenObject& pen) const {
+  if (m_surface || !m_bitmap || pen.kind() == PS_NULL || !walksPixels(pen))
+    return std::nullopt;
+  return walkOf(pen);
+}
+
+void Canvas::walkLine(const PointD& from, const PointD& to, const LineWalk& walk) {
+  cosmeticLine(walkPixel(from), walkPixel(to), walk);
+}
+
 void Canvas::strokeLine(const PointD& from, const PointD& to, const PenObject& pen) {
-  if (m_surface || !m_bitmap || pen.kind() == PS_NULL || !walksPixels(pen)) {
-    strokeFigures({{{from, to}, false}}, pen);
+  if (const std::optional<LineWalk> walk = lineWalk(pen)) {
+    walkLine(from, to, *walk);
     return;
   }
-  cosmeticLine(walkPixel(from), walkPixel(to), pen);
+  strokeFigures({{{from, to}, false}}, pen);
 }
 
 void Canvas::strokeFigures(const std::vector<Figure>& figures, const PenObject& pen) {
@@ -396,13 +475,14 @@ void Canvas::strokeFigures(const std::vector<Figure>& figures, const PenObject& 
       m_surface->strokeCosmetic(figures, pen.color, cosmeticPattern(pen));
       return;
     }
+    const LineWalk walk = walkOf(pen);
     for (const Figure& figure : figures) {
       const std::size_t count = figure.points.size();
       auto pixel = [&figure](std::size_t i) { return walkPixel(figure.points[i]); };
       for (std::size_t i = 0; i + 1 < count; ++i)
-        cosmeticLine(pixel(i), pixel(i + 1), pen);
+        cosmeticLine(pixel(i), pixel(i + 1), walk);
       if (figure.closed && count > 1)
-        cosmeticLine(pixel(count - 1), pixel(0), pen);
+        cosmeticLine(pixel(count - 1), pixel(0), walk);
     }
     return;
   }
@@ -433,7 +513,7 @@ void Canvas::setPixel(int x, int y, COLORREF color) {
     return;
   }
   if (m_bitmap)
-    plot(x, y, m_format.rawOf(color));
+    plot(x, y, m_format->rawOf(color));
 }
 
 void Canvas::ropRect(const RECT& rect, DWORD rop, const Paint& pattern) {
@@ -452,9 +532,9 @@ void Canvas::ropRect(const RECT& rect, DWORD rop, const Paint& pattern) {
   }
   if (!m_bitmap)
     return;
-  const int depth = m_format.bitsPerPixel();
-  const std::uint32_t fore = m_format.rawOf(pattern.fore);
-  const std::uint32_t back = m_format.rawOf(pattern.back);
+  const int depth = m_format->bitsPerPixel();
+  const std::uint32_t fore = m_format->rawOf(pattern.fore);
+  const std::uint32_t back = m_format->rawOf(pattern.back);
   const bool usesPattern = ropUsesPattern(rop);
   for (int y = top; y < bottom; ++y) {
     clipRow(m_context.clip.get(), y, m_width, m_runs);
@@ -469,7 +549,7 @@ void Canvas::ropRect(const RECT& rect, DWORD rop, const Paint& pattern) {
           patternValue = back;
         }
         const std::uint32_t value =
-            applyRop(index, patternValue, 0, readRaw(row, x, depth)) & m_format.rawMask();
+            applyRop(index, patternValue, 0, readRaw(row, x, depth)) & m_format->rawMask();
         writeRaw(row, x, depth, value);
       }
   }
@@ -536,14 +616,14 @@ void Canvas::blit(const SourceImage& source, int sourceX, int sourceY, int sourc
     return;
   }
 
-  const int depth = m_format.bitsPerPixel();
+  const int depth = m_format->bitsPerPixel();
   const bool usesSource = ropUsesSource(rop);
   const bool usesPattern = ropUsesPattern(rop);
   const bool monochromeCopy = source.monochrome && m_bitmap->monochrome;
-  const std::uint32_t fore = m_format.rawOf(pattern.fore);
-  const std::uint32_t patternBack = m_format.rawOf(pattern.back);
+  const std::uint32_t fore = m_format->rawOf(pattern.fore);
+  const std::uint32_t patternBack = m_format->rawOf(pattern.back);
   const bool sameFormat =
-      !source.monochrome && !m_bitmap->monochrome && source.format.sameAs(m_format);
+      !source.monochrome && !m_bitmap->monochrome && source.format.sameAs(*m_format);
   // One source pixel per destination pixel, same format, a plain copy: rows copied as they are.
   const bool straightCopy = index == 0xCC && sameFormat && !mirrorX && !mirrorY &&
                             destinationWidth == sourceSpanX && destinationHeight == sourceSpanY &&
@@ -597,7 +677,7 @@ void Canvas::blit(const SourceImage& source, int sourceX, int sourceY, int sourc
                 bits &= source.raw(sx, sy);
             sourceValue = bits;
           } else if (sameFormat && end - first == 1 && sourceRowEnd - sourceRow == 1) {
-            sourceValue = source.raw(first, sourceRow) & m_format.rawMask();
+            sourceValue = source.raw(first, sourceRow) & m_format->rawMask();
           } else {
             // Shrinking keeps dark detail on a light ground: the pixels are combined with AND.
             COLORREF color = 0x00FFFFFF;
@@ -607,7 +687,7 @@ void Canvas::blit(const SourceImage& source, int sourceX, int sourceY, int sourc
             if (m_bitmap->monochrome)
               sourceValue = color == (source.background & 0x00FFFFFF) ? 1 : 0;
             else
-              sourceValue = m_format.rawOf(color);
+              sourceValue = m_format->rawOf(color);
           }
         }
         std::uint32_t patternValue = fore;
@@ -616,7 +696,7 @@ void Canvas::blit(const SourceImage& source, int sourceX, int sourceY, int sourc
         const std::uint32_t value = index == 0xCC ? sourceValue
                                                   : applyRop(index, patternValue, sourceValue,
                                                              readRaw(destination, column, depth)) &
-                                                        m_format.rawMask();
+                                                        m_format->rawMask();
         writeRaw(destination, column, depth, value);
       }
     }
@@ -682,7 +762,7 @@ void Canvas::alphaBlend(const SourceImage& source, const RECT& from, const RECT&
     return;
   }
 
-  const int depth = m_format.bitsPerPixel();
+  const int depth = m_format->bitsPerPixel();
   // A 32-bit DIB of the plain layout keeps its alpha in the fourth byte.
   const bool fourBytes = depth == 32 && m_bitmap->compression == BI_RGB;
   const int rowTop = std::max(0, static_cast<int>(to.top));
@@ -700,11 +780,11 @@ void Canvas::alphaBlend(const SourceImage& source, const RECT& from, const RECT&
             bytes[channel] = static_cast<BYTE>(over(pixel[channel], pixel[3], bytes[channel]));
           continue;
         }
-        const COLORREF color = m_format.colorOf(readRaw(destination, column, depth));
+        const COLORREF color = m_format->colorOf(readRaw(destination, column, depth));
         const COLORREF blended = RGB(over(pixel[2], pixel[3], GetRValue(color)),
                                      over(pixel[1], pixel[3], GetGValue(color)),
                                      over(pixel[0], pixel[3], GetBValue(color)));
-        writeRaw(destination, column, depth, m_format.rawOf(blended));
+        writeRaw(destination, column, depth, m_format->rawOf(blended));
       }
   }
 }
@@ -760,14 +840,14 @@ void Canvas::gradientTriangle(const std::array<PointD, 3>& corners,
                          PainterSurface::Pixels::Straight, 0xCC);
     return;
   }
-  const int depth = m_format.bitsPerPixel();
+  const int depth = m_format->bitsPerPixel();
   scanPolygons(triangle, true, RECT{0, 0, m_width, m_height}, [&](int row, int from, int to) {
     clipRow(m_context.clip.get(), row, m_width, m_runs);
     narrowRuns(m_runs, from, to);
     BYTE* pixels = m_bitmap->row(row);
     for (const Run& run : m_runs)
       for (int column = run.left; column < run.right; ++column)
-        writeRaw(pixels, column, depth, m_format.rawOf(colorAt(column + 0.5, row + 0.5)));
+        writeRaw(pixels, column, depth, m_format->rawOf(colorAt(column + 0.5, row + 0.5)));
   });
 }
 

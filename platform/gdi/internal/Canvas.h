@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lumdex::gdi {
@@ -81,12 +82,16 @@ public:
   bool valid() const { return m_bitmap || m_surface; }
   bool raster() const { return m_bitmap != nullptr; }
   BitmapObject* bitmap() const { return m_bitmap; }
-  const PixelFormat& format() const { return m_format; }
+  const PixelFormat& format() const { return *m_format; }
   int width() const { return m_width; }
   int height() const { return m_height; }
 
   // Logical to device coordinates: the world transform, then the window origin.
-  PointD toDevice(double x, double y) const;
+  PointD toDevice(double x, double y) const {
+    const XFORM& t = m_context.transform;
+    return {x * t.eM11 + y * t.eM21 + t.eDx - m_context.windowOrigin.x,
+            x * t.eM12 + y * t.eM22 + t.eDy - m_context.windowOrigin.y};
+  }
   POINT toDevicePixel(double x, double y) const;
   // The device's scale of logical lengths (for geometric pen widths).
   double lengthScale() const;
@@ -101,6 +106,19 @@ public:
   void strokeLine(const PointD& from, const PointD& to, const PenObject& pen);
   // Whether the pen strokes as GDI's one-pixel walk.
   bool walksPixels(const PenObject& pen) const;
+
+  // A cosmetic pen's walk over the bitmap, made once for the lines of one call.
+  struct LineWalk {
+    const std::vector<DWORD>* pattern;
+    std::uint32_t color;
+    std::uint32_t gap;
+    bool opaque;
+  };
+  // The walk strokeLine takes with the pen; empty when it takes none (no bitmap, a null pen or a
+  // wide one).
+  std::optional<LineWalk> lineWalk(const PenObject& pen) const;
+  // Draws the line as strokeLine draws it with the walk's pen.
+  void walkLine(const PointD& from, const PointD& to, const LineWalk& walk);
   void setPixel(int x, int y, COLORREF color);
   // A raster operation over a rectangle without a source (PatBlt, InvertRect).
   void ropRect(const RECT& rect, DWORD rop, const Paint& pattern);
@@ -119,16 +137,20 @@ public:
 
 private:
   void paintRun(int y, int left, int right, const Paint& paint);
-  void cosmeticLine(POINT from, POINT to, const PenObject& pen);
+  LineWalk walkOf(const PenObject& pen) const;
+  void cosmeticLine(POINT from, POINT to, const LineWalk& walk);
   void plot(int x, int y, std::uint32_t raw);
 
   DeviceContext& m_context;
   BitmapObject* m_bitmap = nullptr;
   std::unique_ptr<PainterSurface> m_surface;
-  PixelFormat m_format;
+  // The bitmap's, kept with the device context while the bitmap and its format stay.
+  const PixelFormat* m_format;
+  PixelFormat m_noFormat;
   int m_width = 0;
   int m_height = 0;
-  std::vector<Run> m_runs;
+  // A clipped row's runs: the thread's, reused from call to call.
+  std::vector<Run>& m_runs;
 };
 
 // The paint of a brush in the device context's colours and mode; false for a hollow brush.

@@ -136,69 +136,31 @@ COLORREF PixelFormat::colorOf(std::uint32_t raw) const {
   return RGB(static_cast<BYTE>(raw >> 16), static_cast<BYTE>(raw >> 8), static_cast<BYTE>(raw));
 }
 
-std::uint32_t readRaw(const BYTE* row, int x, int bitsPerPixel) {
-  switch (bitsPerPixel) {
-  case 32: {
-    const BYTE* pixel = row + static_cast<std::size_t>(x) * 4;
-    return pixel[0] | pixel[1] << 8 | pixel[2] << 16 | static_cast<std::uint32_t>(pixel[3]) << 24;
-  }
-  case 24: {
-    const BYTE* pixel = row + static_cast<std::size_t>(x) * 3;
-    return pixel[0] | pixel[1] << 8 | pixel[2] << 16;
-  }
-  case 16: {
-    const BYTE* pixel = row + static_cast<std::size_t>(x) * 2;
-    return pixel[0] | pixel[1] << 8;
-  }
-  case 8:
-    return row[x];
-  default: {
-    const std::size_t bit = static_cast<std::size_t>(x) * bitsPerPixel;
-    const int shift = 8 - bitsPerPixel - static_cast<int>(bit % 8);
-    return row[bit / 8] >> shift & ((1u << bitsPerPixel) - 1);
-  }
-  }
-}
+namespace {
 
-void writeRaw(BYTE* row, int x, int bitsPerPixel, std::uint32_t raw) {
-  switch (bitsPerPixel) {
-  case 32: {
-    BYTE* pixel = row + static_cast<std::size_t>(x) * 4;
-    pixel[0] = static_cast<BYTE>(raw);
-    pixel[1] = static_cast<BYTE>(raw >> 8);
-    pixel[2] = static_cast<BYTE>(raw >> 16);
-    pixel[3] = static_cast<BYTE>(raw >> 24);
-    break;
-  }
-  case 24: {
-    BYTE* pixel = row + static_cast<std::size_t>(x) * 3;
-    pixel[0] = static_cast<BYTE>(raw);
-    pixel[1] = static_cast<BYTE>(raw >> 8);
-    pixel[2] = static_cast<BYTE>(raw >> 16);
-    break;
-  }
-  case 16: {
-    BYTE* pixel = row + static_cast<std::size_t>(x) * 2;
-    pixel[0] = static_cast<BYTE>(raw);
-    pixel[1] = static_cast<BYTE>(raw >> 8);
-    break;
-  }
-  case 8:
-    row[x] = static_cast<BYTE>(raw);
-    break;
-  default: {
-    const std::size_t bit = static_cast<std::size_t>(x) * bitsPerPixel;
-    const int shift = 8 - bitsPerPixel - static_cast<int>(bit % 8);
-    const auto mask = static_cast<BYTE>(((1u << bitsPerPixel) - 1) << shift);
-    BYTE& byte = row[bit / 8];
-    byte = static_cast<BYTE>((byte & ~mask) | ((raw << shift) & mask));
-  }
-  }
-}
+// The vectors of a scan, kept by each thread for its next scan; a scan within a scan's rows
+// takes vectors of its own.
+struct ScanScratch {
+  std::vector<Edge> edges;
+  std::vector<const Edge*> active;
+  std::vector<std::pair<double, int>> crossings;
+  bool busy = false;
+};
+
+} // namespace
 
 void scanPolygons(const std::vector<PointList>& polygons, bool winding, const RECT& bounds,
-                  const std::function<void(int y, int left, int right)>& out) {
-  std::vector<Edge> edges;
+                  RowSink out) {
+  thread_local ScanScratch kept;
+  ScanScratch own;
+  ScanScratch& scratch = kept.busy ? own : kept;
+  scratch.busy = true;
+  struct Release {
+    ScanScratch& scratch;
+    ~Release() { scratch.busy = false; }
+  } release{scratch};
+  std::vector<Edge>& edges = scratch.edges;
+  edges.clear();
   double top = kFarAway;
   double bottom = -kFarAway;
   for (const PointList& polygon : polygons) {
@@ -229,8 +191,9 @@ void scanPolygons(const std::vector<PointList>& polygons, bool winding, const RE
   const int firstRow = std::max<int>(bounds.top, ceilToInt(top - 0.5));
   const int endRow = std::min<int>(bounds.bottom, ceilToInt(bottom - 0.5));
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-  std::vector<const Edge*> active;
-  std::vector<std::pair<double, int>> crossings;
+  std::vector<const Edge*>& active = scratch.active;
+  active.clear();
+  std::vector<std::pair<double, int>>& crossings = scratch.crossings;
   std::size_t next = 0;
   for (int y = firstRow; y < endRow; ++y) {
     const double sample = y + 0.5;

@@ -6,8 +6,9 @@
 #include "platform/fonts/WinDeviceContext.h"
 #include "platform/fonts/WinGdiRecords.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace lumdex::gdi {
@@ -57,8 +58,65 @@ private:
 COLORREF colorOfQuad(const RGBQUAD& quad);
 std::vector<COLORREF> colorsOf(const std::vector<RGBQUAD>& quads);
 
-std::uint32_t readRaw(const BYTE* row, int x, int bitsPerPixel);
-void writeRaw(BYTE* row, int x, int bitsPerPixel, std::uint32_t raw);
+inline std::uint32_t readRaw(const BYTE* row, int x, int bitsPerPixel) {
+  switch (bitsPerPixel) {
+  case 32: {
+    const BYTE* pixel = row + static_cast<std::size_t>(x) * 4;
+    return pixel[0] | pixel[1] << 8 | pixel[2] << 16 | static_cast<std::uint32_t>(pixel[3]) << 24;
+  }
+  case 24: {
+    const BYTE* pixel = row + static_cast<std::size_t>(x) * 3;
+    return pixel[0] | pixel[1] << 8 | pixel[2] << 16;
+  }
+  case 16: {
+    const BYTE* pixel = row + static_cast<std::size_t>(x) * 2;
+    return pixel[0] | pixel[1] << 8;
+  }
+  case 8:
+    return row[x];
+  default: {
+    const std::size_t bit = static_cast<std::size_t>(x) * bitsPerPixel;
+    const int shift = 8 - bitsPerPixel - static_cast<int>(bit % 8);
+    return row[bit / 8] >> shift & ((1u << bitsPerPixel) - 1);
+  }
+  }
+}
+
+inline void writeRaw(BYTE* row, int x, int bitsPerPixel, std::uint32_t raw) {
+  switch (bitsPerPixel) {
+  case 32: {
+    BYTE* pixel = row + static_cast<std::size_t>(x) * 4;
+    pixel[0] = static_cast<BYTE>(raw);
+    pixel[1] = static_cast<BYTE>(raw >> 8);
+    pixel[2] = static_cast<BYTE>(raw >> 16);
+    pixel[3] = static_cast<BYTE>(raw >> 24);
+    break;
+  }
+  case 24: {
+    BYTE* pixel = row + static_cast<std::size_t>(x) * 3;
+    pixel[0] = static_cast<BYTE>(raw);
+    pixel[1] = static_cast<BYTE>(raw >> 8);
+    pixel[2] = static_cast<BYTE>(raw >> 16);
+    break;
+  }
+  case 16: {
+    BYTE* pixel = row + static_cast<std::size_t>(x) * 2;
+    pixel[0] = static_cast<BYTE>(raw);
+    pixel[1] = static_cast<BYTE>(raw >> 8);
+    break;
+  }
+  case 8:
+    row[x] = static_cast<BYTE>(raw);
+    break;
+  default: {
+    const std::size_t bit = static_cast<std::size_t>(x) * bitsPerPixel;
+    const int shift = 8 - bitsPerPixel - static_cast<int>(bit % 8);
+    const auto mask = static_cast<BYTE>(((1u << bitsPerPixel) - 1) << shift);
+    BYTE& byte = row[bit / 8];
+    byte = static_cast<BYTE>((byte & ~mask) | ((raw << shift) & mask));
+  }
+  }
+}
 
 // A boolean function of pattern, source and destination, as a raster operation's index byte
 // (bits 16 to 23 of the ROP code) defines it, applied bitwise.
@@ -84,10 +142,27 @@ inline bool ropUsesSource(DWORD rop) {
   return ((index >> 2) ^ index) & 0x33;
 }
 
+// A callable taking (y, left, right), referred to for the length of one call (nothing is
+// copied or allocated).
+class RowSink {
+public:
+  template <class Callable,
+            class = std::enable_if_t<!std::is_same_v<std::decay_t<Callable>, RowSink>>>
+  RowSink(Callable&& callable)
+      : m_callable(&callable), m_call([](void* object, int y, int left, int right) {
+          (*static_cast<std::remove_reference_t<Callable>*>(object))(y, left, right);
+        }) {}
+  void operator()(int y, int left, int right) const { m_call(m_callable, y, left, right); }
+
+private:
+  void* m_callable;
+  void (*m_call)(void*, int, int, int);
+};
+
 // Calls `out` with the runs [left, right) of each row in `bounds` whose pixel centres the
 // polygons cover (each polygon closed), by the winding or the alternate rule; rows top down.
 void scanPolygons(const std::vector<PointList>& polygons, bool winding, const RECT& bounds,
-                  const std::function<void(int y, int left, int right)>& out);
+                  RowSink out);
 
 // The pixels the polygons cover, within `bounds`.
 ClipRegion regionOf(const std::vector<PointList>& polygons, bool winding, const RECT& bounds);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -140,6 +141,63 @@ TEST(GdiDib, BitFieldsTopDownAndRefusals) {
     EXPECT_EQ(none, nullptr);
   }
   DeleteDC(dc);
+}
+
+TEST(GdiDib, ADeviceContextDrawsInTheFormatOfTheBitmapSelectedNow) {
+  // 16 x 1 sections, one dc: two 8-bit tables with red at other indices, 32 and 16 bits.
+  auto section = [](int depth, int redIndex, void*& bits) {
+    BITMAPINFO256 info = infoOf(16, 1, depth);
+    for (int i = 0; i < 256; ++i)
+      info.bmiColors[i] = {0, 0, 0, 0};
+    if (depth == 8)
+      info.bmiColors[redIndex] = {0, 0, 255, 0};
+    return CreateDIBSection(nullptr, asInfo(info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  };
+  void* bits[4]{};
+  const HBITMAP sections[4] = {section(8, 5, bits[0]), section(8, 9, bits[1]),
+                               section(32, 0, bits[2]), section(16, 0, bits[3])};
+  for (HBITMAP made : sections)
+    ASSERT_NE(made, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ previousBitmap = SelectObject(dc, sections[0]);
+  Object<HPEN> red(CreatePen(PS_SOLID, 0, kRed));
+  const HGDIOBJ previousPen = SelectObject(dc, red);
+  // The first pixel of a one-pixel line, read as the section's depth lays it out.
+  auto drawn = [&](int index) {
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 1, 0);
+    const auto* pixel = static_cast<const BYTE*>(bits[index]);
+    const int depth = index < 2 ? 8 : index == 2 ? 32 : 16;
+    return depth == 8    ? std::uint32_t{pixel[0]}
+           : depth == 16 ? std::uint32_t(pixel[0] | pixel[1] << 8)
+                         : std::uint32_t(pixel[0] | pixel[1] << 8 | pixel[2] << 16);
+  };
+  EXPECT_EQ(drawn(0), 5u);
+  const int saved = SaveDC(dc);
+  struct Step {
+    const char* name;
+    int index;
+    std::uint32_t raw;
+  };
+  const Step steps[] = {{"another table", 1, 9},
+                        {"32 bits", 2, 0xFF0000},
+                        {"16 bits", 3, 0x7C00},
+                        {"the first again", 0, 5}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    SelectObject(dc, sections[step.index]);
+    EXPECT_EQ(drawn(step.index), step.raw);
+  }
+  SelectObject(dc, sections[2]);
+  drawn(2);
+  std::memset(bits[0], 0, 16);
+  ASSERT_TRUE(RestoreDC(dc, saved));
+  EXPECT_EQ(drawn(0), 5u) << "the bitmap RestoreDC selects again";
+  SelectObject(dc, previousPen);
+  SelectObject(dc, previousBitmap);
+  DeleteDC(dc);
+  for (HBITMAP made : sections)
+    DeleteObject(made);
 }
 
 TEST(GdiDib, GetDIBitsGivesTheBitsAsSetAndSetDIBitsWritesThem) {

@@ -1,5 +1,6 @@
 #include "platform/gdi/WinGdi.h"
 
+#include "platform/fonts/WinDeviceContext.h"
 #include "platform/gdi/WinPaintTarget.h"
 #include "platform/gdi/tests/GdiTestSupport.h"
 
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace gditest {
@@ -42,6 +44,18 @@ TEST(GdiDc, FreshMemoryDcHoldsTheDefaultObjects) {
   EXPECT_EQ(bitmap.bmBits, nullptr);
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_FALSE(DeleteDC(dc));
+}
+
+TEST(GdiDc, ADeletedDcIsGoneWhileACallStillHoldsItsRecord) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE);
+  // As a drawing call of another thread holds it.
+  const std::shared_ptr<lumdex::DeviceContext> held = lumdex::deviceContextOf(dc);
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(lumdex::deviceContextOf(dc), nullptr);
+  EXPECT_EQ(GetBkMode(dc), 0);
+  EXPECT_FALSE(LineTo(dc, 4, 4));
 }
 
 TEST(GdiDc, BitmapGoesIntoOneDcAndSelectedObjectsStay) {

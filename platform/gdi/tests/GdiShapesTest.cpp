@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 
 namespace gditest {
@@ -103,6 +106,60 @@ TEST(GdiPens, PolylineToDrawsAsItsLineToCalls) {
   }
   Section section(8, 8, 24);
   EXPECT_FALSE(PolylineTo(section, nullptr, 1));
+}
+
+TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {
+  // Step i of a line of `span` = max(|dx|, |dy|) steps lies at the start plus i * d / span
+  // rounded half up on each axis, the end pixel left out; lines from far off the surface
+  // reach it at the same pixels.
+  struct Line {
+    int x0, y0, x1, y1;
+  };
+  const Line lines[] = {{1, 1, 30, 12},
+                        {30, 12, 1, 1},
+                        {2, 29, 9, 3},
+                        {9, 3, 2, 29},
+                        {0, 15, 31, 16},
+                        {31, 16, 0, 15},
+                        {5, 5, 26, 26},
+                        {26, 5, 5, 26},
+                        {3, 20, 28, 17},
+                        {-70001, -30000, 40, 17},
+                        {40, 17, -70001, -30000},
+                        {12, -99999, 20, 40},
+                        {95001, 31, -5, 2}};
+  for (const Line& line : lines) {
+    SCOPED_TRACE(testing::Message()
+                 << line.x0 << "," << line.y0 << " to " << line.x1 << "," << line.y1);
+    Section drawn(32, 32, 24);
+    Section expected(32, 32, 24);
+    MoveToEx(drawn, line.x0, line.y0, nullptr);
+    LineTo(drawn, line.x1, line.y1);
+    const std::int64_t dx = line.x1 - line.x0;
+    const std::int64_t dy = line.y1 - line.y0;
+    const std::int64_t span = std::max(std::abs(dx), std::abs(dy));
+    auto offset = [span](std::int64_t i, std::int64_t delta) {
+      const std::int64_t twice = 2 * i * delta + span;
+      const std::int64_t quotient = twice / (2 * span);
+      return twice % (2 * span) < 0 ? quotient - 1 : quotient;
+    };
+    for (std::int64_t i = 0; i < span; ++i) {
+      const std::int64_t x = line.x0 + offset(i, dx);
+      const std::int64_t y = line.y0 + offset(i, dy);
+      if (x >= 0 && y >= 0 && x < 32 && y < 32)
+        SetPixel(expected, int(x), int(y), kBlack);
+    }
+    int differing = 0;
+    int painted = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        differing += drawn.color(x, y) != expected.color(x, y);
+        painted += drawn.color(x, y) == kBlack;
+      }
+    EXPECT_GT(painted, 5);
+    EXPECT_EQ(differing, 0) << drawn.savePng("walk-drawn") << " "
+                            << expected.savePng("walk-expected");
+  }
 }
 
 TEST(GdiPens, AWideLineToItsOwnStartIsThePensEndCaps) {
