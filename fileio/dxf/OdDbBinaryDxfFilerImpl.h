@@ -94,6 +94,7 @@ public:
 protected:
   OdDbHandle readObjectHandle() override;
   int currentGroupCode() const override { return m_code; }
+  bool groupPending() const override { return m_pending; }
   OdUInt64 valueMark() const override { return m_groupStart; }
   OdString placeOf(OdUInt64 mark) const override;
 

@@ -56,6 +56,9 @@ public:
   void clearMissedSubclassMarker() {
     m_fieldsBeforeMarker = m_markerRead = false;
     dropStrayMarker();
+    // A group read ahead (a look for a handle that is not there) was noted before the clear.
+    if (groupPending())
+      noteGroupRead(currentGroupCode());
   }
   // The first subclass marker since the flag was last cleared that a reader asked for under
   // another name and that no later ask took ("line 12: group 100 holds \"AcDbX\", not
@@ -112,6 +115,8 @@ protected:
   virtual OdDbHandle readObjectHandle() = 0;
   // The code of the current group.
   virtual int currentGroupCode() const = 0;
+  // Whether the current group is read but not yet taken (read ahead or pushed back).
+  virtual bool groupPending() const = 0;
   // Where the current group's value lies in the file ("line 12", "byte 345"): the mark of the
   // place, and its text.
   virtual OdUInt64 valueMark() const = 0;

@@ -416,3 +416,30 @@ TEST(DxfLoader, RecordsWithoutSubclassMarkersAreNamed) {
     reports.push_back(narrow(report.where + u" " + report.what + u" " + report.validation));
   EXPECT_EQ(named(reports), (std::set<std::string>{"(10)", "(2A)"}));
 }
+
+// A record of a later release without its handle group, whose first group is a subclass marker:
+// its groups are read, and no finding names them.
+TEST(DxfLoader, ARecordWithoutAHandleKeepsItsMarkers) {
+  DxfEngineScope scope;
+  const DxfGroups entities = {
+      {0, "LINE"}, {100, "AcDbEntity"}, {8, "0"},  {100, "AcDbLine"}, {10, "1"},
+      {20, "2"},   {30, "0"},           {11, "3"}, {21, "4"},         {31, "0"}};
+  scope.host().m_texts.clear();
+  OdDbDatabasePtr database;
+  ASSERT_EQ(errorCodeOf([&] {
+              database =
+                  loadDxf(scope.host(), dxfFile("AC1015", {}, dxfSection("ENTITIES", entities)));
+            }),
+            eOk);
+  for (const OdString& warning : scope.host().m_texts)
+    EXPECT_EQ(narrow(warning).find("outside its subclass markers"), std::string::npos)
+        << narrow(warning);
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+  const OdDbObjectIteratorPtr it = space->newIterator();
+  ASSERT_FALSE(it->done());
+  const OdDbLinePtr line = OdDbLine::cast(it->objectId().openObjectOrThrow().get());
+  ASSERT_FALSE(line.isNull());
+  EXPECT_EQ(line->startPoint(), OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(line->endPoint(), OdGePoint3d(3, 4, 0));
+}
