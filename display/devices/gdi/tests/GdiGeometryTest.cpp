@@ -393,10 +393,12 @@ TEST_F(GdiGeometry, KeptPensAndBrushesMatchTheTraitsThatComeBack) {
     m_geometry.setColor(glyphColours[glyph]);
     m_geometry.selectPenAndBrush(false);
     m_geometry.ttfPolyDrawProc(4, outline, 0, nullptr, types, nullptr);
+    int other = 0;
+    for (int x = static_cast<int>(left); x <= static_cast<int>(left) + 14; ++x)
+      for (int y = 10; y <= 30; ++y)
+        other += pixel(x, y) == glyphColours[glyph] ? 0 : 1;
+    EXPECT_EQ(other, 0) << "glyph " << glyph;
   }
-  for (int x = 40; x < 64; ++x)
-    for (int y = 5; y < 35; ++y)
-      EXPECT_NE(pixel(x, y), kBlue) << x << ", " << y;
 }
 
 // Past the cap a new pen or brush replaces a kept one, never the selected one; detaching deletes
@@ -409,9 +411,18 @@ TEST_F(GdiGeometry, KeptPensAndBrushesAreCappedAndAllDeletedOnDetach) {
   m_geometry.attachDC(dc);
   std::set<HGDIOBJ> pens{GetCurrentObject(dc, OBJ_PEN)};
   std::set<HGDIOBJ> brushes{GetCurrentObject(dc, OBJ_BRUSH)};
-  for (int step = 0; step < 48; ++step) {
-    const int shade = (step * 7) % 24; // 24 colours, coming back in another order
-    const COLORREF colour = RGB(shade * 10, 100, 200);
+  // 15 new colours fill the cache behind the attach pen (red); red again selects the oldest kept
+  // pen, which the next new colour must not replace; then earlier colours come back.
+  std::vector<COLORREF> colours;
+  for (int shade = 1; shade <= 15; ++shade)
+    colours.push_back(RGB(shade * 8, 100, 200));
+  colours.push_back(kRed);
+  for (int shade = 16; shade <= 30; ++shade)
+    colours.push_back(RGB(shade * 8, 100, 200));
+  for (int shade = 1; shade <= 8; ++shade)
+    colours.push_back(RGB(shade * 8, 100, 200));
+  for (int step = 0; step < static_cast<int>(colours.size()); ++step) {
+    const COLORREF colour = colours[static_cast<size_t>(step)];
     m_geometry.setColor(colour);
     m_geometry.setFillStyle(step % 8 == 5 ? 65 : 64); // now and then a pattern brush
     m_geometry.selectPenAndBrush(false);
