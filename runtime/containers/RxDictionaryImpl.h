@@ -189,42 +189,27 @@ public:
 
   OdRxObjectPtr putByKey(const OdString& key, OdRxObject* object, OdUInt32* id = nullptr) override {
     OdMutexAutoLock lock(m_mutex);
-    if constexpr (kHashed) {
-      const OdUInt32 hash = OdRxKeyHashIndex::hashOf(key.wideChars());
-      const OdInt64 found = hashedId(key, hash);
-      if (found >= 0) {
-        OdRxDictionaryItemImpl& item = this->m_items[OdUInt32(found)];
-        OdRxObjectPtr previous = item.m_val;
-        item.m_val = object;
-        if (id)
-          *id = OdUInt32(found);
-        return previous;
-      }
-      // Appended to the sorted index, which is put in key order when an ordered walk needs it.
-      const bool inOrder =
-          this->m_sorted && (this->m_sortedItems.isEmpty() ||
-                             Less()(this->m_items[this->m_sortedItems.last()].m_key, key));
-      const OdUInt32 newId = addEntry(key, object, this->m_sortedItems.length());
-      this->m_sorted = inOrder;
-      m_keyHash.insert(hash, newId);
-      if (id)
-        *id = newId;
-      return OdRxObjectPtr();
+    return putLocked(key, object, id);
+  }
+
+  // Puts `count` entries, `entryAt(i)` giving the i-th as a pair of a key (an OdString) and an
+  // object, exactly as putByKey one after another would, under one lock and with the arrays and
+  // the hash index grown once: a table's entries in key order build the index already sorted.
+  // Objects an entry replaces are released under the lock.
+  template <class EntryAt>
+  void putEntries(OdUInt32 count, EntryAt entryAt) {
+    OdMutexAutoLock lock(m_mutex);
+    const OdUInt32 room = this->m_items.length() + count;
+    if (room > this->m_items.physicalLength())
+      this->m_items.setCapacity(room);
+    if (this->m_sortedItems.length() + count > this->m_sortedItems.physicalLength())
+      this->m_sortedItems.setCapacity(this->m_sortedItems.length() + count);
+    if constexpr (kHashed)
+      m_keyHash.reserve(this->m_sortedItems.length() + count);
+    for (OdUInt32 i = 0; i < count; ++i) {
+      const auto& [key, object] = entryAt(i);
+      putLocked(key, object, nullptr);
     }
-    OdUInt32 position = 0;
-    if (this->find(key, position)) {
-      const OdUInt32 foundId = this->m_sortedItems[position];
-      OdRxDictionaryItemImpl& item = this->m_items[foundId];
-      OdRxObjectPtr previous = item.m_val;
-      item.m_val = object;
-      if (id)
-        *id = foundId;
-      return previous;
-    }
-    const OdUInt32 newId = addEntry(key, object, position);
-    if (id)
-      *id = newId;
-    return OdRxObjectPtr();
   }
 
   bool renameById(OdUInt32 id, const OdString& newKey) override {
@@ -342,6 +327,46 @@ protected:
 
   // Case-insensitive dictionaries find keys through a hash index of their live entries.
   static constexpr bool kHashed = std::is_same_v<Less, lessnocase<OdString>>;
+
+  // putByKey with the lock held.
+  OdRxObjectPtr putLocked(const OdString& key, OdRxObject* object, OdUInt32* id) {
+    if constexpr (kHashed) {
+      const OdUInt32 hash = OdRxKeyHashIndex::hashOf(key.wideChars());
+      const OdInt64 found = hashedId(key, hash);
+      if (found >= 0) {
+        OdRxDictionaryItemImpl& item = this->m_items[OdUInt32(found)];
+        OdRxObjectPtr previous = item.m_val;
+        item.m_val = object;
+        if (id)
+          *id = OdUInt32(found);
+        return previous;
+      }
+      // Appended to the sorted index, which is put in key order when an ordered walk needs it.
+      const bool inOrder =
+          this->m_sorted && (this->m_sortedItems.isEmpty() ||
+                             Less()(this->m_items[this->m_sortedItems.last()].m_key, key));
+      const OdUInt32 newId = addEntry(key, object, this->m_sortedItems.length());
+      this->m_sorted = inOrder;
+      m_keyHash.insert(hash, newId);
+      if (id)
+        *id = newId;
+      return OdRxObjectPtr();
+    }
+    OdUInt32 position = 0;
+    if (this->find(key, position)) {
+      const OdUInt32 foundId = this->m_sortedItems[position];
+      OdRxDictionaryItemImpl& item = this->m_items[foundId];
+      OdRxObjectPtr previous = item.m_val;
+      item.m_val = object;
+      if (id)
+        *id = foundId;
+      return previous;
+    }
+    const OdUInt32 newId = addEntry(key, object, position);
+    if (id)
+      *id = newId;
+    return OdRxObjectPtr();
+  }
 
   bool liveId(OdUInt32 id) const {
     return id < this->m_items.length() && !this->m_items[id].m_val.isNull();

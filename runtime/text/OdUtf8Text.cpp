@@ -12,24 +12,33 @@ OdString odrxStringFromUtf8(const char* text) {
 }
 
 std::string odrxUtf8FromString(const OdString& text) {
+  std::string out;
+  odrxAppendUtf8(out, text);
+  return out;
+}
+
+void odrxAppendUtf8(std::string& out, const OdString& text) {
   if (text.isEmpty())
-    return std::string();
+    return;
   const OdChar* wide = text.wideChars();
   const int length = text.length();
   // ASCII, the usual case, is copied unit by unit; the text ends at its first zero unit.
-  std::string ascii(static_cast<std::size_t>(length), '\0');
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(length));
+  char* bytes = out.data() + start;
   for (int i = 0; i < length; ++i) {
     const OdChar unit = wide[i];
     if (unit == 0) {
-      ascii.resize(static_cast<std::size_t>(i));
-      return ascii;
+      out.resize(start + static_cast<std::size_t>(i));
+      return;
     }
     if (unit >= 0x80) {
+      out.resize(start);
       OdAnsiCharArray utf8;
       odrxWideToUtf8(wide, length, utf8);
-      return std::string(utf8.asArrayPtr());
+      out.append(utf8.asArrayPtr());
+      return;
     }
-    ascii[static_cast<std::size_t>(i)] = static_cast<char>(unit);
+    bytes[i] = static_cast<char>(unit);
   }
-  return ascii;
 }

@@ -10,3 +10,5 @@
 OdString odrxStringFromUtf8(const char* text);
 // The UTF-8 bytes of the text.
 std::string odrxUtf8FromString(const OdString& text);
+// Appends the UTF-8 bytes of the text (up to its first zero unit) to `out`.
+void odrxAppendUtf8(std::string& out, const OdString& text);

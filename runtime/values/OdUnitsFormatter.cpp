@@ -38,18 +38,27 @@ void appendInteger(OdString& out, OdInt64 value) {
 }
 
 // Fixed form with p places; zero suppression 8 drops trailing zeros, 4 the leading zero of a
-// value below 1; the separator replaces the point.
+// value below 1; the separator replaces the point. Laid out in a buffer, one OdString made.
 OdString decimalText(double value, int precision, int zeroSuppression, OdChar separator) {
-  OdString text = odrxFormatDouble(value, 'f', precision);
+  // The widest fixed text: 309 integer digits, a sign, a point and 52 places.
+  char digits[400];
+  std::size_t length = odrxFormatDoubleToBuffer(digits, sizeof digits, value, 'f', precision, 0);
   if ((zeroSuppression & 8) && precision > 0) {
-    text.trimTrailingChar(u'0');
-    text.trimTrailingChar(u'.');
+    while (length && digits[length - 1] == '0')
+      --length;
+    while (length && digits[length - 1] == '.')
+      --length;
   }
-  if ((zeroSuppression & 4) && value < 1 && text.length() > 1 && text.charAt(0) == u'0')
-    text.removeRange(0, 1);
-  if (separator != 0 && separator != u'.')
-    text.replaceChar(u'.', separator);
-  return text;
+  std::size_t first = 0;
+  if ((zeroSuppression & 4) && value < 1 && length > 1 && digits[0] == '0')
+    first = 1;
+  OdChar units[sizeof digits];
+  int count = 0;
+  for (std::size_t at = first; at < length; ++at) {
+    const OdChar unit = static_cast<OdChar>(digits[at]);
+    units[count++] = (unit == u'.' && separator != 0) ? separator : unit;
+  }
+  return OdString(units, count);
 }
 
 // At most 16 significant digits: fewer places as the integer part grows.

@@ -13,6 +13,7 @@
 #include "runtime/system/EdInputTracker.h"
 #include "runtime/system/EdUserIO.h"
 #include "runtime/text/OdString.h"
+#include "runtime/text/OdUtf8Text.h"
 
 #include <charconv>
 
@@ -322,4 +323,31 @@ OdString oddbFormatResBuf(OdDbDatabase* database, const OdResBuf* value) {
     break;
   }
   return text;
+}
+
+void oddbAppendResBufUtf8(OdDbDatabase* database, const OdResBuf* value, std::string& out) {
+  OdInt64 integer = 0;
+  switch (value->groupCode()) {
+  case 160:
+    integer = value->getInt64();
+    break;
+  case 280:
+    integer = value->getInt8();
+    break;
+  case 5003:
+    integer = value->getInt16();
+    break;
+  case 5010:
+    integer = value->getInt32();
+    break;
+  case 290:
+    out.append(value->getBool() ? "ON" : "OFF");
+    return;
+  default:
+    odrxAppendUtf8(out, oddbFormatResBuf(database, value));
+    return;
+  }
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, integer);
+  out.append(digits, end.ptr);
 }

@@ -6,6 +6,8 @@
 #include "runtime/objects/SharedPtr.h"
 #include "runtime/values/OdUnitsFormatter.h"
 
+#include <string>
+
 class OdCmColor;
 class OdCmColorBase;
 class OdDbDatabase;
@@ -49,6 +51,8 @@ OdCmColor oddbParseColorText(const OdString& text);
 // The display text of a value by its group code, under the database's units settings; "" for
 // codes that have none (object references among them).
 OdString oddbFormatResBuf(OdDbDatabase* database, const OdResBuf* value);
+// The same text appended to `out` as UTF-8; integers and ON/OFF are written without an OdString.
+void oddbAppendResBufUtf8(OdDbDatabase* database, const OdResBuf* value, std::string& out);
 
 // The abstract classes of the database's user interaction: OdDbUserIO, OdUnitsFormatter,
 // OdDbUnitsFormatter, OdSSetTracker and OdEdSSetTracker (312 when registered already, 254 when

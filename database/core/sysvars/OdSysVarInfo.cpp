@@ -604,6 +604,8 @@ constinit OdStaticRxObject<OdSysVarInfo> g_rowEntries[kRowCount];
 void registerGroups(unsigned groups) {
   if (!g_sysVarDictionary)
     throw OdError(eNotInitializedYet);
+  std::array<std::uint16_t, kRowCount> selected;
+  OdUInt32 count = 0;
   for (const std::uint16_t index : kKeys.order) {
     const SysVarRow& row = kRows[index];
     if (!(groups & (1u << row.group)))
@@ -613,8 +615,13 @@ void registerGroups(unsigned groups) {
     entry.getFn = row.getFn;
     entry.setFn = row.setFn;
     entry.convertFn = row.convertFn;
-    g_sysVarDictionary->putByKey(g_keyTexts[index].string(), &entry);
+    selected[count++] = index;
   }
+  // One build of the dictionary's arrays for the whole walk.
+  static_cast<SysVarDictionary*>(g_sysVarDictionary)->putEntries(count, [&selected](OdUInt32 i) {
+    const std::uint16_t index = selected[i];
+    return std::pair<OdString, OdRxObject*>(g_keyTexts[index].string(), &g_rowEntries[index]);
+  });
 }
 
 constexpr unsigned kLaterGroups = (1u << kHeader) | (1u << kHost) | (1u << kExtra);

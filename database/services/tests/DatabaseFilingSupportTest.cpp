@@ -15,6 +15,7 @@
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "runtime/text/OdUtf8Text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -303,8 +304,13 @@ TEST(UnitsFormatter, DisplayTextOfValues) {
   OdDbHeaderBlock& header = OdDbDatabaseImpl::getImpl(database.get())->m_header;
   header.m_LUNITS = 2;
   header.m_LUPREC = 2;
+  // Each value's text, which the UTF-8 form appended after other text must equal.
   const auto text = [&](const OdResBufPtr& value) {
-    return dbobject_test::narrow(oddbFormatResBuf(database.get(), value.get()));
+    const std::string shown = odrxUtf8FromString(oddbFormatResBuf(database.get(), value.get()));
+    std::string appended = "A=";
+    oddbAppendResBufUtf8(database.get(), value.get(), appended);
+    EXPECT_EQ(appended, "A=" + shown);
+    return shown;
   };
   EXPECT_EQ(text(OdResBuf::newRbBool(290, true)), "ON");
   EXPECT_EQ(text(OdResBuf::newRbBool(290, false)), "OFF");
@@ -320,6 +326,9 @@ TEST(UnitsFormatter, DisplayTextOfValues) {
   EXPECT_EQ(text(OdResBuf::newRbPoint(5002, OdGePoint3d(1.0, 2.0, 3.0))), "1.00,2.00");
   EXPECT_EQ(text(OdResBuf::newRbPoint(5009, OdGePoint3d(1.0, 2.0, 3.0))), "1.00,2.00,3.00");
   EXPECT_EQ(text(OdResBuf::newRbObjectId(330, OdDbObjectId())), "");
+  EXPECT_EQ(text(OdResBuf::newRbFromOdString(5005, OdString(u"\u56FE1"))), "\xE5\x9B\xBE"
+                                                                           "1");
+  EXPECT_EQ(text(OdResBuf::newRbDouble(5004, 0.5)), "29");
   OdCmColor color;
   color.setColorIndex(5);
   OdResBufPtr colorValue = OdResBuf::newRb(5011);

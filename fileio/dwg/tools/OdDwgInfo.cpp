@@ -126,9 +126,13 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
         continue;
       try {
         const OdResBufPtr value = varInfo->getFn(database.get());
-        if (!value.isNull())
-          info.variables.emplace_back(narrow(it->key()),
-                                      narrow(oddbFormatResBuf(database.get(), value.get())));
+        if (!value.isNull()) {
+          std::string text;
+          oddbAppendResBufUtf8(database.get(), value.get(), text);
+          std::string name;
+          odrxAppendUtf8(name, it->key());
+          info.variables.emplace_back(std::move(name), std::move(text));
+        }
       } catch (const OdError&) {
         // A variable the drawing cannot give is left out.
       }

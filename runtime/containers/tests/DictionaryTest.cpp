@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -252,34 +253,54 @@ TEST(Dictionary, CaseInsensitiveAnswersAsAMapOfFoldedKeys) {
 }
 
 // Keys that arrive in order and then out of it, with key-order walks between the batches: each
-// walk gives the keys in order, whatever room the dictionary reserved first, and every key is
-// found afterwards.
+// walk gives the keys in order, whatever room the dictionary reserved first and whether a batch
+// came key by key or in one putEntries, and every key is found afterwards with its last object; a
+// key again in another case keeps the first one's text.
 TEST(Dictionary, KeyOrderWalksAfterOrderedAndAppendedKeys) {
-  const std::vector<std::vector<std::u16string>> batches = {
-      {u"b", u"D", u"f", u"H", u"j"}, {u"a", u"G", u"c"}, {u"E", u"i", u"0", u"k"}, {u"Ca", u"ba"}};
-  for (const OdUInt32 reserve : {0u, 3u, 1000u}) {
-    const OdRxDictionaryPtr dictionary = odrxCreateSyncDictionary();
-    dictionary->reserveHint(reserve);
-    std::map<std::u16string, std::u16string> model; // lower-case key -> key
-    for (const std::vector<std::u16string>& batch : batches) {
-      for (const std::u16string& key : batch) {
-        dictionary->putByKey(OdString(key.c_str()), newValue().get());
-        std::u16string folded = key;
-        for (char16_t& unit : folded)
-          unit = (unit >= u'A' && unit <= u'Z') ? char16_t(unit + 0x20) : unit;
-        model[folded] = key;
+  using SyncDictionary = OdRxDictionaryImpl<lessnocase<OdString>, OdMutex>;
+  const std::vector<std::vector<std::u16string>> batches = {{u"b", u"D", u"f", u"H", u"j"},
+                                                            {u"a", u"G", u"c"},
+                                                            {u"E", u"i", u"0", u"k"},
+                                                            {u"Ca", u"ba", u"B", u"l", u"m"}};
+  for (const bool bulk : {false, true}) {
+    for (const OdUInt32 reserve : {0u, 3u, 1000u}) {
+      SCOPED_TRACE(::testing::Message() << "reserve " << reserve << (bulk ? " in bulk" : ""));
+      const OdRxDictionaryPtr held = OdRxObjectImpl<SyncDictionary, OdRxDictionary>::createObject();
+      auto* dictionary = static_cast<SyncDictionary*>(held.get());
+      dictionary->reserveHint(reserve);
+      std::map<std::u16string, std::pair<std::u16string, OdRxObjectPtr>> model; // by lower case
+      for (const std::vector<std::u16string>& batch : batches) {
+        std::vector<OdRxObjectPtr> values;
+        for (const std::u16string& key : batch) {
+          values.push_back(newValue());
+          std::u16string folded = key;
+          for (char16_t& unit : folded)
+            unit = (unit >= u'A' && unit <= u'Z') ? char16_t(unit + 0x20) : unit;
+          model.try_emplace(folded, key, nullptr).first->second.second = values.back();
+          if (!bulk)
+            dictionary->putByKey(OdString(key.c_str()), values.back().get());
+        }
+        if (bulk) {
+          dictionary->putEntries(OdUInt32(batch.size()), [&](OdUInt32 i) {
+            return std::pair<OdString, OdRxObject*>(OdString(batch[i].c_str()), values[i].get());
+          });
+        }
+        std::vector<std::u16string> walked;
+        for (const Entry& entry : walk(dictionary, kOdRxDictKeyOrder))
+          walked.push_back(entry.key);
+        std::vector<std::u16string> expected;
+        for (const auto& [folded, entry] : model)
+          expected.push_back(entry.first);
+        EXPECT_EQ(walked, expected);
       }
-      std::vector<std::u16string> walked;
-      for (const Entry& entry : walk(dictionary.get(), kOdRxDictKeyOrder))
-        walked.push_back(entry.key);
-      std::vector<std::u16string> expected;
-      for (const auto& [folded, key] : model)
-        expected.push_back(key);
-      EXPECT_EQ(walked, expected) << "reserve " << reserve;
+      for (const auto& [folded, entry] : model) {
+        std::u16string upper = folded;
+        for (char16_t& unit : upper)
+          unit = (unit >= u'a' && unit <= u'z') ? char16_t(unit - 0x20) : unit;
+        EXPECT_EQ(dictionary->getByKey(OdString(upper.c_str())).get(), entry.second.get());
+      }
+      EXPECT_EQ(dictionary->entryCount(), model.size());
     }
-    for (const auto& [folded, key] : model)
-      EXPECT_TRUE(dictionary->hasKey(OdString(folded.c_str()))) << "reserve " << reserve;
-    EXPECT_EQ(dictionary->entryCount(), model.size());
   }
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -615,5 +616,14 @@ TEST(String, Utf8TextRoundTripsUnderTheCLocale) {
   EXPECT_EQ(odrxUtf8FromString(OdString(u"AB\0CD", 5)), "AB");
   EXPECT_EQ(odrxUtf8FromString(OdString(u"A\u00E9\0CD", 5)), "A\xC3\xA9");
   EXPECT_EQ(odrxUtf8FromString(OdString(u"ab\u56FE")), "ab\xE5\x9B\xBE");
+  // Appending keeps what the buffer held, for ASCII and beyond it.
+  for (const auto& [text, expected] :
+       {std::pair{OdString(u"AB\0CD", 5), std::string("x=AB")},
+        std::pair{OdString(u"ab\u56FE\0c", 5), std::string("x=ab\xE5\x9B\xBE")},
+        std::pair{OdString(), std::string("x=")}}) {
+    std::string out = "x=";
+    odrxAppendUtf8(out, text);
+    EXPECT_EQ(out, expected);
+  }
   std::setlocale(LC_ALL, saved.c_str());
 }
