@@ -161,6 +161,7 @@ ExGiGDIGeometry::ExGiGDIGeometry() {
 }
 
 ExGiGDIGeometry::~ExGiGDIGeometry() {
+  releaseCache();
   if (m_imageLibrary)
     FreeLibrary(m_imageLibrary);
 }
@@ -174,8 +175,11 @@ void ExGiGDIGeometry::attachDC(HDC dc) {
   m_penBrush.lbStyle = BS_SOLID;
   m_penBrush.lbHatch = 0;
   m_userStyleCount = 0;
-  m_savedBrush = static_cast<HBRUSH>(SelectObject(dc, CreateBrushIndirect(&m_fillBrush)));
-  m_savedPen = static_cast<HPEN>(SelectObject(dc, createPen()));
+  m_selectedBrush = cachedBrush();
+  m_ownsSelectedBrush = false;
+  m_savedBrush = static_cast<HBRUSH>(SelectObject(dc, m_selectedBrush));
+  m_selectedPen = cachedPen(false);
+  m_savedPen = static_cast<HPEN>(SelectObject(dc, m_selectedPen));
   m_endStyle = 2;
   m_joinStyle = 2;
   m_linetype = 0;
@@ -184,6 +188,7 @@ void ExGiGDIGeometry::attachDC(HDC dc) {
   m_brushValid = false;
   m_nullPen = CreatePen(PS_NULL, 0, 0);
   m_thinPen = CreatePen(PS_SOLID, 0, 0);
+  m_thinPenColor = 0;
   const LOGBRUSH hollow{BS_NULL, 0, 0};
   m_hollowBrush = CreateBrushIndirect(&hollow);
   SetBkColor(dc, m_palette && m_paletteSize ? m_palette[0] : 0);
@@ -193,10 +198,17 @@ void ExGiGDIGeometry::attachDC(HDC dc) {
 
 void ExGiGDIGeometry::detachDC() {
   if (m_dc)
-    DeleteObject(SelectObject(m_dc, m_savedPen));
+    SelectObject(m_dc, m_savedPen);
   deletePatternBitmap();
-  if (m_dc)
-    DeleteObject(SelectObject(m_dc, m_savedBrush));
+  if (m_dc) {
+    HGDIOBJ brush = SelectObject(m_dc, m_savedBrush);
+    if (m_ownsSelectedBrush)
+      DeleteObject(brush);
+  }
+  m_ownsSelectedBrush = false;
+  m_selectedPen = nullptr;
+  m_selectedBrush = nullptr;
+  releaseCache();
   for (HGDIOBJ object : {static_cast<HGDIOBJ>(m_nullPen), static_cast<HGDIOBJ>(m_thinPen),
                          static_cast<HGDIOBJ>(m_hollowBrush), static_cast<HGDIOBJ>(m_widePen)}) {
     if (object)
@@ -393,27 +405,109 @@ HPEN ExGiGDIGeometry::createPen() {
   }
   const LOGPEN pen{PS_SOLID, {static_cast<LONG>(m_penWidth), 0}, m_penBrush.lbColor};
   HPEN result = CreatePenIndirect(&pen);
-  if (m_ttfFillMode && m_penWidth > 1) {
-    if (m_thinPen)
-      DeleteObject(m_thinPen);
-    m_thinPen = CreatePen(PS_SOLID, 0, m_penBrush.lbColor);
-  }
+  updateThinPen();
   return result;
+}
+
+void ExGiGDIGeometry::updateThinPen() {
+  if (!m_ttfFillMode || m_penWidth <= 1)
+    return;
+  if (m_thinPen && m_thinPenColor == m_penBrush.lbColor)
+    return;
+  if (m_thinPen)
+    DeleteObject(m_thinPen);
+  m_thinPen = CreatePen(PS_SOLID, 0, m_penBrush.lbColor);
+  m_thinPenColor = m_penBrush.lbColor;
+}
+
+HPEN ExGiGDIGeometry::cachedPen(bool simplePen) {
+  PenKey key;
+  key.width = m_penWidth;
+  key.color = m_penBrush.lbColor;
+  if (simplePen) {
+    key.style = m_penStyle;
+  } else if (userStyledOrCapped()) {
+    key.kind = 1;
+    key.style = m_penStyle;
+    key.brushStyle = m_penBrush.lbStyle;
+    key.hatch = m_penBrush.lbHatch;
+    key.userStyle = (m_penStyle & 0x7) ? m_userStyle : nullptr;
+    key.userStyleCount = m_userStyleCount;
+  } else {
+    key.kind = 2;
+    key.style = PS_SOLID;
+    updateThinPen();
+  }
+  for (const CachedPen& cached : m_pens) {
+    if (cached.key == key)
+      return cached.pen;
+  }
+  if (m_pens.size() >= kCachedObjects) {
+    auto victim = std::find_if(m_pens.begin(), m_pens.end(), [this](const CachedPen& cached) {
+      return cached.pen != m_selectedPen;
+    });
+    DeleteObject(victim->pen);
+    m_pens.erase(victim);
+  }
+  HPEN pen = simplePen ? CreatePen(static_cast<int>(m_penStyle), static_cast<int>(m_penWidth),
+                                   m_penBrush.lbColor)
+                       : createPen();
+  m_pens.push_back({key, pen});
+  return pen;
+}
+
+HBRUSH ExGiGDIGeometry::cachedBrush() {
+  if (m_fillBrush.lbStyle == BS_PATTERN)
+    return nullptr; // its bitmap is deleted with the fill style
+  const BrushKey key{m_fillBrush.lbStyle, m_fillBrush.lbColor, m_fillBrush.lbHatch};
+  for (const CachedBrush& cached : m_brushes) {
+    if (cached.key == key)
+      return cached.brush;
+  }
+  if (m_brushes.size() >= kCachedObjects) {
+    auto victim =
+        std::find_if(m_brushes.begin(), m_brushes.end(),
+                     [this](const CachedBrush& cached) { return cached.brush != m_selectedBrush; });
+    DeleteObject(victim->brush);
+    m_brushes.erase(victim);
+  }
+  HBRUSH brush = CreateBrushIndirect(&m_fillBrush);
+  m_brushes.push_back({key, brush});
+  return brush;
+}
+
+void ExGiGDIGeometry::selectBrush() {
+  HBRUSH brush = cachedBrush();
+  const bool owned = brush == nullptr;
+  if (owned)
+    brush = CreateBrushIndirect(&m_fillBrush);
+  HGDIOBJ previous = SelectObject(m_dc, brush);
+  if (m_ownsSelectedBrush)
+    DeleteObject(previous);
+  m_selectedBrush = brush;
+  m_ownsSelectedBrush = owned;
+}
+
+void ExGiGDIGeometry::releaseCache() {
+  for (const CachedPen& cached : m_pens)
+    DeleteObject(cached.pen);
+  for (const CachedBrush& cached : m_brushes)
+    DeleteObject(cached.brush);
+  m_pens.clear();
+  m_brushes.clear();
 }
 
 void ExGiGDIGeometry::selectPenAndBrush(bool simplePen) {
   if (!m_penValid) {
     if (m_dc) {
-      HPEN pen = simplePen ? CreatePen(static_cast<int>(m_penStyle), static_cast<int>(m_penWidth),
-                                       m_penBrush.lbColor)
-                           : createPen();
-      DeleteObject(SelectObject(m_dc, pen));
+      m_selectedPen = cachedPen(simplePen);
+      SelectObject(m_dc, m_selectedPen);
     }
     m_penValid = true;
   }
   if (!m_brushValid) {
     if (m_dc)
-      DeleteObject(SelectObject(m_dc, CreateBrushIndirect(&m_fillBrush)));
+      selectBrush();
     m_brushValid = true;
   }
 }

@@ -13,6 +13,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/win32/module/WinModule.h"
 
+#include <cstdint>
 #include <vector>
 
 class OdCmPackedColor;
@@ -36,7 +37,8 @@ public:
   // Starts painting on the device context: default pen and brush fields, end and join style 2,
   // linetype 0, solid fill, transparent background; colours are kept.
   void attachDC(HDC dc);
-  // Puts the device context's own pen and brush back and deletes every object made here.
+  // Puts the device context's own pen and brush back and deletes every object made here (the
+  // pens and brushes kept for reuse as well).
   void detachDC();
   HDC dc() const { return m_dc; }
 
@@ -92,9 +94,15 @@ public:
   // A new pen of the pen fields (geometric when user-styled or with cap or join bits, else
   // cosmetic solid); the caller owns it.
   HPEN createPen();
-  // Makes and selects the pen (CreatePen of the fields when `simplePen`) and the brush when
-  // their fields changed.
+  // Selects the pen (CreatePen of the fields when `simplePen`) and the brush when their fields
+  // changed. Pens and brushes (but pattern brushes) are kept while attached and reused when the
+  // same fields come back.
   void selectPenAndBrush(bool simplePen);
+  // How many pens and brushes are kept for reuse.
+  size_t cachedPenCount() const { return m_pens.size(); }
+  size_t cachedBrushCount() const { return m_brushes.size(); }
+  // At most this many of each are kept; a new one replaces the oldest not selected.
+  static constexpr size_t kCachedObjects = 16;
 
   // Clip regions, each a save level of the device context; each push is matched by popClip.
   void pushClipPolygon(const POINT* points, const INT* counts, int loopCount);
@@ -215,6 +223,41 @@ protected:
                     const OdGeVector3d* extrusion, const OdGeExtents3d* extents);
   bool userStyledOrCapped() const;
   void deletePatternBitmap();
+  // The kept pen of the pen fields, made on a miss.
+  HPEN cachedPen(bool simplePen);
+  // The kept brush of the fill fields, made on a miss; null for a pattern brush.
+  HBRUSH cachedBrush();
+  void selectBrush();
+  // The thin pen of TrueType outlines in the pen colour (wide pens in TrueType fill mode).
+  void updateThinPen();
+  // Deletes the kept pens and brushes.
+  void releaseCache();
+
+  struct PenKey {
+    OdUInt32 kind = 0; // 0 CreatePen of the fields, 1 ExtCreatePen, 2 cosmetic solid
+    OdUInt32 style = 0;
+    OdUInt32 width = 0;
+    COLORREF color = 0;
+    UINT brushStyle = 0;
+    std::uintptr_t hatch = 0;
+    const OdUInt32* userStyle = nullptr;
+    OdUInt32 userStyleCount = 0;
+    bool operator==(const PenKey&) const = default;
+  };
+  struct CachedPen {
+    PenKey key;
+    HPEN pen = nullptr;
+  };
+  struct BrushKey {
+    UINT style = 0;
+    COLORREF color = 0;
+    std::uintptr_t hatch = 0;
+    bool operator==(const BrushKey&) const = default;
+  };
+  struct CachedBrush {
+    BrushKey key;
+    HBRUSH brush = nullptr;
+  };
   // The default triangle output: a three-point polygon.
   void polygonTriangleOut(const OdInt32* indices, const OdGeVector3d* normal);
   // Splits a triangle at a cut line (0 x = left - 4000, 1 y = top - 4000, 2 x = right + 4000,
@@ -237,6 +280,12 @@ protected:
   HPEN m_thinPen = nullptr;
   HPEN m_widePen = nullptr;
   HBRUSH m_hollowBrush = nullptr;
+  std::vector<CachedPen> m_pens;
+  std::vector<CachedBrush> m_brushes;
+  HPEN m_selectedPen = nullptr;
+  HBRUSH m_selectedBrush = nullptr;
+  bool m_ownsSelectedBrush = false; // an uncached brush, deleted when replaced
+  COLORREF m_thinPenColor = 0;
   std::vector<POINT> m_pointBuffer;
   std::vector<INT> m_countBuffer;
   std::vector<OdGePoint3d> m_closedOutline;

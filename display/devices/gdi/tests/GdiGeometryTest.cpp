@@ -7,10 +7,13 @@
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/win32/WinHandleTable.h"
 #include "runtime/objects/RxObjectImpl.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
 #include <vector>
 
 namespace {
@@ -309,6 +312,140 @@ TEST_F(GdiGeometry, DetachPutsTheOwnPenAndBrushBack) {
   EXPECT_EQ(GetCurrentObject(m_image.memoryDC(), OBJ_PEN), m_originalPen);
   EXPECT_EQ(GetCurrentObject(m_image.memoryDC(), OBJ_BRUSH), m_originalBrush);
   m_geometry.attachDC(m_image.memoryDC());
+}
+
+// Pens and brushes are kept while attached: each row's traits come back in the second pass, and
+// what is reused must still be the pen and brush of those traits.
+TEST_F(GdiGeometry, KeptPensAndBrushesMatchTheTraitsThatComeBack) {
+  constexpr COLORREF kGreen = RGB(0, 255, 0);
+  struct Row {
+    COLORREF color;
+    OdUInt32 width;
+    OdUInt32 linetype;
+    OdUInt32 fillStyle; // 64 solid, 66 cross hatch, 73 none (hatched rows have thin pens)
+    bool simplePen;
+  };
+  const Row rows[] = {{kRed, 1, 0, 64, false},  {kBlue, 3, 0, 64, false}, {kRed, 3, 0, 73, false},
+                      {kBlue, 1, 0, 66, false}, {kRed, 1, 1, 66, false},  {kGreen, 1, 0, 64, true}};
+  const RECT all{0, 0, 64, 64};
+  HBRUSH white = CreateSolidBrush(kWhite);
+  size_t pensAfterFirstPass = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    FillRect(m_image.memoryDC(), &all, white);
+    int y = 4;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << "pass " << pass << ", row at y " << y);
+      m_geometry.setColor(row.color);
+      m_geometry.setLineweight(row.width);
+      m_geometry.setLinetype(row.linetype);
+      m_geometry.setFillStyle(row.fillStyle);
+      m_geometry.selectPenAndBrush(row.simplePen);
+      const OdGePoint3d points[] = {{2, static_cast<double>(y), 0},
+                                    {30, static_cast<double>(y), 0}};
+      m_geometry.polylineOut(2, points);
+      EXPECT_EQ(pixel(4, y), row.color);
+      EXPECT_EQ(pixel(4, y + 1), row.width >= 3 ? row.color : kWhite);
+
+      const double top = y - 2;
+      const double bottom = y + 2;
+      const OdGePoint3d square[] = {{36, top, 0}, {60, top, 0}, {60, bottom, 0}, {36, bottom, 0}};
+      m_geometry.polygonOut(4, square);
+      int painted = 0;
+      int unpainted = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int x = 40; x < 56; ++x) {
+          painted += pixel(x, y + dy) == row.color ? 1 : 0;
+          unpainted += pixel(x, y + dy) == kWhite ? 1 : 0;
+        }
+      }
+      if (row.fillStyle == 64) {
+        EXPECT_EQ(pixel(48, y), row.color);
+      } else if (row.fillStyle == 66) {
+        EXPECT_GT(painted, 0);
+        EXPECT_GT(unpainted, 0);
+        EXPECT_EQ(painted + unpainted, 48);
+      } else {
+        EXPECT_EQ(pixel(48, y), kWhite);
+      }
+      y += 8;
+    }
+    EXPECT_LE(m_geometry.cachedPenCount(), ExGiGDIGeometry::kCachedObjects);
+    if (pass == 0)
+      pensAfterFirstPass = m_geometry.cachedPenCount();
+    else
+      EXPECT_EQ(m_geometry.cachedPenCount(), pensAfterFirstPass); // all reused
+  }
+
+  // In TrueType fill mode glyphs of wide pens are outlined with a thin pen of the pen colour,
+  // also when the wide pen is a kept one.
+  FillRect(m_image.memoryDC(), &all, white);
+  DeleteObject(white);
+  m_geometry.setLinetype(0);
+  m_geometry.setFillStyle(64);
+  m_geometry.setTtfFillMode(true);
+  m_geometry.setLineweight(3);
+  const OdUInt8 types[] = {PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+  const COLORREF glyphColours[] = {kRed, kBlue, kRed};
+  for (int glyph = 0; glyph < 3; ++glyph) {
+    const double left = 4 + glyph * 20;
+    const OdGePoint3d outline[] = {
+        {left, 10, 0}, {left + 14, 10, 0}, {left + 14, 30, 0}, {left, 30, 0}};
+    m_geometry.setColor(glyphColours[glyph]);
+    m_geometry.selectPenAndBrush(false);
+    m_geometry.ttfPolyDrawProc(4, outline, 0, nullptr, types, nullptr);
+    int other = 0;
+    for (int x = static_cast<int>(left); x <= static_cast<int>(left) + 14; ++x)
+      for (int y = 10; y <= 30; ++y)
+        other += pixel(x, y) == glyphColours[glyph] ? 0 : 1;
+    EXPECT_EQ(other, 0) << "glyph " << glyph;
+  }
+}
+
+// Past the cap a new pen or brush replaces a kept one, never the selected one; detaching deletes
+// every pen and brush that was selected (none is left alive).
+TEST_F(GdiGeometry, KeptPensAndBrushesAreCappedAndAllDeletedOnDetach) {
+  HDC dc = m_image.memoryDC();
+  m_geometry.detachDC();
+  const std::uint64_t pensBefore = lumdex::handleRemovals(lumdex::HandleKind::Pen);
+  const std::uint64_t brushesBefore = lumdex::handleRemovals(lumdex::HandleKind::Brush);
+  m_geometry.attachDC(dc);
+  std::set<HGDIOBJ> pens{GetCurrentObject(dc, OBJ_PEN)};
+  std::set<HGDIOBJ> brushes{GetCurrentObject(dc, OBJ_BRUSH)};
+  // 15 new colours fill the cache behind the attach pen (red); red again selects the oldest kept
+  // pen, which the next new colour must not replace; then earlier colours come back.
+  std::vector<COLORREF> colours;
+  for (int shade = 1; shade <= 15; ++shade)
+    colours.push_back(RGB(shade * 8, 100, 200));
+  colours.push_back(kRed);
+  for (int shade = 16; shade <= 30; ++shade)
+    colours.push_back(RGB(shade * 8, 100, 200));
+  for (int shade = 1; shade <= 8; ++shade)
+    colours.push_back(RGB(shade * 8, 100, 200));
+  for (int step = 0; step < static_cast<int>(colours.size()); ++step) {
+    const COLORREF colour = colours[static_cast<size_t>(step)];
+    m_geometry.setColor(colour);
+    m_geometry.setFillStyle(step % 8 == 5 ? 65 : 64); // now and then a pattern brush
+    m_geometry.selectPenAndBrush(false);
+    const double y = step + 4;
+    line({{2, y, 0}, {60, y, 0}});
+    EXPECT_EQ(pixel(30, static_cast<int>(y)), colour) << step;
+    HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
+    HGDIOBJ brush = GetCurrentObject(dc, OBJ_BRUSH);
+    EXPECT_GT(GetObjectW(pen, 0, nullptr), 0) << step;
+    EXPECT_GT(GetObjectW(brush, 0, nullptr), 0) << step;
+    pens.insert(pen);
+    brushes.insert(brush);
+    EXPECT_LE(m_geometry.cachedPenCount(), ExGiGDIGeometry::kCachedObjects);
+    EXPECT_LE(m_geometry.cachedBrushCount(), ExGiGDIGeometry::kCachedObjects);
+  }
+  EXPECT_GT(pens.size(), ExGiGDIGeometry::kCachedObjects);
+  m_geometry.detachDC();
+  EXPECT_EQ(m_geometry.cachedPenCount(), 0u);
+  EXPECT_EQ(m_geometry.cachedBrushCount(), 0u);
+  // Besides the selected ones, the null and thin pens and the hollow brush made on attach.
+  EXPECT_EQ(lumdex::handleRemovals(lumdex::HandleKind::Pen) - pensBefore, pens.size() + 2);
+  EXPECT_EQ(lumdex::handleRemovals(lumdex::HandleKind::Brush) - brushesBefore, brushes.size() + 1);
+  m_geometry.attachDC(dc);
 }
 
 // An owner-drawn object that paints its whole device context green and keeps its rectangle.
