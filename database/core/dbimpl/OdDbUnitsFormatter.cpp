@@ -280,15 +280,36 @@ OdGePoint3d OdDbUnitsFormatterImpl::fromUcs(const OdGePoint3d& point) const {
   return userToWorld(m_pDatabase) * point;
 }
 
-OdString oddbFormatResBuf(OdDbDatabase* database, const OdResBuf* value) {
-  OdString text;
+namespace {
+
+// The value of a variable of an integer kind; false for the other kinds.
+bool integerValueOf(const OdResBuf* value, OdInt64& integer) {
   switch (value->groupCode()) {
   case 160:
-    text = integerText(value->getInt64());
-    break;
+    integer = value->getInt64();
+    return true;
   case 280:
-    text = integerText(value->getInt8());
-    break;
+    integer = value->getInt8();
+    return true;
+  case 5003:
+    integer = value->getInt16();
+    return true;
+  case 5010:
+    integer = value->getInt32();
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+OdString oddbFormatResBuf(OdDbDatabase* database, const OdResBuf* value) {
+  OdInt64 integer = 0;
+  if (integerValueOf(value, integer))
+    return integerText(integer);
+  OdString text;
+  switch (value->groupCode()) {
   case 290:
     text = value->getBool() ? u"ON" : u"OFF";
     break;
@@ -297,9 +318,6 @@ OdString oddbFormatResBuf(OdDbDatabase* database, const OdResBuf* value) {
     break;
   case 5002:
     text = formatPlanePoint(database, value->getPoint3d(), false);
-    break;
-  case 5003:
-    text = integerText(value->getInt16());
     break;
   case 5004:
     text = formatAngleText(database, database->formatter().toUserAngle(value->getDouble()));
@@ -313,9 +331,6 @@ OdString oddbFormatResBuf(OdDbDatabase* database, const OdResBuf* value) {
   case 5009:
     text = formatPlanePoint(database, value->getPoint3d(), true);
     break;
-  case 5010:
-    text = integerText(value->getInt32());
-    break;
   case 5011:
     text = oddbColorText(*value->getColor());
     break;
@@ -327,24 +342,11 @@ OdString oddbFormatResBuf(OdDbDatabase* database, const OdResBuf* value) {
 
 void oddbAppendResBufUtf8(OdDbDatabase* database, const OdResBuf* value, std::string& out) {
   OdInt64 integer = 0;
-  switch (value->groupCode()) {
-  case 160:
-    integer = value->getInt64();
-    break;
-  case 280:
-    integer = value->getInt8();
-    break;
-  case 5003:
-    integer = value->getInt16();
-    break;
-  case 5010:
-    integer = value->getInt32();
-    break;
-  case 290:
-    out.append(value->getBool() ? "ON" : "OFF");
-    return;
-  default:
-    odrxAppendUtf8(out, oddbFormatResBuf(database, value));
+  if (!integerValueOf(value, integer)) {
+    if (value->groupCode() == 290)
+      out.append(value->getBool() ? "ON" : "OFF");
+    else
+      odrxAppendUtf8(out, oddbFormatResBuf(database, value));
     return;
   }
   char digits[24];
