@@ -332,8 +332,12 @@ void Canvas::plot(int x, int y, std::uint32_t raw) {
 
 Canvas::LineWalk Canvas::walkOf(const PenObject& pen) const {
   const std::vector<DWORD>& pattern = cosmeticPattern(pen);
-  return {pattern.empty() ? nullptr : &pattern, m_format->rawOf(pen.color),
-          m_format->rawOf(m_context.backgroundColor), m_context.backgroundMode == OPAQUE};
+  // The gaps' colour is read only between the dashes of a pattern; unread, it is not looked up
+  // (which would also push the pen's colour out of the format's last look-up).
+  const bool styled = !pattern.empty();
+  return {styled ? &pattern : nullptr, m_format->rawOf(pen.color),
+          styled ? m_format->rawOf(m_context.backgroundColor) : 0,
+          m_context.backgroundMode == OPAQUE};
 }
 
 void Canvas::cosmeticLine(POINT from, POINT to, const LineWalk& walk) {
