@@ -243,7 +243,7 @@ std::vector<Run>& threadRuns() {
 } // namespace
 
 Canvas::Canvas(DeviceContext& context)
-    : m_context(context), m_format(&m_noFormat), m_runs(threadRuns()) {
+    : m_context(context), m_format(nullptr), m_runs(threadRuns()) {
   if (PaintTarget* target = paintTargetOf(context)) {
     m_bitmap = target->bitmap();
     if (!m_bitmap) {
@@ -264,6 +264,8 @@ Canvas::Canvas(DeviceContext& context)
     m_format = &formatOf(context, *m_bitmap);
     m_width = m_bitmap->width;
     m_height = m_bitmap->height;
+  } else {
+    m_format = &m_noFormat.emplace();
   }
 }
 
