@@ -4,6 +4,7 @@
 #include "runtime/text/OdFormatDouble.h"
 #include "runtime/text/OdString.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -42,7 +43,15 @@ void appendInteger(OdString& out, OdInt64 value) {
 OdString decimalText(double value, int precision, int zeroSuppression, OdChar separator) {
   // The widest fixed text: 309 integer digits, a sign, a point and 52 places.
   char digits[400];
-  std::size_t length = odrxFormatDoubleToBuffer(digits, sizeof digits, value, 'f', precision, 0);
+  std::size_t length = 0;
+  if (std::isfinite(value) && precision >= 0 && precision <= kMaxPrecision) {
+    // Correctly rounded fixed digits, as the general formatter's 'f' lays them out.
+    const std::to_chars_result end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+    length = static_cast<std::size_t>(end.ptr - digits);
+  } else {
+    length = odrxFormatDoubleToBuffer(digits, sizeof digits, value, 'f', precision, 0);
+  }
   if ((zeroSuppression & 8) && precision > 0) {
     while (length && digits[length - 1] == '0')
       --length;
