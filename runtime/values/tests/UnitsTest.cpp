@@ -144,6 +144,31 @@ TEST(Units, DecimalDigitsAreTheFixedForm) {
   EXPECT_EQ(angle(kPi / 4, 0, 3), u"45.000");
 }
 
+// The ASCII decimal form is the decimal style's text, and declines the values that style writes
+// in the exponent form.
+TEST(Units, DecimalAppendedAsTheDecimalStyle) {
+  const double values[] = {
+      0.0,  -0.0, 0.125,    -0.004,    2.675, 1.0 / 3, -123456.789,        1e-7,  0.5, 99.5,
+      1e15, 1e17, INFINITY, -INFINITY, NAN,   -1e300,  9999999999999998.0, 5e-324};
+  for (const double value : values) {
+    for (const int precision : {-1, 0, 1, 4, 8, 16, 60}) {
+      for (const int zeroSuppression : {0, 4, 8, 12}) {
+        SCOPED_TRACE(std::to_string(value) + " " + std::to_string(precision) + " " +
+                     std::to_string(zeroSuppression));
+        std::string appended = "x";
+        const bool laidOut = odrxAppendDecimalLinear(appended, value, precision, zeroSuppression);
+        const OdString text = linear(value, 2, precision, zeroSuppression);
+        if (!laidOut) {
+          EXPECT_EQ(appended, "x");
+          EXPECT_TRUE(std::isnan(value) || std::fabs(value) > 9999999999999998.0);
+          continue;
+        }
+        EXPECT_EQ(appended, "x" + odTestPrintable(text));
+      }
+    }
+  }
+}
+
 TEST(Units, DecimalSeparatorReplacesThePoint) {
   EXPECT_EQ(linear(2.5, 2, 2, 0, 0, u','), u"2,50");
   EXPECT_EQ(linear(63.5, 3, 1, 0, 0, u','), u"5'-3,5\"");
