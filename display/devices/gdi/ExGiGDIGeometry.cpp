@@ -639,6 +639,29 @@ void ExGiGDIGeometry::polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexL
   }
 }
 
+void ExGiGDIGeometry::circleProc(const OdGePoint3d& center, double radius,
+                                 const OdGeVector3d& normal, const OdGeVector3d* extrusion) {
+  // The pixel's shortcut holds where the sampled points would reach polylineOut as one call of
+  // rounded points: a thin solid pen, no fill, no thickness drawn.
+  const bool thin =
+      m_penWidth <= 1 && !userStyledOrCapped() && !fillsClosedCurves() &&
+      (!extrusion || extrusion->x * extrusion->x + extrusion->y * extrusion->y <= 0.25);
+  if (thin && radius > 0.0 && radius < 1.0) {
+    // Every sampled point lies within the radius of the centre on each axis (with room for the
+    // sampling's rounding); the rounding is monotonic, so equal rounded ends mean one pixel.
+    const auto onePixel = [radius](double middle) {
+      const double reach = radius * (1.0 + 1e-9) + 1e-9 * (1.0 + std::fabs(middle));
+      return roundSaturated(middle - reach) == roundSaturated(middle + reach);
+    };
+    if (onePixel(center.x) && onePixel(center.y)) {
+      const OdGePoint3d points[2] = {center, center};
+      polylineProc(2, points, &normal, extrusion, -1);
+      return;
+    }
+  }
+  OdGiGeometrySimplifier::circleProc(center, radius, normal, extrusion);
+}
+
 void ExGiGDIGeometry::drawDottedOverlay(COLORREF color, const OdGePoint3d* points, OdInt32 count) {
   HPEN dotted = CreatePen(PS_DOT, 1, color);
   HGDIOBJ previous = SelectObject(m_dc, dotted);

@@ -132,6 +132,11 @@ public:
                  const OdGiFaceData* faceData, const OdGiVertexData* vertexData) override;
   void polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* normal,
                     const OdGeVector3d* extrusion, OdGsMarker baseSubEntMarker) override;
+  // An outlined circle whose every point rounds to one pixel is that pixel, as its sampled polyline
+  // comes down to it; other circles are sampled.
+  void circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                  const OdGeVector3d* extrusion) override;
+  using OdGiGeometrySimplifier::circleProc;
   void ttfPolyDrawProc(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
                        const OdInt32* faceList, const OdUInt8* pointTypes,
                        const OdGiFaceData* faceData) override;

@@ -243,7 +243,7 @@ std::vector<Run>& threadRuns() {
 } // namespace
 
 Canvas::Canvas(DeviceContext& context)
-    : m_context(context), m_format(&m_noFormat), m_runs(threadRuns()) {
+    : m_context(context), m_format(nullptr), m_runs(threadRuns()) {
   if (PaintTarget* target = paintTargetOf(context)) {
     m_bitmap = target->bitmap();
     if (!m_bitmap) {
@@ -264,6 +264,8 @@ Canvas::Canvas(DeviceContext& context)
     m_format = &formatOf(context, *m_bitmap);
     m_width = m_bitmap->width;
     m_height = m_bitmap->height;
+  } else {
+    m_format = &m_noFormat.emplace();
   }
 }
 
@@ -332,8 +334,12 @@ void Canvas::plot(int x, int y, std::uint32_t raw) {
 
 Canvas::LineWalk Canvas::walkOf(const PenObject& pen) const {
   const std::vector<DWORD>& pattern = cosmeticPattern(pen);
-  return {pattern.empty() ? nullptr : &pattern, m_format->rawOf(pen.color),
-          m_format->rawOf(m_context.backgroundColor), m_context.backgroundMode == OPAQUE};
+  // The gaps' colour is read only between the dashes of a pattern; unread, it is not looked up
+  // (which would also push the pen's colour out of the format's last look-up).
+  const bool styled = !pattern.empty();
+  return {styled ? &pattern : nullptr, m_format->rawOf(pen.color),
+          styled ? m_format->rawOf(m_context.backgroundColor) : 0,
+          m_context.backgroundMode == OPAQUE};
 }
 
 void Canvas::cosmeticLine(POINT from, POINT to, const LineWalk& walk) {

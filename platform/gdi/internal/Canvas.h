@@ -146,7 +146,8 @@ private:
   std::unique_ptr<PainterSurface> m_surface;
   // The bitmap's, kept with the device context while the bitmap and its format stay.
   const PixelFormat* m_format;
-  PixelFormat m_noFormat;
+  // Made only for a canvas without a bitmap (a call on a bitmap makes none).
+  std::optional<PixelFormat> m_noFormat;
   int m_width = 0;
   int m_height = 0;
   // A clipped row's runs: the thread's, reused from call to call.

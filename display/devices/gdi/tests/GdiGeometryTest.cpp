@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -183,6 +184,40 @@ TEST_F(GdiGeometry, ExtrusionsAboveHalfAPixelDrawWireframes) {
   EXPECT_EQ(pixel(30, 15), kRed); // last point to its extrusion
   EXPECT_EQ(pixel(20, 20), kRed); // the extruded copy
   EXPECT_EQ(pixel(20, 15), kWhite);
+}
+
+TEST_F(GdiGeometry, TinyCirclesPaintThePixelsOfTheirSampledOutline) {
+  // Each circle is drawn as the geometry draws it (left half) and, 32 pixels to the right, through
+  // the sampled outline alone: the pixels agree. Centres within a pixel, on and near the halves
+  // between pixels, off the surface and radii up to a pixel.
+  struct Row {
+    double x, y, radius;
+    int pixels; // painted on the left
+  };
+  const Row rows[] = {{10.2, 2.3, 0.1, 1},       {12.0, 5.0, 0.49, 1}, {14.49, 8.0, 0.02, 2},
+                      {16.5, 11.5, 0.3, 4},      {18.0, 14.0, 0.5, 3}, {20.3, 17.0, 0.2, 2},
+                      {22.7, 20.7, 0.9, 0},      {-0.3, 23.0, 0.1, 1}, {5.0, -0.45, 0.1, 1},
+                      {8.0, 26.4999, 0.0001, 2}, {3.1, 29.1, 0.35, 1}};
+  const OdGeVector3d normal = OdGeVector3d::kZAxis;
+  m_geometry.selectPenAndBrush(false);
+  for (const Row& row : rows) {
+    m_geometry.circleProc(OdGePoint3d(row.x, row.y, 0), row.radius, normal, nullptr);
+    m_geometry.OdGiGeometrySimplifier::circleProc(OdGePoint3d(row.x + 32, row.y, 0), row.radius,
+                                                  normal, nullptr);
+  }
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 32; ++x)
+      ASSERT_EQ(pixel(x, y), pixel(x + 32, y)) << x << ", " << y;
+  for (const Row& row : rows) {
+    if (row.pixels == 0)
+      continue;
+    int painted = 0;
+    const int top = static_cast<int>(std::floor(row.y));
+    for (int y = std::max(0, top - 1); y <= top + 2; ++y)
+      for (int x = 0; x < 32; ++x)
+        painted += pixel(x, y) == kRed && std::abs(x - row.x) < 2 ? 1 : 0;
+    EXPECT_EQ(painted, row.pixels) << row.x << ", " << row.y;
+  }
 }
 
 TEST_F(GdiGeometry, PolygonsFillByTheFillStyle) {
