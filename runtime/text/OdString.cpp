@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -289,6 +290,28 @@ void OdString::throwInvalidIndex() {
   odrxThrowOdError(eInvalidIndex);
 }
 
+namespace {
+
+// Threads reading one shared narrow-only string may each build its UTF-16 form: the first one
+// published under this lock stays, its length set before it shows (publishedWide); a later one
+// is freed.
+std::mutex g_wideBuildLock;
+
+void publishWide(OdStringBlock* block, OdChar* wide, int length) {
+  {
+    const std::lock_guard<std::mutex> guard(g_wideBuildLock);
+    if (!block->wide) {
+      block->length = length;
+      block->capacity = length;
+      std::atomic_ref<OdChar*>(block->wide).store(wide, std::memory_order_release);
+      return;
+    }
+  }
+  odrxFreeMemory(wide);
+}
+
+} // namespace
+
 void OdString::buildWideFromAnsi() const {
   OdStringBlock* block = m_pData;
   assert(block->narrow && "a block without wide text holds narrow text");
@@ -308,9 +331,7 @@ void OdString::buildWideFromAnsi() const {
     for (int i = 0; i < length; ++i)
       wide[i] = static_cast<OdChar>(chars[i]);
     wide[length] = 0;
-    block->wide = wide;
-    block->capacity = length;
-    block->length = length;
+    publishWide(block, wide, length);
     return;
   }
   OdWideCharArray conversion;
@@ -325,20 +346,22 @@ void OdString::buildWideFromAnsi() const {
     odrxThrowOdError(eOutOfMemory);
   copyUnits(wide, converted.asArrayPtr(), units);
   wide[units - 1] = 0;
-  block->wide = wide;
-  block->capacity = units - 1;
-  block->length = units - 1;
+  publishWide(block, wide, units - 1);
 }
 
 void OdString::cacheAnsi(char* narrowChars) const {
-  assert(!m_pData->narrow && m_pData != &s_emptyBlock);
-  m_pData->narrow = narrowChars;
+  assert(m_pData != &s_emptyBlock);
+  // Threads reading one shared string may both convert: the first form published stays.
+  char* expected = nullptr;
+  if (!std::atomic_ref<char*>(m_pData->narrow)
+           .compare_exchange_strong(expected, narrowChars, std::memory_order_acq_rel))
+    OdAnsiString::releaseData(narrowChars);
 }
 
 const char* OdString::ansiChars() const {
   if (isEmptyBlock())
     return "";
-  if (!m_pData->narrow) {
+  if (!std::atomic_ref<char*>(m_pData->narrow).load(std::memory_order_acquire)) {
     if (length() == 0)
       return "";
     cacheAnsi(OdAnsiString::convertWide(m_pData->wide, m_pData->length, CP_CNT));

@@ -52,17 +52,17 @@ public:
 
   // Reading. Each builds the UTF-16 form first when the string holds narrow text only.
   const OdChar* wideChars() const {
-    if (!m_pData->wide)
+    if (!publishedWide())
       buildWideFromAnsi();
     return m_pData->wide;
   }
   int length() const {
-    if (!m_pData->wide)
+    if (!publishedWide())
       buildWideFromAnsi();
     return m_pData->length;
   }
   int capacity() const {
-    if (!m_pData->wide)
+    if (!publishedWide())
       buildWideFromAnsi();
     return m_pData->capacity;
   }
@@ -203,6 +203,8 @@ private:
 
   bool isEmptyBlock() const { return m_pData == &s_emptyBlock; }
   OdInt32 loadCount() const;
+  // The UTF-16 form as another thread's buildWideFromAnsi published it, or null.
+  OdChar* publishedWide() const { return __atomic_load_n(&m_pData->wide, __ATOMIC_ACQUIRE); }
   void buildWideFromAnsi() const;
   void cacheAnsi(char* narrowChars) const;
   void releaseForward() noexcept;

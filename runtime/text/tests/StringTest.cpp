@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <clocale>
 #include <functional>
@@ -595,6 +596,46 @@ TEST(String, CountsChangeAtomicallyAcrossThreads) {
   const OdString last = shared;
   EXPECT_TRUE(sharesBlock(last, shared));
   EXPECT_EQ(shared, u"shared text");
+}
+
+// Threads reading one shared string build its other form once: each reader sees the whole form
+// with its length, and no form built twice is left behind (the sanitizer's leak check).
+TEST(String, FormsBuiltOnFirstReadAreSharedByThreadsReadingAtOnce) {
+  constexpr int kStrings = 3000;
+  std::vector<OdString> narrowOnly;
+  std::vector<OdString> wideOnly;
+  for (int i = 0; i < kStrings; ++i) {
+    const std::string ascii = "layer-" + std::to_string(i);
+    narrowOnly.emplace_back(ascii.c_str(), 30);
+    // 中 and a number: a code-page conversion, not the plain ASCII copy.
+    narrowOnly.emplace_back(("\xD6\xD0" + std::to_string(i)).c_str(), CP_ANSI_936);
+    wideOnly.emplace_back(OdString(u"w") + OdString(ascii.c_str(), 30).wideChars());
+  }
+  std::atomic<int> waiting{4};
+  std::vector<std::thread> threads;
+  std::vector<int> faults(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) {
+      }
+      for (int i = 0; i < kStrings; ++i) {
+        const std::string digits = std::to_string(i);
+        const std::u16string number(digits.begin(), digits.end());
+        const OdString& ascii = narrowOnly[2 * i];
+        const OdString& chinese = narrowOnly[2 * i + 1];
+        if (std::u16string(ascii.wideChars(), ascii.length()) != u"layer-" + number)
+          ++faults[t];
+        if (std::u16string(chinese.wideChars(), chinese.length()) != u"中" + number)
+          ++faults[t];
+        if (std::string(wideOnly[i].ansiChars()) != "wlayer-" + digits)
+          ++faults[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(faults, std::vector<int>(4, 0));
 }
 
 } // namespace
