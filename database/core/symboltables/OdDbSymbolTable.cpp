@@ -429,21 +429,26 @@ bool OdSymbolTableNameMap::findByHash(const OdString& name, OdDbObjectId& id) co
     }
     if (++hash.searches <= length / 4)
       return false;
-    hash.built = false;
-    hash.clear(length);
-    std::vector<OdString> names(m_items.length());
+    // The names are read first: a record opened for its name may look names up meanwhile.
     const OdUInt32 version = m_nameIndexVersion;
+    std::vector<OdString> names(m_items.length());
     for (OdUInt32 position = 0; position < length; ++position) {
       const OdUInt32 entry = index[position];
       if (entry >= m_items.length())
         return false;
       names[entry] = itemName(entry);
+    }
+    if (version != m_nameIndexVersion || length != index.length() ||
+        names.size() != m_items.length())
+      return false;
+    hash.built = false;
+    hash.clear(length);
+    for (OdUInt32 position = 0; position < length; ++position) {
+      const OdUInt32 entry = index[position];
       hash.put(hashNoCase(names[entry].wideChars()), entry, [&](OdUInt32 other) {
         return odrxCompareNoCase(names[other].wideChars(), names[entry].wideChars()) == 0;
       });
     }
-    if (version != m_nameIndexVersion || length != index.length())
-      return false;
     hash.built = true;
     hash.version = version;
     hash.indexLength = length;
@@ -451,9 +456,10 @@ bool OdSymbolTableNameMap::findByHash(const OdString& name, OdDbObjectId& id) co
   const OdChar* key = name.wideChars();
   const OdUInt64 keyHash = hashNoCase(key);
   const OdDbDatabase* inPlaceDb = inPlaceDatabase();
+  const OdUInt32 version = m_nameIndexVersion;
   const std::size_t mask = hash.slots.size() - 1;
   for (std::size_t at = std::size_t(keyHash) & mask;; at = (at + 1) & mask) {
-    const NameHash::Slot& slot = hash.slots[at];
+    const NameHash::Slot slot = hash.slots[at];
     if (slot.entry == NameHash::kEmpty)
       return false;
     if (slot.hash != keyHash)
@@ -461,8 +467,13 @@ bool OdSymbolTableNameMap::findByHash(const OdString& name, OdDbObjectId& id) co
     if (slot.entry == NameHash::kHeldTwice || slot.entry >= m_items.length())
       return false;
     // The record must still hold the name: one renamed without the table's knowledge is passed
-    // over, one erased left to the search.
-    if (compareItemName(slot.entry, key, inPlaceDb) != 0)
+    // over, one erased left to the search. A record opened for the comparison may change the
+    // table: the search decides then.
+    const int order = compareItemName(slot.entry, key, inPlaceDb);
+    if (version != m_nameIndexVersion || hash.slots.size() != mask + 1 ||
+        slot.entry >= m_items.length())
+      return false;
+    if (order != 0)
       continue;
     const OdDbObjectId& candidate = m_items[slot.entry].m_id;
     if (!isLive(candidate))
