@@ -296,19 +296,34 @@ void Impl::composeIndexedName(const OdDbBlockTable* table, OdInt32 index) {
 
 // --- container slots ---
 
+namespace {
+
+// The class names that decide: the entity class allows, a class below it refuses. A level whose
+// name is shorter or longer than all of them is passed over.
+struct DecidingName {
+  std::u16string_view name;
+  bool allowed;
+};
+constexpr DecidingName kEntityLevelNames[] = {
+    {u"AcDbEntity", true},      {u"AcDbVertex", false},     {u"AcDbBlockEnd", false},
+    {u"AcDbAttribute", false},  {u"AcDbBlockBegin", false}, {u"AcDbFaceRecord", false},
+    {u"AcDbSequenceEnd", false}};
+constexpr std::size_t kShortestLevelName = 10;
+constexpr std::size_t kLongestLevelName = 15;
+
+} // namespace
+
 bool Impl::isAllowedEntityClass(const OdRxClass* entityClass) const {
   // One walk of the parent chain: a refused class below the entity class, then the entity class.
-  static constexpr std::u16string_view kRefused[] = {u"AcDbBlockBegin",  u"AcDbBlockEnd",
-                                                     u"AcDbSequenceEnd", u"AcDbVertex",
-                                                     u"AcDbFaceRecord",  u"AcDbAttribute"};
   for (const OdRxClass* level = entityClass; level; level = level->parentClass()) {
     const OdString name = level->name();
-    const std::u16string_view text(name.wideChars(), static_cast<std::size_t>(name.length()));
-    if (text == u"AcDbEntity")
-      return true;
-    for (const std::u16string_view refused : kRefused) {
-      if (text == refused)
-        return false;
+    const std::size_t length = static_cast<std::size_t>(name.length());
+    if (length < kShortestLevelName || length > kLongestLevelName)
+      continue;
+    const std::u16string_view text(name.wideChars(), length);
+    for (const DecidingName& known : kEntityLevelNames) {
+      if (known.name.size() == length && known.name == text)
+        return known.allowed;
     }
   }
   return false;

@@ -20,6 +20,7 @@
 #include "runtime/text/OdCaseFold.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -86,12 +87,96 @@ struct OdSymbolTableNameMap::IdIndex {
   }
 };
 
+namespace {
+
+// A name's hash ignoring case, as odrxCompareNoCase compares: over the lower-case code units up
+// to the first zero unit.
+OdUInt64 hashNoCase(const OdChar* text) {
+  static const auto kLowerAscii = [] {
+    std::array<OdChar, 128> lower{};
+    for (OdChar unit = 0; unit < 128; ++unit)
+      lower[unit] = odrxToLower(unit);
+    return lower;
+  }();
+  OdUInt64 hash = 14695981039346656037ull;
+  for (; text && *text; ++text) {
+    const OdChar unit = *text;
+    hash = (hash ^ (unit < 128 ? kLowerAscii[unit] : odrxToLower(unit))) * 1099511628211ull;
+  }
+  return hash;
+}
+
+} // namespace
+
+// Open addressing over the names of the name index, as the index held them at `version`: each
+// slot keeps a name's hash and its entry (kHeldTwice for a name two entries hold). The names
+// themselves are read from the records, so a lookup checks the record it finds. `searches`
+// counts the lookups the search answered since the version `searchVersion`.
+struct OdSymbolTableNameMap::NameHash {
+  static constexpr OdUInt32 kEmpty = 0xFFFFFFFFu;
+  static constexpr OdUInt32 kHeldTwice = 0xFFFFFFFEu;
+  struct Slot {
+    OdUInt64 hash = 0;
+    OdUInt32 entry = kEmpty;
+  };
+
+  std::vector<Slot> slots;
+  OdUInt32 used = 0;
+  bool built = false;
+  OdUInt32 version = 0;
+  OdUInt32 indexLength = 0;
+  OdUInt32 searches = 0;
+  OdUInt32 searchVersion = 0;
+
+  void clear(OdUInt32 names) {
+    std::size_t capacity = 8;
+    while (capacity < std::size_t(names) * 2)
+      capacity *= 2;
+    slots.assign(capacity, Slot());
+    used = 0;
+  }
+  // Puts the entry under its name's hash; `sameName(other)` tells whether the entry of a slot of
+  // the same hash holds the same name.
+  template <class SameName>
+  void put(OdUInt64 hash, OdUInt32 entry, const SameName& sameName) {
+    if (std::size_t(used + 1) * 2 > slots.size())
+      grow();
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = std::size_t(hash) & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots[at];
+      if (slot.entry == kEmpty) {
+        slot = Slot{hash, entry};
+        ++used;
+        return;
+      }
+      if (slot.hash == hash && (slot.entry == kHeldTwice || sameName(slot.entry))) {
+        slot.entry = kHeldTwice;
+        return;
+      }
+    }
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(old.size() * 2, Slot());
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.entry == kEmpty)
+        continue;
+      std::size_t at = std::size_t(slot.hash) & mask;
+      while (slots[at].entry != kEmpty)
+        at = (at + 1) & mask;
+      slots[at] = slot;
+    }
+  }
+};
+
 OdSymbolTableNameMap::OdSymbolTableNameMap() = default;
 OdSymbolTableNameMap::~OdSymbolTableNameMap() = default;
 
 void OdSymbolTableNameMap::entriesChanged() const noexcept {
   if (m_idIndex)
     m_idIndex->clear();
+  nameIndexChanged();
 }
 
 namespace {
@@ -170,6 +255,7 @@ bool OdSymbolTableNameMap::hasIndexedId(const OdDbObjectId& id) const {
 void OdSymbolTableNameMap::sort() const {
   if (m_sorted)
     return;
+  nameIndexChanged();
   // Each record is opened once for its name, not once per comparison.
   const OdUInt32 count = m_items.length();
   std::vector<OdString> names;
@@ -318,7 +404,103 @@ bool OdSymbolTableNameMap::findEntry(const OdString& name, OdUInt32& indexPositi
   return getErased;
 }
 
+bool OdSymbolTableNameMap::nameHashCurrent() const noexcept {
+  return m_nameHash && m_nameHash->built && m_nameHash->version == m_nameIndexVersion &&
+         m_nameHash->indexLength == m_sortedItems.length();
+}
+
+bool OdSymbolTableNameMap::findByHash(const OdString& name, OdDbObjectId& id) const {
+  const SortedItemsArr& index = m_sortedItems; // read without unsharing
+  const OdUInt32 length = index.length();
+  if (!m_sorted || length == 0 || index[0] >= m_items.length())
+    return false;
+  // Lookups from other threads change nothing the table shares.
+  const OdDbStub* stub = m_items[index[0]].m_id.stub();
+  if (!stub || sharedByThreads(stub))
+    return false;
+  if (!m_nameHash)
+    m_nameHash = std::make_unique<NameHash>();
+  NameHash& hash = *m_nameHash;
+  if (!nameHashCurrent()) {
+    // Built once the searches since the last change cost about as much as building it.
+    if (hash.searchVersion != m_nameIndexVersion) {
+      hash.searchVersion = m_nameIndexVersion;
+      hash.searches = 0;
+    }
+    if (++hash.searches <= length / 4)
+      return false;
+    // The names are read first: a record opened for its name may look names up meanwhile.
+    const OdUInt32 version = m_nameIndexVersion;
+    std::vector<OdString> names(m_items.length());
+    for (OdUInt32 position = 0; position < length; ++position) {
+      const OdUInt32 entry = index[position];
+      if (entry >= m_items.length())
+        return false;
+      names[entry] = itemName(entry);
+    }
+    if (version != m_nameIndexVersion || length != index.length() ||
+        names.size() != m_items.length())
+      return false;
+    hash.built = false;
+    hash.clear(length);
+    for (OdUInt32 position = 0; position < length; ++position) {
+      const OdUInt32 entry = index[position];
+      hash.put(hashNoCase(names[entry].wideChars()), entry, [&](OdUInt32 other) {
+        return odrxCompareNoCase(names[other].wideChars(), names[entry].wideChars()) == 0;
+      });
+    }
+    hash.built = true;
+    hash.version = version;
+    hash.indexLength = length;
+  }
+  const OdChar* key = name.wideChars();
+  const OdUInt64 keyHash = hashNoCase(key);
+  const OdDbDatabase* inPlaceDb = inPlaceDatabase();
+  const OdUInt32 version = m_nameIndexVersion;
+  const std::size_t mask = hash.slots.size() - 1;
+  for (std::size_t at = std::size_t(keyHash) & mask;; at = (at + 1) & mask) {
+    const NameHash::Slot slot = hash.slots[at];
+    if (slot.entry == NameHash::kEmpty)
+      return false;
+    if (slot.hash != keyHash)
+      continue;
+    if (slot.entry == NameHash::kHeldTwice || slot.entry >= m_items.length())
+      return false;
+    // The record must still hold the name: one renamed without the table's knowledge is passed
+    // over, one erased left to the search. A record opened for the comparison may change the
+    // table: the search decides then.
+    const int order = compareItemName(slot.entry, key, inPlaceDb);
+    if (version != m_nameIndexVersion || hash.slots.size() != mask + 1 ||
+        slot.entry >= m_items.length())
+      return false;
+    if (order != 0)
+      continue;
+    const OdDbObjectId& candidate = m_items[slot.entry].m_id;
+    if (!isLive(candidate))
+      return false;
+    id = candidate;
+    return true;
+  }
+}
+
+void OdSymbolTableNameMap::nameAdded(const OdString& name, OdUInt32 entry) const {
+  const bool current = m_nameHash && m_nameHash->built &&
+                       m_nameHash->version == m_nameIndexVersion &&
+                       m_nameHash->indexLength + 1 == m_sortedItems.length();
+  nameIndexChanged();
+  if (!current)
+    return;
+  m_nameHash->put(hashNoCase(name.wideChars()), entry,
+                  [&](OdUInt32 other) { return compareItemName(other, name.wideChars()) == 0; });
+  m_nameHash->version = m_nameIndexVersion;
+  m_nameHash->indexLength = m_sortedItems.length();
+}
+
 OdDbObjectId OdSymbolTableNameMap::getIdByName(const OdString& name, bool getErased) const {
+  sort();
+  OdDbObjectId found;
+  if (findByHash(name, found))
+    return found;
   OdUInt32 position = 0;
   if (!findEntry(name, position, getErased))
     return OdDbObjectId();
@@ -353,6 +535,7 @@ OdResult OdSymbolTableNameMap::renameEntry(const OdString& oldName, const OdStri
   const OdUInt32 entry = m_sortedItems[position];
   // The record's own entry leaves the index first, so that it may take its own name in another
   // letter case.
+  nameIndexChanged();
   m_sortedItems.removeAt(position);
   const bool erased = recordId.isErased();
   OdUInt32 newPosition = 0;
@@ -399,6 +582,7 @@ void OdSymbolTableNameMap::appendLoadedId(const OdDbObjectId& id) {
   if (id.isNull())
     return;
   m_sortedItems.append(m_items.length() - 1);
+  nameIndexChanged();
   if (!first)
     m_sorted = false;
 }
@@ -540,6 +724,7 @@ OdDbObjectId OdDbSymbolTable::add(OdDbSymbolTableRecord* record) {
   const OdDbObjectId id = adopt(this, record);
   impl->m_items.append(OdSymbolTableItem{id});
   impl->m_sortedItems.insertAt(position, impl->m_items.length() - 1);
+  impl->nameAdded(name, impl->m_items.length() - 1);
   return id;
 }
 

@@ -75,7 +75,8 @@ public:
   // erased). Without one: with `getErased` the first position of the name, else false (the
   // position is then where the name goes).
   bool findEntry(const OdString& name, OdUInt32& indexPosition, bool getErased) const;
-  // The id findEntry finds; the null id when none.
+  // The id findEntry finds; the null id when none. A name held by one record of the index is
+  // found through the name hash where it can be, otherwise by the search.
   OdDbObjectId getIdByName(const OdString& name, bool getErased) const;
   // The first index position whose entry holds the id (a walk in index order); false and the
   // index's end when none.
@@ -87,7 +88,14 @@ public:
   bool hasIndexedId(const OdDbObjectId& id) const;
   // To be called when entries were given other ids in place or the entries were cleared: the id
   // index is built again on next use. Appending or dropping entries at the end needs no call.
+  // The name hash is dropped too.
   void entriesChanged() const noexcept;
+  // To be called after the name index changed otherwise (entries added to it or moved in it, a
+  // record renamed): the name hash is built again when lookups need it.
+  void nameIndexChanged() const noexcept { ++m_nameIndexVersion; }
+  // To be called after `entry` was put in the name index under `name` (the index in name order
+  // before and after): a current name hash takes it in, so that adds and lookups may alternate.
+  void nameAdded(const OdString& name, OdUInt32 entry) const;
 
   // Renames the entry of `recordId` from `oldName` to `newName` in the index and gives the record
   // the new name: eOk, eKeyNotFound when the record's entry is not found under the old name, or
@@ -114,8 +122,19 @@ private:
   // the comparisons of one search; null otherwise.
   const OdDbDatabase* inPlaceDatabase() const;
 
+  // The live record of the name through the name hash (built once the searches since the last
+  // change of the index would have paid for it): false when the hash cannot tell (the database
+  // read by other threads, a name the index holds twice or not at all, a record erased or renamed
+  // since), and the search decides.
+  bool findByHash(const OdString& name, OdDbObjectId& id) const;
+  // Whether the name hash matches the name index as it is.
+  bool nameHashCurrent() const noexcept;
+
   struct IdIndex;
   mutable std::unique_ptr<IdIndex> m_idIndex;
+  struct NameHash;
+  mutable std::unique_ptr<NameHash> m_nameHash;
+  mutable OdUInt32 m_nameIndexVersion = 0;
 };
 
 // A symbol table's implementation: the name map first, then the object part, to which the

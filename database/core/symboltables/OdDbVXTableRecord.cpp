@@ -120,5 +120,6 @@ OdDbObjectId OdDbVXTable::add(OdDbSymbolTableRecord* record) {
   impl->m_items.append(OdSymbolTableItem{id});
   impl->m_sortedItems.append(impl->m_items.length() - 1);
   impl->m_sorted = false;
+  impl->nameIndexChanged();
   return id;
 }

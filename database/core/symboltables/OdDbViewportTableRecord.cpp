@@ -733,6 +733,7 @@ OdDbObjectId OdDbViewportTable::add(OdDbSymbolTableRecord* record) {
     record->setOwnerId(objectId());
   impl->m_items.append(OdSymbolTableItem{id});
   impl->m_sortedItems.insertAt(position, impl->m_items.length() - 1);
+  impl->nameIndexChanged();
   return id;
 }
 

@@ -12,6 +12,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
@@ -24,6 +25,7 @@
 #include "runtime/objects/RxObjectImpl.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -329,11 +331,25 @@ void oddbRebuildViewportListsFromEntities(OdDbLayout* layout) {
     OdUInt16 statusKey;
   };
   std::vector<Read> viewports;
+  // The classes of the last entities met that are no viewports (proxies are asked each time).
+  std::array<const OdRxClass*, 4> passedClasses{};
+  std::size_t nextPassed = 0;
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
     // An entity in memory that is no viewport is passed over without an open.
-    const OdDbObject* inPlace = oddbObjectInPlace(it->objectId());
-    if (inPlace && !isViewport(inPlace))
-      continue;
+    if (const OdDbObject* inPlace = oddbObjectInPlace(it->objectId())) {
+      const OdRxClass* entityClass = inPlace->getRxClass();
+      const bool plain = entityClass && !OdDbObjectImpl::getImpl(inPlace)->isProxy();
+      if (plain &&
+          std::find(passedClasses.begin(), passedClasses.end(), entityClass) != passedClasses.end())
+        continue;
+      if (!isViewport(inPlace)) {
+        if (plain) {
+          passedClasses[nextPassed] = entityClass;
+          nextPassed = (nextPassed + 1) % passedClasses.size();
+        }
+        continue;
+      }
+    }
     const OdDbObjectPtr entity = it->entity(OdDb::kForRead, false);
     if (!isViewport(entity.get()))
       continue;

@@ -22,6 +22,7 @@
 #include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
+#include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/text/OdDbText.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/vectorise/OdGiDrawable.h"
@@ -261,12 +262,37 @@ TEST_F(BlockTableRecord, AppendingAnAttributeDefinitionFlagsOrdinaryBlocksOnly) 
 TEST_F(BlockTableRecord, AppendRefusesWhatABlockCannotHold) {
   const OdDbObjectId blockId = newBlock(u"A");
   EXPECT_EQ(odTestCodeOf([&] { block(blockId)->appendEntity(nullptr); }), eNullObjectPointer);
-  EXPECT_EQ(
-      odTestCodeOf([&] { block(blockId)->appendEntity(OdDbSequenceEnd::createObject().get()); }),
-      eIllegalEntityType);
-  EXPECT_EQ(
-      odTestCodeOf([&] { block(blockId)->appendEntity(OdDbAttribute::createObject().get()); }),
-      eIllegalEntityType);
+  // Each class twice, taking turns, so that the second answers come from what was decided for
+  // the class before.
+  struct Row {
+    OdDbEntityPtr (*create)();
+    bool allowed;
+  };
+  const Row rows[] = {
+      {[] { return OdDbEntityPtr(OdDbSequenceEnd::createObject()); }, false},
+      {[] { return OdDbEntityPtr(OdDbText::createObject()); }, true},
+      {[] { return OdDbEntityPtr(OdDbAttribute::createObject()); }, false},
+      {[] { return OdDbEntityPtr(OdDbBlockReference::createObject()); }, true},
+      {[] { return OdDbEntityPtr(OdDbBlockBegin::createObject()); }, false},
+      {[] { return OdDbEntityPtr(OdDbAttributeDefinition::createObject()); }, true},
+      {[] { return OdDbEntityPtr(OdDbBlockEnd::createObject()); }, false},
+      {[] { return OdDbEntityPtr(OdDb2dVertex::createObject()); }, false},
+      {[] { return OdDbEntityPtr(OdDbFaceRecord::createObject()); }, false},
+      {[] { return OdDbEntityPtr(OdDbPolyline::createObject()); }, true},
+  };
+  std::size_t appended = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const Row& row : rows) {
+      const OdDbEntityPtr entity = row.create();
+      SCOPED_TRACE(narrow(entity->getRxClass()->name()));
+      EXPECT_EQ(odTestCodeOf([&] { block(blockId)->appendEntity(entity.get()); }),
+                row.allowed ? eOk : eIllegalEntityType);
+      appended += row.allowed ? 1 : 0;
+    }
+  }
+  ASSERT_EQ(entities(blockId).size(), appended);
+  for (const OdDbObjectId& id : entities(blockId))
+    ASSERT_EQ(id.openObjectOrThrow(OdDb::kForWrite)->erase(), eOk);
   // An entity owned by model space cannot join another block outside a load.
   const OdDbObjectId owned = append(drawing->modelSpaceId);
   EXPECT_EQ(odTestCodeOf([&] {

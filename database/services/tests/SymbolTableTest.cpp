@@ -191,6 +191,118 @@ TEST(SymbolTable, RenamesGoThroughTheTable) {
   EXPECT_TRUE(doors.isErased());
 }
 
+// What the table's search finds for the name (the first live record of the name in the index; the
+// first of the name with `getErased`).
+OdDbObjectId searched(const OdDbSymbolTable* table, const OdString& name, bool getErased) {
+  const OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(table);
+  OdUInt32 position = 0;
+  if (!impl->findEntry(name, position, getErased))
+    return OdDbObjectId();
+  return impl->m_items[impl->m_sortedItems[position]].m_id;
+}
+
+// Name lookups go through a hash of the names once a table is looked up often: after every kind
+// of change each name, in any letter case, finds what the search finds. The table is looked up
+// more often than it has records before each check, so that the hash is in use.
+TEST(SymbolTable, NameLookupsAfterEachChangeFindWhatTheSearchFinds) {
+  TableFixture f;
+  const OdDbObjectId walls = f.layer(u"Walls");
+  const OdDbObjectId doors = f.layer(u"doors");
+  const OdDbObjectId stairs = f.layer(u"Stairs");
+  std::vector<OdDbObjectId> numbered;
+  for (int number = 0; number < 40; ++number)
+    numbered.push_back(f.layer(OdString().format(u"L%d", number).wideChars()));
+  const OdDbObjectId tableId = f.database->getLayerTableId();
+
+  const std::vector<OdString> probes{
+      u"0",          u"walls", u"WALLS", u"Doors", u"DOORS", u"stairs", u"steps",   u"Partitions",
+      u"PARTITIONS", u"l7",    u"L7X",   u"L39",   u"Twin",  u"TWIN",   u"missing", u""};
+  const auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const OdDbSymbolTablePtr table = f.layers();
+    for (int round = 0; round < 50; ++round)
+      table->getAt(OdString(u"walls"));
+    for (const OdString& name : probes) {
+      SCOPED_TRACE(narrow(name));
+      for (const bool getErased : {false, true}) {
+        EXPECT_EQ(table->getAt(name, getErased), searched(table, name, getErased));
+        EXPECT_EQ(oddbSymbolTableGetAt(tableId, name), searched(table, name, false));
+      }
+    }
+  };
+  const auto rename = [&](const OdDbObjectId& id, const OdChar* name) {
+    OdDbSymbolTableRecord::cast(id.openObjectOrThrow(OdDb::kForWrite))->setName(OdString(name));
+  };
+  const auto found = [&](const OdChar* name) { return f.layers()->getAt(OdString(name)); };
+
+  check("added");
+  EXPECT_EQ(found(u"WALLS"), walls);
+
+  rename(walls, u"Partitions");
+  check("renamed");
+  EXPECT_TRUE(found(u"walls").isNull());
+  EXPECT_EQ(found(u"partitions"), walls);
+
+  rename(walls, u"PARTITIONS");
+  check("renamed in another letter case");
+  EXPECT_EQ(found(u"Partitions"), walls);
+
+  // Renamed in place without the table's knowledge, as a clone's name is settled (the order of
+  // the index holds).
+  {
+    const OdDbSymbolTableRecordPtr record =
+        OdDbSymbolTableRecord::cast(numbered[7].openObjectOrThrow(OdDb::kForWrite));
+    OdDbSymbolTableRecordImpl::getImpl(record)->setNameRaw(OdString(u"L7x"));
+  }
+  check("renamed in place");
+  EXPECT_TRUE(found(u"l7").isNull());
+  EXPECT_EQ(found(u"L7X"), numbered[7]);
+
+  f.erase(doors);
+  check("erased");
+  EXPECT_TRUE(found(u"doors").isNull());
+  EXPECT_EQ(f.layers()->getAt(OdString(u"doors"), /*getErased=*/true), doors);
+
+  const OdDbObjectId again = f.layer(u"DOORS");
+  check("added under an erased record's name");
+  EXPECT_EQ(found(u"Doors"), again);
+
+  f.database->startUndoRecord();
+  rename(stairs, u"Steps");
+  check("renamed before an undo");
+  EXPECT_EQ(found(u"STEPS"), stairs);
+  f.database->undo();
+  check("rename undone");
+  EXPECT_EQ(found(u"stairs"), stairs);
+  EXPECT_TRUE(found(u"steps").isNull());
+
+  f.database->startUndoRecord();
+  f.erase(again);
+  f.database->undo();
+  check("erase undone");
+  EXPECT_EQ(found(u"doors"), again);
+
+  // Two records of names equal but for letter case, as a damaged file holds them: the live one
+  // of the search's order, whichever is erased.
+  const OdDbObjectId twin = f.layer(u"Twin");
+  OdDbObjectId otherTwin;
+  {
+    const OdDbLayerTableRecordPtr other = OdDbLayerTableRecord::createObject();
+    other->setName(OdString(u"TWIN"));
+    otherTwin = f.database->addObject(other, tableId);
+  }
+  OdDbSymbolTableImpl::getImpl(f.layers(OdDb::kForWrite))->appendLoadedId(otherTwin);
+  check("two records of one name");
+  EXPECT_FALSE(found(u"twin").isNull());
+  f.erase(twin);
+  check("the first twin erased");
+  EXPECT_EQ(found(u"twin"), otherTwin);
+  f.erase(otherTwin);
+  f.erase(twin, false);
+  check("the other twin erased");
+  EXPECT_EQ(found(u"twin"), twin);
+}
+
 TEST(SymbolTable, IterationBothWaysAndOutside) {
   TableFixture f;
   f.layer(u"A");
