@@ -1,6 +1,7 @@
 #include "runtime/objects/RxClass.h"
 
 #include "runtime/containers/RxDictionary.h"
+#include "runtime/containers/RxDictionaryImpl.h"
 #include "runtime/internal/RxInit.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClassImpl.h"
@@ -277,10 +278,17 @@ OdRxDictionaryPtr odrxGetClassDictionary() {
   return OdRxDictionaryPtr(classDictionary);
 }
 
-OdRxClass* odrxRegisterNewClass(const OdString& name, OdRxClass* parent,
-                                OdPseudoConstructorType pseudoConstructor, OdInt32 dwgVersion,
-                                OdInt32 maintVersion, OdUInt32 proxyFlags, const OdString& dxfName,
-                                const OdString& appName, OdUInt32 customFlags) {
+namespace {
+
+// The run time's class dictionary is a synchronised case-insensitive one
+// (odrxCreateSyncDictionary).
+using ClassDictionary = OdRxDictionaryImpl<lessnocase<OdString>, OdMutex>;
+
+// odrxRegisterNewClass with the name's hash, or null to compute it.
+OdRxClass* registerDescriptor(const OdString& name, const OdUInt32* nameHash, OdRxClass* parent,
+                              OdPseudoConstructorType pseudoConstructor, OdInt32 dwgVersion,
+                              OdInt32 maintVersion, OdUInt32 proxyFlags, const OdString& dxfName,
+                              const OdString& appName, OdUInt32 customFlags) {
   OdRxModule* module = odrxCurrentModule();
   OdSmartPtr<OdDxfClassImpl> descriptor = OdRxObjectImpl<OdDxfClassImpl>::createObject();
   descriptor->setOwningModule(module);
@@ -297,9 +305,21 @@ OdRxClass* odrxRegisterNewClass(const OdString& name, OdRxClass* parent,
     parent->addReference();
   }
 
-  if (OdRxDictionary* classDictionary = g_classDictionary.load())
-    classDictionary->putByKey(name, descriptor.get());
+  if (OdRxDictionary* classDictionary = g_classDictionary.load()) {
+    const OdUInt32 hash = nameHash ? *nameHash : OdRxKeyHashIndex::hashOf(name);
+    static_cast<ClassDictionary*>(classDictionary)->putByKeyHashed(name, hash, descriptor.get());
+  }
   return descriptor.detach();
+}
+
+} // namespace
+
+OdRxClass* odrxRegisterNewClass(const OdString& name, OdRxClass* parent,
+                                OdPseudoConstructorType pseudoConstructor, OdInt32 dwgVersion,
+                                OdInt32 maintVersion, OdUInt32 proxyFlags, const OdString& dxfName,
+                                const OdString& appName, OdUInt32 customFlags) {
+  return registerDescriptor(name, nullptr, parent, pseudoConstructor, dwgVersion, maintVersion,
+                            proxyFlags, dxfName, appName, customFlags);
 }
 
 void odrxUnregisterClass(OdRxClass* descriptor) {
@@ -362,15 +382,24 @@ OdRxClass* registerClass(OdRxClass* current, OdRxClassTexts& texts, OdRxClass* p
   if (current)
     throw OdError(eExtendedError);
   // A loaded library's static storage goes with its handle; the program's stays to its end.
+  const OdUInt32* nameHash = texts.nameHashed ? &texts.nameHash : nullptr;
   OdRxModule* module = odrxCurrentModule();
   if (module && module->sysData())
-    return odrxRegisterNewClass(OdString(texts.name.text()), parent, pseudoConstructor,
-                                info.dwgVersion, info.maintVersion, info.proxyFlags,
-                                OdString(texts.dxfName.text()), OdString(texts.appName.text()),
-                                info.customFlags);
-  return odrxRegisterNewClass(texts.name.string(), parent, pseudoConstructor, info.dwgVersion,
-                              info.maintVersion, info.proxyFlags, texts.dxfName.string(),
-                              texts.appName.string(), info.customFlags);
+    return registerDescriptor(OdString(texts.name.text()), nameHash, parent, pseudoConstructor,
+                              info.dwgVersion, info.maintVersion, info.proxyFlags,
+                              OdString(texts.dxfName.text()), OdString(texts.appName.text()),
+                              info.customFlags);
+  return registerDescriptor(texts.name.string(), nameHash, parent, pseudoConstructor,
+                            info.dwgVersion, info.maintVersion, info.proxyFlags,
+                            texts.dxfName.string(), texts.appName.string(), info.customFlags);
+}
+
+OdRxClass* registerNewClass(const OdString& name, OdUInt32 nameHash, OdRxClass* parent,
+                            OdPseudoConstructorType pseudoConstructor, OdInt32 dwgVersion,
+                            OdInt32 maintVersion, OdUInt32 proxyFlags, const OdString& dxfName,
+                            const OdString& appName, OdUInt32 customFlags) {
+  return registerDescriptor(name, &nameHash, parent, pseudoConstructor, dwgVersion, maintVersion,
+                            proxyFlags, dxfName, appName, customFlags);
 }
 
 void unregisterClass(OdRxClass* descriptor) {
