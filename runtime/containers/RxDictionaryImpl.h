@@ -241,6 +241,24 @@ public:
     }
   }
 
+  // putEntries for a case-insensitive dictionary with each key's OdRxKeyHashIndex::hashOf:
+  // `entryAt(i)` gives a tuple of the key, the object and the hash.
+  template <class EntryAt>
+  void putHashedEntries(OdUInt32 count, EntryAt entryAt) {
+    static_assert(kHashed);
+    OdMutexAutoLock lock(m_mutex);
+    const OdUInt32 room = this->m_items.length() + count;
+    if (room > this->m_items.physicalLength())
+      this->m_items.setCapacity(room);
+    if (this->m_sortedItems.length() + count > this->m_sortedItems.physicalLength())
+      this->m_sortedItems.setCapacity(this->m_sortedItems.length() + count);
+    m_keyHash.reserve(this->m_sortedItems.length() + count);
+    for (OdUInt32 i = 0; i < count; ++i) {
+      const auto& [key, object, hash] = entryAt(i);
+      putHashedLocked(key, hash, object, nullptr);
+    }
+  }
+
   bool renameById(OdUInt32 id, const OdString& newKey) override {
     OdMutexAutoLock lock(m_mutex);
     if (id >= this->m_items.length())

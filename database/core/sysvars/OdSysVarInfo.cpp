@@ -671,6 +671,23 @@ void oddbRegisterSysVar(const OdString& key, OdSysVarGetFn getFn, OdSysVarSetFn 
   g_sysVarDictionary->putByKey(key, entry.get());
 }
 
+void oddbRegisterSysVarRows(std::span<OdSysVarStaticRow> rows) {
+  if (!g_sysVarDictionary)
+    throw OdError(eNotInitializedYet);
+  for (OdSysVarStaticRow& row : rows) {
+    row.entry.getFn = row.getFn;
+    row.entry.setFn = row.setFn;
+    row.entry.convertFn = row.convertFn;
+  }
+  static_cast<SysVarDictionary*>(g_sysVarDictionary)
+      ->putHashedEntries(OdUInt32(rows.size()), [rows](OdUInt32 i) {
+        OdSysVarStaticRow& row = rows[i];
+        OdString key = row.key.string();
+        const OdUInt32 hash = row.keyHashed ? row.keyHash : OdRxKeyHashIndex::hashOf(key);
+        return std::tuple<OdString, OdRxObject*, OdUInt32>(std::move(key), &row.entry, hash);
+      });
+}
+
 void oddbInitSysVarDictionaries() {
   const OdRxDictionaryPtr registry = odrxGetSystemRegistry();
   if (registry.isNull())
