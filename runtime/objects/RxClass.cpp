@@ -9,6 +9,7 @@
 #include "runtime/system/RxModule.h"
 
 #include <atomic>
+#include <new>
 
 OD_RX_DEFINE_CLASS(OdRxClass, OdRxObject, nullptr)
 
@@ -284,13 +285,68 @@ namespace {
 // (odrxCreateSyncDictionary).
 using ClassDictionary = OdRxDictionaryImpl<lessnocase<OdString>, OdMutex>;
 
+// A registered class's descriptor, in a slot of blocks kept for the program's life: the engine's
+// hundreds of classes cost one allocation per block of slots instead of one each.
+class RegisteredClass : public OdDxfClassImpl {
+public:
+  static void* operator new(std::size_t size);
+  static void operator delete(void* slot) noexcept;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void*, void*) noexcept {}
+};
+
+constexpr std::size_t kSlotSize = (sizeof(OdRxObjectImpl<RegisteredClass>) + 15) / 16 * 16;
+constexpr std::size_t kSlotsPerBlock = 64;
+
+struct FreeSlot {
+  FreeSlot* next;
+};
+constinit std::atomic_flag g_slotsLock;
+constinit FreeSlot* g_freeSlots = nullptr;
+
+class SlotsLock {
+public:
+  SlotsLock() {
+    while (g_slotsLock.test_and_set(std::memory_order_acquire))
+      g_slotsLock.wait(true, std::memory_order_relaxed);
+  }
+  ~SlotsLock() {
+    g_slotsLock.clear(std::memory_order_release);
+    g_slotsLock.notify_one();
+  }
+  SlotsLock(const SlotsLock&) = delete;
+  SlotsLock& operator=(const SlotsLock&) = delete;
+};
+
+void* RegisteredClass::operator new(std::size_t size) {
+  if (size > kSlotSize)
+    throw OdError(eOutOfMemory);
+  const SlotsLock lock;
+  if (!g_freeSlots) {
+    auto* block = static_cast<char*>(odrxAllocOrThrow(kSlotSize * kSlotsPerBlock));
+    for (std::size_t i = kSlotsPerBlock; i-- > 0;)
+      g_freeSlots = new (block + i * kSlotSize) FreeSlot{g_freeSlots};
+  }
+  FreeSlot* slot = g_freeSlots;
+  g_freeSlots = slot->next;
+  return slot;
+}
+
+void RegisteredClass::operator delete(void* slot) noexcept {
+  if (!slot)
+    return;
+  const SlotsLock lock;
+  g_freeSlots = new (slot) FreeSlot{g_freeSlots};
+}
+
 // odrxRegisterNewClass with the name's hash, or null to compute it.
 OdRxClass* registerDescriptor(const OdString& name, const OdUInt32* nameHash, OdRxClass* parent,
                               OdPseudoConstructorType pseudoConstructor, OdInt32 dwgVersion,
                               OdInt32 maintVersion, OdUInt32 proxyFlags, const OdString& dxfName,
                               const OdString& appName, OdUInt32 customFlags) {
   OdRxModule* module = odrxCurrentModule();
-  OdSmartPtr<OdDxfClassImpl> descriptor = OdRxObjectImpl<OdDxfClassImpl>::createObject();
+  OdSmartPtr<OdDxfClassImpl> descriptor =
+      OdRxObjectImpl<RegisteredClass, OdDxfClassImpl>::createObject();
   descriptor->setOwningModule(module);
   descriptor->setParentClass(parent);
   descriptor->setPseudoConstructor(pseudoConstructor);

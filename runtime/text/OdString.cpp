@@ -439,6 +439,12 @@ OdString& OdString::operator=(const OdString& source) {
   if (m_pData == source.m_pData)
     return *this;
   const OdInt32 sourceCount = loadCountOf(source.m_pData);
+  // An empty string takes a shared block without a block of its own to release.
+  if (m_pData == &s_emptyBlock && sourceCount > 0) {
+    incrementCount(source.m_pData);
+    m_pData = source.m_pData;
+    return *this;
+  }
   if (sourceCount == OdStringBlock::kLiteralCount) {
     if (loadCount() == OdStringBlock::kLiteralCount)
       assignLiteral(source.m_pData->wide);
