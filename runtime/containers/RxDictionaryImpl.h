@@ -194,12 +194,12 @@ public:
   }
 
   // Fills an empty case-insensitive dictionary with `count` entries in one pass, without a look-up
-  // or a comparison: `entryAt(i)` gives the i-th as a tuple of a key (an OdString), an object and
-  // the key's OdRxKeyHashIndex::hashOf. The keys are distinct ignoring case and come in key order;
-  // the entries get the ids 0 to count - 1. OdError eNotApplicable when the dictionary has
-  // entries.
-  template <class EntryAt>
-  void fillEmpty(OdUInt32 count, EntryAt entryAt) {
+  // or a comparison: `fill(i, item)` sets the i-th entry's key and object in `item` and returns
+  // the key's OdRxKeyHashIndex::hashOf. The keys are distinct ignoring case and come in key
+  // order; the entries get the ids 0 to count - 1. OdError eNotApplicable when the dictionary
+  // has entries.
+  template <class Fill>
+  void fillEmpty(OdUInt32 count, Fill fill) {
     static_assert(kHashed);
     OdMutexAutoLock lock(m_mutex);
     if (!this->m_items.isEmpty() || !this->m_sortedItems.isEmpty())
@@ -210,11 +210,8 @@ public:
     OdRxDictionaryItemImpl* items = this->m_items.asArrayPtr();
     OdUInt32* sorted = this->m_sortedItems.asArrayPtr();
     for (OdUInt32 i = 0; i < count; ++i) {
-      const auto& [key, object, hash] = entryAt(i);
-      items[i].m_key = key;
-      items[i].m_val = object;
+      m_keyHash.insert(fill(i, items[i]), i);
       sorted[i] = i;
-      m_keyHash.insert(hash, i);
     }
     this->m_sorted = true;
     m_firstFreeId = -2;

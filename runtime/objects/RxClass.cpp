@@ -257,13 +257,29 @@ OdUInt32 OdDxfClassImpl::customFlags() const {
 void OdDxfClassImpl::setDxfData(const OdString& dxfName, const OdString& appName,
                                 OdUInt32 proxyFlags, OdUInt32 customFlags, OdInt32 dwgVersion,
                                 OdInt32 maintVersion) {
+  setDxfNames(dxfName, appName);
+  setDxfFlags(proxyFlags, customFlags, dwgVersion, maintVersion);
+}
+
+void OdDxfClassImpl::setDxfNames(const OdString& dxfName, const OdString& appName) {
   m_dxfName = dxfName;
   m_appName = appName;
+}
+
+void OdDxfClassImpl::setDxfFlags(OdUInt32 proxyFlags, OdUInt32 customFlags, OdInt32 dwgVersion,
+                                 OdInt32 maintVersion) {
   m_proxyFlags = proxyFlags;
   m_customFlags = customFlags;
   // Both versions are kept in 16 bits.
   m_dwgVersion = static_cast<OdUInt16>(dwgVersion);
   m_maintVersion = static_cast<OdUInt16>(maintVersion);
+}
+
+void OdDxfClassImpl::shareNames(OdSharedLiteral& name, OdSharedLiteral& dxfName,
+                                OdSharedLiteral& appName) noexcept {
+  shareName(name);
+  dxfName.shareInto(m_dxfName);
+  appName.shareInto(m_appName);
 }
 
 // Registration.
@@ -339,22 +355,26 @@ void RegisteredClass::operator delete(void* slot) noexcept {
   g_freeSlots = new (slot) FreeSlot{g_freeSlots};
 }
 
-// odrxRegisterNewClass with the name's hash, or null to compute it.
-OdRxClass* registerDescriptor(const OdString& name, const OdUInt32* nameHash, OdRxClass* parent,
-                              OdPseudoConstructorType pseudoConstructor, OdInt32 dwgVersion,
-                              OdInt32 maintVersion, OdUInt32 proxyFlags, const OdString& dxfName,
-                              const OdString& appName, OdUInt32 customFlags) {
-  OdRxModule* module = odrxCurrentModule();
+// A descriptor of the current module without its names.
+OdSmartPtr<OdDxfClassImpl> newDescriptor(OdRxClass* parent,
+                                         OdPseudoConstructorType pseudoConstructor,
+                                         OdInt32 dwgVersion, OdInt32 maintVersion,
+                                         OdUInt32 proxyFlags, OdUInt32 customFlags) {
   OdSmartPtr<OdDxfClassImpl> descriptor =
       OdRxObjectImpl<RegisteredClass, OdDxfClassImpl>::createObject();
-  descriptor->setOwningModule(module);
+  descriptor->setOwningModule(odrxCurrentModule());
   descriptor->setParentClass(parent);
   descriptor->setPseudoConstructor(pseudoConstructor);
-  descriptor->setName(name);
-  descriptor->setDxfData(dxfName, appName, proxyFlags, customFlags, dwgVersion, maintVersion);
+  descriptor->setDxfFlags(proxyFlags, customFlags, dwgVersion, maintVersion);
+  return descriptor;
+}
 
+// Enters the named descriptor under its name (whose hash is computed when `nameHash` is null) and
+// returns it with the caller's reference.
+OdRxClass* enterDescriptor(OdSmartPtr<OdDxfClassImpl> descriptor, const OdUInt32* nameHash) {
   // A class of a module keeps its parent class, and the parent's module, alive.
-  if (module && parent) {
+  OdRxModule* module = descriptor->owningModule();
+  if (OdRxClass* parent = descriptor->parentClass(); module && parent) {
     OdRxModule* parentModule = parent->owningModule();
     if (parentModule && parentModule != module)
       parentModule->addReference();
@@ -362,10 +382,23 @@ OdRxClass* registerDescriptor(const OdString& name, const OdUInt32* nameHash, Od
   }
 
   if (OdRxDictionary* classDictionary = g_classDictionary.load()) {
+    const OdString& name = descriptor->nameText();
     const OdUInt32 hash = nameHash ? *nameHash : OdRxKeyHashIndex::hashOf(name);
     static_cast<ClassDictionary*>(classDictionary)->putByKeyHashed(name, hash, descriptor.get());
   }
   return descriptor.detach();
+}
+
+// odrxRegisterNewClass with the name's hash, or null to compute it.
+OdRxClass* registerDescriptor(const OdString& name, const OdUInt32* nameHash, OdRxClass* parent,
+                              OdPseudoConstructorType pseudoConstructor, OdInt32 dwgVersion,
+                              OdInt32 maintVersion, OdUInt32 proxyFlags, const OdString& dxfName,
+                              const OdString& appName, OdUInt32 customFlags) {
+  OdSmartPtr<OdDxfClassImpl> descriptor =
+      newDescriptor(parent, pseudoConstructor, dwgVersion, maintVersion, proxyFlags, customFlags);
+  descriptor->setName(name);
+  descriptor->setDxfNames(dxfName, appName);
+  return enterDescriptor(descriptor, nameHash);
 }
 
 } // namespace
@@ -445,9 +478,11 @@ OdRxClass* registerClass(OdRxClass* current, OdRxClassTexts& texts, OdRxClass* p
                               info.dwgVersion, info.maintVersion, info.proxyFlags,
                               OdString(texts.dxfName.text()), OdString(texts.appName.text()),
                               info.customFlags);
-  return registerDescriptor(texts.name.string(), nameHash, parent, pseudoConstructor,
-                            info.dwgVersion, info.maintVersion, info.proxyFlags,
-                            texts.dxfName.string(), texts.appName.string(), info.customFlags);
+  OdSmartPtr<OdDxfClassImpl> descriptor =
+      newDescriptor(parent, pseudoConstructor, info.dwgVersion, info.maintVersion, info.proxyFlags,
+                    info.customFlags);
+  descriptor->shareNames(texts.name, texts.dxfName, texts.appName);
+  return enterDescriptor(descriptor, nameHash);
 }
 
 OdRxClass* registerNewClass(const OdString& name, OdUInt32 nameHash, OdRxClass* parent,

@@ -265,6 +265,20 @@ OdString OdSharedLiteral::string() noexcept {
   return OdString(&m_block);
 }
 
+void OdSharedLiteral::shareInto(OdString& target) noexcept {
+  if (target.m_pData == &m_block)
+    return;
+  if (m_block.length == 0) {
+    target.release();
+    return;
+  }
+  incrementCount(&m_block);
+  if (target.isEmptyBlock())
+    target.m_pData = &m_block;
+  else
+    target.replaceBlock(&m_block);
+}
+
 OdLiteralString::~OdLiteralString() {
   // The narrow form cached while the text was read; the literal text itself is not ours.
   if (m_block.narrow)

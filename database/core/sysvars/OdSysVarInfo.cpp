@@ -630,10 +630,11 @@ void registerGroups(unsigned groups, bool intoNewDictionary) {
   }
   auto* dictionary = static_cast<SysVarDictionary*>(g_sysVarDictionary);
   if (intoNewDictionary) {
-    dictionary->fillEmpty(count, [&selected](OdUInt32 i) {
+    dictionary->fillEmpty(count, [&selected](OdUInt32 i, OdRxDictionaryItemImpl& item) {
       const std::uint16_t index = selected[i];
-      return std::tuple<OdString, OdRxObject*, OdUInt32>(g_keyTexts[index].string(),
-                                                         &g_rowEntries[index], kKeyHashes[index]);
+      g_keyTexts[index].shareInto(item.m_key);
+      item.m_val = &g_rowEntries[index];
+      return kKeyHashes[index];
     });
     return;
   }

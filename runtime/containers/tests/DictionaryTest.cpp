@@ -14,7 +14,6 @@
 #include <map>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -360,10 +359,10 @@ TEST(Dictionary, FilledInOnePassAnswersAsOneBuiltKeyByKey) {
     values.push_back(newValue());
   const OdRxDictionaryPtr held = OdRxObjectImpl<SyncDictionary, OdRxDictionary>::createObject();
   auto* dictionary = static_cast<SyncDictionary*>(held.get());
-  dictionary->fillEmpty(OdUInt32(keys.size()), [&](OdUInt32 i) {
-    const OdString key(keys[i].c_str());
-    return std::tuple<OdString, OdRxObject*, OdUInt32>(key, values[i].get(),
-                                                       OdRxKeyHashIndex::hashOf(key));
+  dictionary->fillEmpty(OdUInt32(keys.size()), [&](OdUInt32 i, OdRxDictionaryItemImpl& item) {
+    item.m_key = OdString(keys[i].c_str());
+    item.m_val = values[i];
+    return OdRxKeyHashIndex::hashOf(item.m_key);
   });
   EXPECT_EQ(dictionary->entryCount(), keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -388,11 +387,7 @@ TEST(Dictionary, FilledInOnePassAnswersAsOneBuiltKeyByKey) {
   EXPECT_EQ(dictionary->getByKey(OdString(u"DIMASZ")).get(), replacement.get());
   EXPECT_FALSE(dictionary->hasKey(OdString(u"angbase")));
   EXPECT_TRUE(dictionary->hasKey(OdString(u"zz")));
-  EXPECT_THROW(dictionary->fillEmpty(0,
-                                     [](OdUInt32) {
-                                       return std::tuple<OdString, OdRxObject*, OdUInt32>(
-                                           OdString(), nullptr, 0);
-                                     }),
+  EXPECT_THROW(dictionary->fillEmpty(0, [](OdUInt32, OdRxDictionaryItemImpl&) { return 0u; }),
                OdError);
 }
 
