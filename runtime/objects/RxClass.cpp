@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <new>
+#include <thread>
 
 OD_RX_DEFINE_CLASS(OdRxClass, OdRxObject, nullptr)
 
@@ -322,14 +323,12 @@ constinit FreeSlot* g_freeSlots = nullptr;
 
 class SlotsLock {
 public:
+  // Held for a few instructions: a waiter yields until it is free.
   SlotsLock() {
     while (g_slotsLock.test_and_set(std::memory_order_acquire))
-      g_slotsLock.wait(true, std::memory_order_relaxed);
+      std::this_thread::yield();
   }
-  ~SlotsLock() {
-    g_slotsLock.clear(std::memory_order_release);
-    g_slotsLock.notify_one();
-  }
+  ~SlotsLock() { g_slotsLock.clear(std::memory_order_release); }
   SlotsLock(const SlotsLock&) = delete;
   SlotsLock& operator=(const SlotsLock&) = delete;
 };
