@@ -4,6 +4,7 @@
 #include "runtime/text/OdFormatDouble.h"
 #include "runtime/text/OdString.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -37,21 +38,39 @@ void appendInteger(OdString& out, OdInt64 value) {
     out += static_cast<OdChar>(digit);
 }
 
-// Fixed form with p places; zero suppression 8 drops trailing zeros, 4 the leading zero of a
-// value below 1; the separator replaces the point. Laid out in a buffer, one OdString made.
-OdString decimalText(double value, int precision, int zeroSuppression, OdChar separator) {
-  // The widest fixed text: 309 integer digits, a sign, a point and 52 places.
-  char digits[400];
-  std::size_t length = odrxFormatDoubleToBuffer(digits, sizeof digits, value, 'f', precision, 0);
+// The widest fixed text: 309 integer digits, a sign, a point and 52 places.
+constexpr std::size_t kDecimalRoom = 400;
+
+// Fixed form with p places into `digits`, the point as '.'; zero suppression 8 drops trailing
+// zeros, 4 the leading zero of a value below 1. The text is digits[first, returned length).
+std::size_t decimalDigits(char (&digits)[kDecimalRoom], double value, int precision,
+                          int zeroSuppression, std::size_t& first) {
+  std::size_t length = 0;
+  if (std::isfinite(value) && precision >= 0 && precision <= kMaxPrecision) {
+    // Correctly rounded fixed digits, as the general formatter's 'f' lays them out.
+    const std::to_chars_result end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+    length = static_cast<std::size_t>(end.ptr - digits);
+  } else {
+    length = odrxFormatDoubleToBuffer(digits, sizeof digits, value, 'f', precision, 0);
+  }
   if ((zeroSuppression & 8) && precision > 0) {
     while (length && digits[length - 1] == '0')
       --length;
     while (length && digits[length - 1] == '.')
       --length;
   }
-  std::size_t first = 0;
+  first = 0;
   if ((zeroSuppression & 4) && value < 1 && length > 1 && digits[0] == '0')
     first = 1;
+  return length;
+}
+
+// decimalDigits as one OdString; the separator replaces the point.
+OdString decimalText(double value, int precision, int zeroSuppression, OdChar separator) {
+  char digits[kDecimalRoom];
+  std::size_t first = 0;
+  const std::size_t length = decimalDigits(digits, value, precision, zeroSuppression, first);
   OdChar units[sizeof digits];
   int count = 0;
   for (std::size_t at = first; at < length; ++at) {
@@ -335,6 +354,23 @@ OdString& odrxFormatLinear(OdString& out, double value, int linearStyle, int pre
   }
   }
   return out;
+}
+
+bool odrxAppendDecimalLinear(std::string& out, double value, int precision, int zeroSuppression) {
+  precision = usablePrecision(precision);
+  const double magnitude = std::fabs(value);
+  // The exponent form's values, as odrxFormatLinear chooses them for the decimal style.
+  if (std::isnan(value) || magnitude > 9999999999999998.0)
+    return false;
+  const int places = limitPrecision(magnitude, precision);
+  char digits[kDecimalRoom];
+  std::size_t first = 0;
+  const std::size_t length = decimalDigits(digits, magnitude, places, zeroSuppression, first);
+  // A value that rounds to zero shows no sign.
+  if (value < 0 && !roundsToZero(magnitude, places))
+    out.push_back('-');
+  out.append(digits + first, length - first);
+  return true;
 }
 
 OdString& odrxFormatAngle(OdString& out, double angle, int angularStyle, int precision,

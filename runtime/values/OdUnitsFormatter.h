@@ -19,10 +19,15 @@
 #include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
 
+#include <string>
+
 class OdString;
 
 OdString& odrxFormatLinear(OdString& out, double value, int linearStyle, int precision,
                            int zeroSuppression, int fractionJoint, OdChar decimalSeparator);
+// Appends what odrxFormatLinear gives for the decimal style (2) with the point as separator, as
+// ASCII; false, with `out` untouched, for a value that style writes in the exponent form.
+bool odrxAppendDecimalLinear(std::string& out, double value, int precision, int zeroSuppression);
 // Decimal numbers (2e1), fractions (3/4, 3 1/2, 3-1/2), inches (3"), feet (5', 5.5') and feet
 // with inches (5'3 1/2", 5'-3-1/2, 5'3/4); returns drawing units, inches for feet text.
 double odrxUnformatLinear(const OdString& text);

@@ -340,12 +340,47 @@ OdString oddbFormatResBuf(OdDbDatabase* database, const OdResBuf* value) {
   return text;
 }
 
+namespace {
+
+// The decimal kinds of oddbFormatResBuf straight as ASCII: reals, and points while the linear
+// units are decimal; false, with `out` untouched, where only the general formatting serves.
+bool appendDecimalUtf8(OdDbDatabase* database, const OdResBuf* value, std::string& out) {
+  switch (value->groupCode()) {
+  case 5001:
+    return odrxAppendDecimalLinear(out, value->getDouble(), 4, 0);
+  case 5002:
+  case 5009: {
+    // The styles odrxFormatLinear lays out otherwise.
+    const int style = database->getLUNITS();
+    if (style == 1 || (style >= 3 && style <= 5))
+      return false;
+    const int precision = database->getLUPREC();
+    const OdGePoint3d& point = value->getPoint3d();
+    const std::size_t start = out.size();
+    bool laidOut = odrxAppendDecimalLinear(out, point.x, precision, 0);
+    out.push_back(',');
+    laidOut = laidOut && odrxAppendDecimalLinear(out, point.y, precision, 0);
+    if (value->groupCode() == 5009) {
+      out.push_back(',');
+      laidOut = laidOut && odrxAppendDecimalLinear(out, point.z, precision, 0);
+    }
+    if (!laidOut)
+      out.resize(start);
+    return laidOut;
+  }
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
 void oddbAppendResBufUtf8(OdDbDatabase* database, const OdResBuf* value, std::string& out) {
   OdInt64 integer = 0;
   if (!integerValueOf(value, integer)) {
     if (value->groupCode() == 290)
       out.append(value->getBool() ? "ON" : "OFF");
-    else
+    else if (!appendDecimalUtf8(database, value, out))
       odrxAppendUtf8(out, oddbFormatResBuf(database, value));
     return;
   }

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <tuple>
 #include <type_traits>
@@ -48,111 +49,105 @@ using SysVarDictionary = OdRxDictionaryImpl<lessnocase<OdString>, OdMutex>;
 // The module's plain pointer to the system-variable dictionary (the registry counts it).
 OdRxDictionary* g_sysVarDictionary = nullptr;
 
-// Buffers of the internal form.
-OdResBufPtr newBuffer(int groupCode) {
+// The internal form, put into a buffer that holds no value.
+void fillCode(OdResBuf& buffer, int groupCode) {
+  buffer.setGroupCode(groupCode);
+}
+
+void fillInt16(OdResBuf& buffer, OdInt16 value) {
+  fillCode(buffer, 5003);
+  buffer.setInt16(value);
+}
+
+template <class T>
+void fillBool16(OdResBuf& buffer, T value) {
+  fillInt16(buffer, value ? 1 : 0);
+}
+
+template <class T>
+void fillBool(OdResBuf& buffer, T value) {
+  fillCode(buffer, 290);
+  buffer.setBool(value != 0);
+}
+
+template <class T>
+void fillInt8(OdResBuf& buffer, T value) {
+  fillCode(buffer, 280);
+  buffer.setInt8(static_cast<OdInt8>(value));
+}
+
+template <class T>
+void fillLow16(OdResBuf& buffer, T value) {
+  fillInt16(buffer, static_cast<OdInt16>(static_cast<OdInt32>(value)));
+}
+
+void fillInt32(OdResBuf& buffer, OdInt32 value) {
+  fillCode(buffer, 5010);
+  buffer.setInt32(value);
+}
+
+void fillInt64(OdResBuf& buffer, OdUInt64 value) {
+  fillCode(buffer, 160);
+  buffer.setInt64(static_cast<OdInt64>(value));
+}
+
+void fillReal(OdResBuf& buffer, double value) {
+  fillCode(buffer, 5001);
+  buffer.setDouble(value);
+}
+
+void fillAngle(OdResBuf& buffer, double value) {
+  fillCode(buffer, 5008);
+  buffer.setDouble(value);
+}
+
+void fillString(OdResBuf& buffer, const OdString& value) {
+  fillCode(buffer, 5005);
+  buffer.setString(value);
+}
+
+void fillId(OdResBuf& buffer, const OdDbObjectId& value) {
+  fillCode(buffer, 330);
+  buffer.setObjectId(value);
+}
+
+void fillColor(OdResBuf& buffer, const OdCmColor& value) {
+  fillCode(buffer, 5011);
+  buffer.setColor(value);
+}
+
+void fillDate(OdResBuf& buffer, const OdJulianDateTime& value) {
+  fillReal(buffer, value.asJulianDouble());
+}
+
+void fillPoint2d(OdResBuf& buffer, const OdGePoint2d& value) {
+  fillCode(buffer, 5002);
+  buffer.setPoint3d(OdGePoint3d(value.x, value.y, 0.0));
+}
+
+void fillTransparency(OdResBuf& buffer, OdUInt32 value) {
+  oddbTransparencyToResBuf(value, &buffer);
+}
+
+void fillUndoMarks(OdResBuf& buffer, OdInt32 value) {
+  fillInt32(buffer, value);
+}
+
+void fillField(OdResBuf& buffer, const OdString& value) {
+  fillString(buffer, value);
+}
+
+void fillField(OdResBuf& buffer, OdInt16 value) {
+  fillInt16(buffer, value);
+}
+
+using FillFn = void (*)(OdDbDatabase* database, OdResBuf& buffer);
+
+// A get function: a new buffer, filled.
+OdResBufPtr filledBuffer(OdDbDatabase* database, FillFn fill) {
   OdResBufPtr buffer = OdResBuf::newRb();
-  buffer->setGroupCode(groupCode);
+  fill(database, *buffer);
   return buffer;
-}
-
-OdResBufPtr makeInt16(OdInt16 value) {
-  OdResBufPtr buffer = newBuffer(5003);
-  buffer->setInt16(value);
-  return buffer;
-}
-
-template <class T>
-OdResBufPtr makeBool16(T value) {
-  return makeInt16(value ? 1 : 0);
-}
-
-template <class T>
-OdResBufPtr makeBool(T value) {
-  OdResBufPtr buffer = newBuffer(290);
-  buffer->setBool(value != 0);
-  return buffer;
-}
-
-template <class T>
-OdResBufPtr makeInt8(T value) {
-  OdResBufPtr buffer = newBuffer(280);
-  buffer->setInt8(static_cast<OdInt8>(value));
-  return buffer;
-}
-
-template <class T>
-OdResBufPtr makeLow16(T value) {
-  return makeInt16(static_cast<OdInt16>(static_cast<OdInt32>(value)));
-}
-
-OdResBufPtr makeInt32(OdInt32 value) {
-  OdResBufPtr buffer = newBuffer(5010);
-  buffer->setInt32(value);
-  return buffer;
-}
-
-OdResBufPtr makeInt64(OdUInt64 value) {
-  OdResBufPtr buffer = newBuffer(160);
-  buffer->setInt64(static_cast<OdInt64>(value));
-  return buffer;
-}
-
-OdResBufPtr makeReal(double value) {
-  OdResBufPtr buffer = newBuffer(5001);
-  buffer->setDouble(value);
-  return buffer;
-}
-
-OdResBufPtr makeAngle(double value) {
-  OdResBufPtr buffer = newBuffer(5008);
-  buffer->setDouble(value);
-  return buffer;
-}
-
-OdResBufPtr makeString(const OdString& value) {
-  OdResBufPtr buffer = newBuffer(5005);
-  buffer->setString(value);
-  return buffer;
-}
-
-OdResBufPtr makeId(const OdDbObjectId& value) {
-  OdResBufPtr buffer = newBuffer(330);
-  buffer->setObjectId(value);
-  return buffer;
-}
-
-OdResBufPtr makeColor(const OdCmColor& value) {
-  OdResBufPtr buffer = newBuffer(5011);
-  buffer->setColor(value);
-  return buffer;
-}
-
-OdResBufPtr makeDate(const OdJulianDateTime& value) {
-  return makeReal(value.asJulianDouble());
-}
-
-OdResBufPtr makePoint2d(const OdGePoint2d& value) {
-  OdResBufPtr buffer = newBuffer(5002);
-  buffer->setPoint3d(OdGePoint3d(value.x, value.y, 0.0));
-  return buffer;
-}
-
-OdResBufPtr makeTransparency(OdUInt32 value) {
-  OdResBufPtr buffer = OdResBuf::newRb();
-  oddbTransparencyToResBuf(value, buffer.get());
-  return buffer;
-}
-
-OdResBufPtr makeUndoMarks(OdInt32 value) {
-  return makeInt32(value);
-}
-
-OdResBufPtr makeField(const OdString& value) {
-  return makeString(value);
-}
-
-OdResBufPtr makeField(OdInt16 value) {
-  return makeInt16(value);
 }
 
 // Calls a setter with the value converted to its parameter's type.
@@ -311,7 +306,7 @@ OdString upperName(const OdChar* name) {
 #define ODDB_SOURCE_Host(name) hostServices(database)->get##name()
 #define ODDB_SOURCE_Extra(name) database->get##name()
 
-#define ODDB_GET_BODY(group, name, getKind) make##getKind(ODDB_SOURCE_##group(name))
+#define ODDB_GET_BODY(group, name, getKind) fill##getKind(buffer, ODDB_SOURCE_##group(name))
 #define ODDB_GET_Int16 ODDB_GET_BODY
 #define ODDB_GET_Bool16 ODDB_GET_BODY
 #define ODDB_GET_Bool ODDB_GET_BODY
@@ -327,17 +322,20 @@ OdString upperName(const OdChar* name) {
 #define ODDB_GET_Date ODDB_GET_BODY
 #define ODDB_GET_Point2d ODDB_GET_BODY
 #define ODDB_GET_Transparency ODDB_GET_BODY
-#define ODDB_GET_UndoMarks(group, name, getKind) makeUndoMarks(database->undoMarkCount())
+#define ODDB_GET_UndoMarks(group, name, getKind) fillUndoMarks(buffer, database->undoMarkCount())
 #define ODDB_GET_Field(group, name, getKind)                                                       \
-  makeField(OdDbDatabaseImpl::getImpl(database)->m_##name)
+  fillField(buffer, OdDbDatabaseImpl::getImpl(database)->m_##name)
 
 #define ODDB_SYSVAR(group, name, getKind, setKind, convert, check)                                 \
   ODDB_DEFINE_GET_##getKind(group, name, getKind)
 #define ODDB_DEFINE_GET(group, name, getKind)                                                      \
+  void sysVarFill_##name(OdDbDatabase* database, OdResBuf& buffer) {                               \
+    ODDB_GET_##getKind(group, name, getKind);                                                      \
+  }                                                                                                \
   OdResBufPtr sysVarGet_##name(OdDbDatabase* database) {                                           \
     if (!database)                                                                                 \
       return OdResBufPtr();                                                                        \
-    return ODDB_GET_##getKind(group, name, getKind);                                               \
+    return filledBuffer(database, &sysVarFill_##name);                                             \
   }
 #define ODDB_DEFINE_GET_Int16 ODDB_DEFINE_GET
 #define ODDB_DEFINE_GET_Bool16 ODDB_DEFINE_GET
@@ -527,6 +525,33 @@ constexpr SysVarRow kRows[] = {
 };
 
 constexpr std::size_t kRowCount = std::size(kRows);
+
+// The rows' fill functions, in the rows' order (none for CANNOSCALE).
+#define ODDB_FILL_FN_AnnoScale(name) nullptr
+#define ODDB_FILL_FN_OWN(name) &sysVarFill_##name
+#define ODDB_SYSVAR(group, name, getKind, setKind, convert, check) ODDB_FILL_FN_##getKind(name),
+#define ODDB_FILL_FN_Int16 ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Bool16 ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Bool ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Int8 ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Low16 ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Int32 ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Int64 ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Real ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Angle ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_String ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Id ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Color ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Date ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Point2d ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Transparency ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_UndoMarks ODDB_FILL_FN_OWN
+#define ODDB_FILL_FN_Field ODDB_FILL_FN_OWN
+constexpr FillFn kFillFns[] = {
+#include "database/core/sysvars/OdSysVarTable.def"
+};
+static_assert(std::size(kFillFns) == std::size(kRows), "a fill function per row");
+
 constexpr std::size_t kKeyRoom = 32;
 
 // A row's dictionary key: the dimension and host groups' names upper-cased (the names are ASCII).
@@ -687,6 +712,20 @@ void oddbRegisterSysVarRows(std::span<OdSysVarStaticRow> rows) {
         const OdUInt32 hash = row.keyHashed ? row.keyHash : OdRxKeyHashIndex::hashOf(key);
         return std::tuple<OdString, OdRxObject*, OdUInt32>(std::move(key), &row.entry, hash);
       });
+}
+
+bool oddbSysVarFillValue(const OdSysVarInfo* entry, OdDbDatabase* database, OdResBuf& value) {
+  const std::less<const OdSysVarInfo*> before;
+  if (!database || before(entry, &g_rowEntries[0]) || before(&g_rowEntries[kRowCount - 1], entry))
+    return false;
+  // An entry of the rows' storage.
+  const std::size_t index = static_cast<std::size_t>(
+      static_cast<const OdStaticRxObject<OdSysVarInfo>*>(entry) - g_rowEntries);
+  // A get function set since the row's registration is the variable's.
+  if (!kFillFns[index] || entry->getFn != kRows[index].getFn)
+    return false;
+  kFillFns[index](database, value);
+  return true;
 }
 
 void oddbInitSysVarDictionaries() {

@@ -83,6 +83,12 @@ struct OdSysVarStaticRow {
 // functions first.
 void oddbRegisterSysVarRows(std::span<OdSysVarStaticRow> rows);
 
+// The value `entry`'s get function gives, put into `value` (a buffer of no value) without a new
+// buffer; OdError as the get function throws it. False, with `value` untouched, for a null
+// database and an entry whose value only its get function makes (a variable registered later
+// by name, CANNOSCALE, an entry whose get function was replaced).
+bool oddbSysVarFillValue(const OdSysVarInfo* entry, OdDbDatabase* database, OdResBuf& value);
+
 // The display text of a variable as the expression service reads it: the value in its external
 // form, a string as it stands, anything else through the name's formatter of "ODDB_SETVARDICT"
 // or oddbFormatResBuf. False, with `text` untouched, for an unknown name or a null value.

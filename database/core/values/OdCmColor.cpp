@@ -3,6 +3,8 @@
 #include "database/core/values/OdDbFiler.h"
 #include "runtime/objects/OdError.h"
 
+#include <typeinfo>
+
 namespace {
 
 const OdChar* const kIndexNames[8] = {nullptr, u"red",  u"yellow",  u"green",
@@ -41,6 +43,14 @@ OdCmColor& OdCmColor::operator=(const OdCmColor& other) {
 }
 
 OdCmColor& OdCmColor::operator=(const OdCmColorBase& other) {
+  if (typeid(other) == typeid(OdCmColor)) {
+    // The same class: its names are shared as they stand, without the getters' copies.
+    const auto& same = static_cast<const OdCmColor&>(other);
+    OdCmPackedColor::setColor(m_color, same.m_color);
+    m_colorName = same.m_colorName;
+    m_bookName = same.m_bookName;
+    return *this;
+  }
   OdCmPackedColor::setColor(m_color, other.color());
   m_colorName = other.colorName();
   m_bookName = other.bookName();

@@ -282,13 +282,19 @@ bool OdShxBigFont::isLeadByte(OdUInt16 byte) const {
 
 OdResult OdShxFont::initFromTable(OdStreamBuf* stream, OdUInt32 count, OdUInt32 dataSize,
                                   double above, double below, OdUInt8 modes, OdUInt32 kind) {
+  // The index in one read; codes in ascending order are placed at the map's end.
+  std::vector<OdUInt8> index(std::size_t(count) * 6);
+  if (count)
+    stream->getBytes(index.data(), static_cast<OdUInt32>(index.size()));
   for (OdUInt32 i = 0; i < count; ++i) {
-    OdUInt8 entry[6];
-    stream->getBytes(entry, sizeof(entry));
+    const OdUInt8* entry = index.data() + std::size_t(i) * 6;
     const OdUInt16 code = static_cast<OdUInt16>(entry[0] | (entry[1] << 8));
     const OdUInt32 offset =
         entry[2] | (entry[3] << 8) | (entry[4] << 16) | (static_cast<OdUInt32>(entry[5]) << 24);
-    insertShape(code, offset);
+    const std::size_t before = m_shapes.size();
+    const auto placed = m_shapes.try_emplace(m_shapes.end(), code);
+    if (m_shapes.size() != before)
+      placed->second.offset = offset;
   }
   m_data.assign(dataSize, 0);
   if (dataSize)

@@ -336,4 +336,33 @@ TEST(UnitsFormatter, DisplayTextOfValues) {
   EXPECT_EQ(text(colorValue), "5");
 }
 
+// The decimal kinds appended straight give their text in every linear style and precision: the
+// exponent form, the styles of feet and fractions, and signs of values that round to zero.
+TEST(UnitsFormatter, DecimalKindsAppendAsTheirText) {
+  dbobject_test::DatabaseEngineScope scope;
+  OdDbDatabasePtr database = scope.newDatabase();
+  OdDbHeaderBlock& header = OdDbDatabaseImpl::getImpl(database.get())->m_header;
+  const double values[] = {-0.0,  -0.004,       0.00005, 123.456, -2.5, 1e17, -9999999999999998.0,
+                           1e300, std::nan(""), 0.125,   63.5};
+  for (const OdInt16 units : {1, 2, 3, 4, 5, 7}) {
+    for (const OdInt16 places : {0, 2, 8, 60}) {
+      header.m_LUNITS = units;
+      header.m_LUPREC = places;
+      for (const double number : values) {
+        SCOPED_TRACE(std::to_string(units) + " " + std::to_string(places) + " " +
+                     std::to_string(number));
+        const OdResBufPtr kinds[] = {OdResBuf::newRbDouble(5001, number),
+                                     OdResBuf::newRbPoint(5002, OdGePoint3d(number, 1.5, 0.0)),
+                                     OdResBuf::newRbPoint(5009, OdGePoint3d(2.25, -1.0, number))};
+        for (const OdResBufPtr& value : kinds) {
+          std::string appended = "A=";
+          oddbAppendResBufUtf8(database.get(), value.get(), appended);
+          EXPECT_EQ(appended,
+                    "A=" + odrxUtf8FromString(oddbFormatResBuf(database.get(), value.get())));
+        }
+      }
+    }
+  }
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/containers/RxIterator.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/text/OdCaseFold.h"
 
 #include <map>
@@ -408,6 +409,87 @@ TEST(SysVarGet, EveryNameReadsOnANewDrawing) {
   dbobject_test::DatabaseEngineScope scope;
   const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
   expectEveryNameReads(database.get());
+}
+
+// Every entry whose value is filled in place gives what its get function gives: the same code,
+// the same text, the same error; the rows are filled, the names registered later are not.
+void expectFilledAsGot(OdDbDatabase* database) {
+  int filled = 0;
+  int got = 0;
+  for (OdRxDictionaryIteratorPtr it = oddbSysVarDictionary()->newIterator(kOdRxDictKeyOrder);
+       !it->isDone(); it->advance()) {
+    SCOPED_TRACE(dbobject_test::narrow(it->key()));
+    const auto* entry = static_cast<const OdSysVarInfo*>(it->object().get());
+    OdStaticRxObject<OdResBuf> value;
+    std::string filledText;
+    bool filledThrew = false;
+    bool wasFilled = false;
+    try {
+      wasFilled = oddbSysVarFillValue(entry, database, value);
+      if (wasFilled)
+        oddbAppendResBufUtf8(database, &value, filledText);
+    } catch (const OdError&) {
+      filledThrew = wasFilled = true;
+    }
+    if (!wasFilled) {
+      ++got;
+      EXPECT_EQ(value.groupCode(), OdResBuf::kRtNone);
+      continue;
+    }
+    ++filled;
+    EXPECT_FALSE(oddbSysVarFillValue(entry, nullptr, value));
+    try {
+      const OdResBufPtr expected = entry->getFn(database);
+      ASSERT_FALSE(filledThrew);
+      EXPECT_EQ(value.groupCode(), expected->groupCode());
+      std::string text;
+      oddbAppendResBufUtf8(database, expected.get(), text);
+      EXPECT_EQ(filledText, text);
+      if (expected->groupCode() == 5011)
+        EXPECT_EQ(*value.getColor(), *expected->getColor());
+      if (expected->groupCode() == 330)
+        EXPECT_EQ(value.getObjectId(database), expected->getObjectId(database));
+    } catch (const OdError&) {
+      EXPECT_TRUE(filledThrew);
+    }
+  }
+  EXPECT_GE(filled, 290);
+  EXPECT_GE(got, 50);
+}
+
+TEST(SysVarGet, FilledInPlaceAsTheGetFunctionGives) {
+  HeaderFixture fixture;
+  OdDbHeaderBlock& header = fixture.impl()->m_header;
+  OdCmColor color;
+  color.setRGB(10, 20, 30);
+  color.setNames(OdString(u"Teal"));
+  header.m_CECOLOR = color;
+  header.m_HPORIGIN = OdGePoint2d(2.5, -1.0);
+  header.m_TDUCREATE.setJulianDate(2451545, 43200000);
+  header.m_ANGBASE = 0.5;
+  fixture.impl()->m_USERS3 = OdString(u"note");
+  fixture.scope.host().setPICKBOX(7);
+  expectFilledAsGot(fixture.database.get());
+
+  dbobject_test::DatabaseEngineScope scope;
+  expectFilledAsGot(scope.host().createDatabase(true, 0).get());
+}
+
+TEST(SysVarGet, ReplacedGetFunctionIsNotFilledInPlace) {
+  HeaderFixture fixture;
+  const OdSysVarInfoPtr entry = entryOf(u"LUNITS");
+  OdStaticRxObject<OdResBuf> value;
+  ASSERT_TRUE(oddbSysVarFillValue(entry.get(), fixture.database.get(), value));
+  EXPECT_EQ(value.getInt16(), fixture.database->getLUNITS());
+  const OdSysVarGetFn rowGetFn = entry->getFn;
+  entry->getFn = [](OdDbDatabase*) { return OdResBuf::newRbInt16(5003, 99); };
+  OdStaticRxObject<OdResBuf> replaced;
+  EXPECT_FALSE(oddbSysVarFillValue(entry.get(), fixture.database.get(), replaced));
+  entry->getFn = rowGetFn;
+  const OdSysVarInfoPtr later = OdSysVarInfo::newInstance();
+  later->getFn = rowGetFn;
+  EXPECT_FALSE(oddbSysVarFillValue(later.get(), fixture.database.get(), replaced));
+  EXPECT_EQ(replaced.groupCode(), OdResBuf::kRtNone);
 }
 
 TEST(SysVarGet, ValuesAsTheyLeaveTheDatabase) {

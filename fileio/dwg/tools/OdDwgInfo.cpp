@@ -17,6 +17,7 @@
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/text/OdUtf8Text.h"
 
@@ -125,14 +126,20 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
       if (!varInfo || !varInfo->getFn)
         continue;
       try {
-        const OdResBufPtr value = varInfo->getFn(database.get());
-        if (!value.isNull()) {
-          std::string text;
+        std::string text;
+        // A plain variable's value is put into a buffer here, without a new one.
+        OdStaticRxObject<OdResBuf> direct;
+        if (oddbSysVarFillValue(varInfo, database.get(), direct)) {
+          oddbAppendResBufUtf8(database.get(), &direct, text);
+        } else {
+          const OdResBufPtr value = varInfo->getFn(database.get());
+          if (value.isNull())
+            continue;
           oddbAppendResBufUtf8(database.get(), value.get(), text);
-          std::string name;
-          odrxAppendUtf8(name, it->key());
-          info.variables.emplace_back(std::move(name), std::move(text));
         }
+        std::string name;
+        odrxAppendUtf8(name, it->key());
+        info.variables.emplace_back(std::move(name), std::move(text));
       } catch (const OdError&) {
         // A variable the drawing cannot give is left out.
       }

@@ -2,6 +2,7 @@
 
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/text/OdFormatDouble.h"
 #include "runtime/text/OdString.h"
 
 #include "runtime/testsupport/TestSupport.h"
@@ -100,6 +101,71 @@ TEST(Units, LinearStyles) {
     SCOPED_TRACE(label(row.expected));
     EXPECT_EQ(linear(row.value, row.style, row.precision, row.zeroSuppression, row.fractionJoint),
               OdString(row.expected));
+  }
+}
+
+// Decimal text is the general formatter's fixed form, ties and binary neighbours of ties
+// included, with as many places as 16 significant digits leave.
+TEST(Units, DecimalDigitsAreTheFixedForm) {
+  const double values[] = {0.125,
+                           0.375,
+                           2.5,
+                           3.5,
+                           1.005,
+                           2.675,
+                           0.1,
+                           1.0 / 3,
+                           99.995,
+                           1e-7,
+                           5e-324,
+                           1234567.8901234,
+                           9999999999999998.0,
+                           0.0,
+                           123.456e10};
+  for (const double value : values) {
+    for (int places = 0; places <= 8; ++places) {
+      SCOPED_TRACE(std::to_string(value) + " " + std::to_string(places));
+      const OdString text = linear(value, 2, places);
+      const double digitsBefore = value >= 1 ? std::floor(std::log10(value)) + 1 : 1;
+      if (digitsBefore + places > 16)
+        continue;
+      EXPECT_EQ(text, odrxFormatDouble(value, 'f', places));
+      // A value that rounds to zero shows no sign.
+      bool nonZero = false;
+      for (int i = 0; i < text.length(); ++i)
+        nonZero = nonZero || (text.charAt(i) >= u'1' && text.charAt(i) <= u'9');
+      EXPECT_EQ(linear(-value, 2, places), nonZero ? OdString(u"-") + text : text);
+    }
+  }
+  EXPECT_EQ(linear(0.125, 2, 2), u"0.12");
+  EXPECT_EQ(linear(0.375, 2, 2), u"0.38");
+  EXPECT_EQ(linear(2.5, 2, 0), u"2");
+  EXPECT_EQ(linear(1.005, 2, 2), u"1.00");
+  EXPECT_EQ(angle(kPi / 4, 0, 3), u"45.000");
+}
+
+// The ASCII decimal form is the decimal style's text, and declines the values that style writes
+// in the exponent form.
+TEST(Units, DecimalAppendedAsTheDecimalStyle) {
+  const double values[] = {
+      0.0,  -0.0, 0.125,    -0.004,    2.675, 1.0 / 3, -123456.789,        1e-7,  0.5, 99.5,
+      1e15, 1e17, INFINITY, -INFINITY, NAN,   -1e300,  9999999999999998.0, 5e-324};
+  for (const double value : values) {
+    for (const int precision : {-1, 0, 1, 4, 8, 16, 60}) {
+      for (const int zeroSuppression : {0, 4, 8, 12}) {
+        SCOPED_TRACE(std::to_string(value) + " " + std::to_string(precision) + " " +
+                     std::to_string(zeroSuppression));
+        std::string appended = "x";
+        const bool laidOut = odrxAppendDecimalLinear(appended, value, precision, zeroSuppression);
+        const OdString text = linear(value, 2, precision, zeroSuppression);
+        if (!laidOut) {
+          EXPECT_EQ(appended, "x");
+          EXPECT_TRUE(std::isnan(value) || std::fabs(value) > 9999999999999998.0);
+          continue;
+        }
+        EXPECT_EQ(appended, "x" + odTestPrintable(text));
+      }
+    }
   }
 }
 

@@ -421,6 +421,27 @@ TEST(CmColor, CopyKeepsRawWordAssignmentNormalises) {
       eInvalidInput);
 }
 
+// Assignment takes the word and both names, through the class and through its base alike.
+TEST(CmColor, AssignmentTakesWordAndBothNames) {
+  OdCmColor named;
+  named.setRGB(10, 20, 30);
+  named.setNames(u"Teal", u"Book");
+  OdCmColor assigned;
+  assigned.setNames(u"OLD", u"OLDBOOK");
+  assigned = named;
+  OdCmColor fromBase;
+  fromBase = static_cast<const OdCmColorBase&>(named);
+  for (const OdCmColor* color : {&assigned, &fromBase}) {
+    EXPECT_EQ(color->color(), named.color());
+    EXPECT_EQ(color->colorName(), OdString(u"Teal"));
+    EXPECT_EQ(color->bookName(), OdString(u"Book"));
+    EXPECT_EQ(*color, named);
+  }
+  OdCmColor self = named;
+  self = static_cast<const OdCmColorBase&>(self);
+  EXPECT_EQ(self, named);
+}
+
 TEST(CmColor, EqualityComparesWordAndNames) {
   OdCmColor first;
   OdCmColor second;
