@@ -1140,15 +1140,9 @@ OdResBufPtr getOrNull(OdDbDatabase* database) {
 } // namespace
 
 void oddbRegisterSysVarCallbacks() {
-  struct Row {
-    const OdChar* name;
-    OdSysVarGetFn get;
-    OdSysVarSetFn set;
-    OdSysVarConvertFn convert;
-  };
   // In the order the variables are registered in.
   // clang-format off
-  static const Row kRows[] = {
+  constinit static OdSysVarStaticRow kRows[] = {
       {u"BACKZ", &getOrNull<&getBACKZ>, nullptr, nullptr},
       {u"CTAB", &getOrNull<&getCTAB>, &setCTAB, &convertCTAB},
       {u"CPLOTSTYLE", &getOrNull<&getCPLOTSTYLE>, &setCPLOTSTYLE, nullptr},
@@ -1206,6 +1200,5 @@ void oddbRegisterSysVarCallbacks() {
       {u"GRIDMAJOR", &getOrNull<&getGRIDMAJOR>, &setGRIDMAJOR, nullptr},
   };
   // clang-format on
-  for (const Row& row : kRows)
-    oddbRegisterSysVar(OdString(row.name), row.get, row.set, row.convert);
+  oddbRegisterSysVarRows(kRows);
 }

@@ -41,17 +41,11 @@ struct OdRxDictionaryItemImpl {
 // stay as markers until the table grows.
 class OdRxKeyHashIndex {
 public:
-  static OdUInt32 hashOf(const OdChar* key) {
-    OdUInt32 hash = 2166136261u;
-    for (; key && *key; ++key) {
-      OdChar unit = *key;
-      if (unit < 0x80)
-        unit = (unit >= u'A' && unit <= u'Z') ? OdChar(unit + 0x20) : unit;
-      else
-        unit = odrxToLower(unit);
-      hash = (hash ^ unit) * 16777619u;
-    }
-    return hash;
+  static OdUInt32 hashOf(const OdChar* key, std::size_t length) {
+    return odrxHashNoCase(key, length);
+  }
+  static OdUInt32 hashOf(const OdString& key) {
+    return odrxHashNoCase(key.wideChars(), std::size_t(key.length()));
   }
 
   // Calls `matches(id)` for each id stored under the hash until it answers true; that id, or -1.
@@ -168,7 +162,7 @@ public:
   OdRxObjectPtr getByKey(const OdString& key) const override {
     OdMutexAutoLock lock(m_mutex);
     if constexpr (kHashed) {
-      const OdInt64 id = hashedId(key, OdRxKeyHashIndex::hashOf(key.wideChars()));
+      const OdInt64 id = hashedId(key, OdRxKeyHashIndex::hashOf(key));
       return id < 0 ? OdRxObjectPtr() : this->m_items[OdUInt32(id)].m_val;
     }
     OdUInt32 position = 0;
@@ -192,6 +186,38 @@ public:
     return putLocked(key, object, id);
   }
 
+  // putByKey for a key whose OdRxKeyHashIndex::hashOf is known (case-insensitive dictionaries).
+  OdRxObjectPtr putByKeyHashed(const OdString& key, OdUInt32 hash, OdRxObject* object) {
+    static_assert(kHashed);
+    OdMutexAutoLock lock(m_mutex);
+    return putHashedLocked(key, hash, object, nullptr);
+  }
+
+  // Fills an empty case-insensitive dictionary with `count` entries in one pass, without a look-up
+  // or a comparison: `fill(i, item)` sets the i-th entry's key and object in `item` and returns
+  // the key's OdRxKeyHashIndex::hashOf. The keys are distinct ignoring case and come in key
+  // order; the entries get the ids 0 to count - 1. OdError eNotApplicable when the dictionary
+  // has entries.
+  template <class Fill>
+  void fillEmpty(OdUInt32 count, Fill fill) {
+    static_assert(kHashed);
+    OdMutexAutoLock lock(m_mutex);
+    if (!this->m_items.isEmpty() || !this->m_sortedItems.isEmpty())
+      throw OdError(eNotApplicable);
+    m_keyHash.reserve(count);
+    this->m_items.resize(count);
+    this->m_sortedItems.resize(count);
+    OdRxDictionaryItemImpl* items = this->m_items.asArrayPtr();
+    OdUInt32* sorted = this->m_sortedItems.asArrayPtr();
+    for (OdUInt32 i = 0; i < count; ++i) {
+      m_keyHash.insert(fill(i, items[i]), i);
+      sorted[i] = i;
+    }
+    this->m_sorted = true;
+    m_firstFreeId = -2;
+    m_numFreeIds = 0;
+  }
+
   // Puts `count` entries, `entryAt(i)` giving the i-th as a pair of a key (an OdString) and an
   // object, exactly as putByKey one after another would, under one lock and with the arrays and
   // the hash index grown once: a table's entries in key order build the index already sorted.
@@ -212,14 +238,32 @@ public:
     }
   }
 
+  // putEntries for a case-insensitive dictionary with each key's OdRxKeyHashIndex::hashOf:
+  // `entryAt(i)` gives a tuple of the key, the object and the hash.
+  template <class EntryAt>
+  void putHashedEntries(OdUInt32 count, EntryAt entryAt) {
+    static_assert(kHashed);
+    OdMutexAutoLock lock(m_mutex);
+    const OdUInt32 room = this->m_items.length() + count;
+    if (room > this->m_items.physicalLength())
+      this->m_items.setCapacity(room);
+    if (this->m_sortedItems.length() + count > this->m_sortedItems.physicalLength())
+      this->m_sortedItems.setCapacity(this->m_sortedItems.length() + count);
+    m_keyHash.reserve(this->m_sortedItems.length() + count);
+    for (OdUInt32 i = 0; i < count; ++i) {
+      const auto& [key, object, hash] = entryAt(i);
+      putHashedLocked(key, hash, object, nullptr);
+    }
+  }
+
   bool renameById(OdUInt32 id, const OdString& newKey) override {
     OdMutexAutoLock lock(m_mutex);
     if (id >= this->m_items.length())
       return false;
     if constexpr (kHashed) {
       if (liveId(id)) {
-        m_keyHash.erase(OdRxKeyHashIndex::hashOf(this->m_items[id].m_key.wideChars()), id);
-        m_keyHash.insert(OdRxKeyHashIndex::hashOf(newKey.wideChars()), id);
+        m_keyHash.erase(OdRxKeyHashIndex::hashOf(this->m_items[id].m_key), id);
+        m_keyHash.insert(OdRxKeyHashIndex::hashOf(newKey), id);
       }
     }
     this->m_items[id].m_key = newKey;
@@ -254,7 +298,7 @@ public:
   OdRxObjectPtr removeByKey(const OdString& key) override {
     OdMutexAutoLock lock(m_mutex);
     if constexpr (kHashed) {
-      const OdInt64 id = hashedId(key, OdRxKeyHashIndex::hashOf(key.wideChars()));
+      const OdInt64 id = hashedId(key, OdRxKeyHashIndex::hashOf(key));
       const OdUInt32 position =
           id < 0 ? this->m_sortedItems.length() : sortedPositionOf(OdUInt32(id));
       return position < this->m_sortedItems.length() ? removeAt(position) : OdRxObjectPtr();
@@ -273,7 +317,7 @@ public:
   bool hasKey(const OdString& key) const override {
     OdMutexAutoLock lock(m_mutex);
     if constexpr (kHashed)
-      return hashedId(key, OdRxKeyHashIndex::hashOf(key.wideChars())) >= 0;
+      return hashedId(key, OdRxKeyHashIndex::hashOf(key)) >= 0;
     OdUInt32 position = 0;
     return this->find(key, position);
   }
@@ -281,7 +325,7 @@ public:
   OdUInt32 idOf(const OdString& key) const override {
     OdMutexAutoLock lock(m_mutex);
     if constexpr (kHashed) {
-      const OdInt64 id = hashedId(key, OdRxKeyHashIndex::hashOf(key.wideChars()));
+      const OdInt64 id = hashedId(key, OdRxKeyHashIndex::hashOf(key));
       return id < 0 ? kNoId : OdUInt32(id);
     }
     OdUInt32 position = 0;
@@ -330,28 +374,8 @@ protected:
 
   // putByKey with the lock held.
   OdRxObjectPtr putLocked(const OdString& key, OdRxObject* object, OdUInt32* id) {
-    if constexpr (kHashed) {
-      const OdUInt32 hash = OdRxKeyHashIndex::hashOf(key.wideChars());
-      const OdInt64 found = hashedId(key, hash);
-      if (found >= 0) {
-        OdRxDictionaryItemImpl& item = this->m_items[OdUInt32(found)];
-        OdRxObjectPtr previous = item.m_val;
-        item.m_val = object;
-        if (id)
-          *id = OdUInt32(found);
-        return previous;
-      }
-      // Appended to the sorted index, which is put in key order when an ordered walk needs it.
-      const bool inOrder =
-          this->m_sorted && (this->m_sortedItems.isEmpty() ||
-                             Less()(this->m_items[this->m_sortedItems.last()].m_key, key));
-      const OdUInt32 newId = addEntry(key, object, this->m_sortedItems.length());
-      this->m_sorted = inOrder;
-      m_keyHash.insert(hash, newId);
-      if (id)
-        *id = newId;
-      return OdRxObjectPtr();
-    }
+    if constexpr (kHashed)
+      return putHashedLocked(key, OdRxKeyHashIndex::hashOf(key), object, id);
     OdUInt32 position = 0;
     if (this->find(key, position)) {
       const OdUInt32 foundId = this->m_sortedItems[position];
@@ -363,6 +387,30 @@ protected:
       return previous;
     }
     const OdUInt32 newId = addEntry(key, object, position);
+    if (id)
+      *id = newId;
+    return OdRxObjectPtr();
+  }
+
+  // putLocked of a case-insensitive dictionary with the key's hash.
+  OdRxObjectPtr putHashedLocked(const OdString& key, OdUInt32 hash, OdRxObject* object,
+                                OdUInt32* id) {
+    const OdInt64 found = hashedId(key, hash);
+    if (found >= 0) {
+      OdRxDictionaryItemImpl& item = this->m_items[OdUInt32(found)];
+      OdRxObjectPtr previous = item.m_val;
+      item.m_val = object;
+      if (id)
+        *id = OdUInt32(found);
+      return previous;
+    }
+    // Appended to the sorted index, which is put in key order when an ordered walk needs it.
+    const bool inOrder =
+        this->m_sorted && (this->m_sortedItems.isEmpty() ||
+                           Less()(this->m_items[this->m_sortedItems.last()].m_key, key));
+    const OdUInt32 newId = addEntry(key, object, this->m_sortedItems.length());
+    this->m_sorted = inOrder;
+    m_keyHash.insert(hash, newId);
     if (id)
       *id = newId;
     return OdRxObjectPtr();
@@ -391,7 +439,7 @@ protected:
   virtual OdRxObjectPtr removeAt(OdUInt32 position) {
     const OdUInt32 id = this->m_sortedItems[position];
     if constexpr (kHashed)
-      m_keyHash.erase(OdRxKeyHashIndex::hashOf(this->m_items[id].m_key.wideChars()), id);
+      m_keyHash.erase(OdRxKeyHashIndex::hashOf(this->m_items[id].m_key), id);
     OdRxObjectPtr removed = this->m_items[id].m_val;
     if (id + 1 == this->m_items.length()) {
       this->m_items.removeAt(id);

@@ -1,6 +1,7 @@
 #include "runtime/objects/RxClass.h"
 
 #include "runtime/containers/RxDictionary.h"
+#include "runtime/containers/RxDictionaryImpl.h"
 #include "runtime/internal/RxInit.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClassImpl.h"
@@ -8,6 +9,8 @@
 #include "runtime/system/RxModule.h"
 
 #include <atomic>
+#include <new>
+#include <thread>
 
 OD_RX_DEFINE_CLASS(OdRxClass, OdRxObject, nullptr)
 
@@ -255,13 +258,29 @@ OdUInt32 OdDxfClassImpl::customFlags() const {
 void OdDxfClassImpl::setDxfData(const OdString& dxfName, const OdString& appName,
                                 OdUInt32 proxyFlags, OdUInt32 customFlags, OdInt32 dwgVersion,
                                 OdInt32 maintVersion) {
+  setDxfNames(dxfName, appName);
+  setDxfFlags(proxyFlags, customFlags, dwgVersion, maintVersion);
+}
+
+void OdDxfClassImpl::setDxfNames(const OdString& dxfName, const OdString& appName) {
   m_dxfName = dxfName;
   m_appName = appName;
+}
+
+void OdDxfClassImpl::setDxfFlags(OdUInt32 proxyFlags, OdUInt32 customFlags, OdInt32 dwgVersion,
+                                 OdInt32 maintVersion) {
   m_proxyFlags = proxyFlags;
   m_customFlags = customFlags;
   // Both versions are kept in 16 bits.
   m_dwgVersion = static_cast<OdUInt16>(dwgVersion);
   m_maintVersion = static_cast<OdUInt16>(maintVersion);
+}
+
+void OdDxfClassImpl::shareNames(OdSharedLiteral& name, OdSharedLiteral& dxfName,
+                                OdSharedLiteral& appName) noexcept {
+  shareName(name);
+  dxfName.shareInto(m_dxfName);
+  appName.shareInto(m_appName);
 }
 
 // Registration.
@@ -277,29 +296,118 @@ OdRxDictionaryPtr odrxGetClassDictionary() {
   return OdRxDictionaryPtr(classDictionary);
 }
 
-OdRxClass* odrxRegisterNewClass(const OdString& name, OdRxClass* parent,
-                                OdPseudoConstructorType pseudoConstructor, OdInt32 dwgVersion,
-                                OdInt32 maintVersion, OdUInt32 proxyFlags, const OdString& dxfName,
-                                const OdString& appName, OdUInt32 customFlags) {
-  OdRxModule* module = odrxCurrentModule();
-  OdSmartPtr<OdDxfClassImpl> descriptor = OdRxObjectImpl<OdDxfClassImpl>::createObject();
-  descriptor->setOwningModule(module);
+namespace {
+
+// The run time's class dictionary is a synchronised case-insensitive one
+// (odrxCreateSyncDictionary).
+using ClassDictionary = OdRxDictionaryImpl<lessnocase<OdString>, OdMutex>;
+
+// A registered class's descriptor, in a slot of blocks kept for the program's life: the engine's
+// hundreds of classes cost one allocation per block of slots instead of one each.
+class RegisteredClass : public OdDxfClassImpl {
+public:
+  static void* operator new(std::size_t size);
+  static void operator delete(void* slot) noexcept;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void*, void*) noexcept {}
+};
+
+constexpr std::size_t kSlotSize = (sizeof(OdRxObjectImpl<RegisteredClass>) + 15) / 16 * 16;
+constexpr std::size_t kSlotsPerBlock = 64;
+
+struct FreeSlot {
+  FreeSlot* next;
+};
+constinit std::atomic_flag g_slotsLock;
+constinit FreeSlot* g_freeSlots = nullptr;
+
+class SlotsLock {
+public:
+  // Held for a few instructions: a waiter yields until it is free.
+  SlotsLock() {
+    while (g_slotsLock.test_and_set(std::memory_order_acquire))
+      std::this_thread::yield();
+  }
+  ~SlotsLock() { g_slotsLock.clear(std::memory_order_release); }
+  SlotsLock(const SlotsLock&) = delete;
+  SlotsLock& operator=(const SlotsLock&) = delete;
+};
+
+void* RegisteredClass::operator new(std::size_t size) {
+  if (size > kSlotSize)
+    throw OdError(eOutOfMemory);
+  const SlotsLock lock;
+  if (!g_freeSlots) {
+    auto* block = static_cast<char*>(odrxAllocOrThrow(kSlotSize * kSlotsPerBlock));
+    for (std::size_t i = kSlotsPerBlock; i-- > 0;)
+      g_freeSlots = new (block + i * kSlotSize) FreeSlot{g_freeSlots};
+  }
+  FreeSlot* slot = g_freeSlots;
+  g_freeSlots = slot->next;
+  return slot;
+}
+
+void RegisteredClass::operator delete(void* slot) noexcept {
+  if (!slot)
+    return;
+  const SlotsLock lock;
+  g_freeSlots = new (slot) FreeSlot{g_freeSlots};
+}
+
+// A descriptor of the current module without its names.
+OdSmartPtr<OdDxfClassImpl> newDescriptor(OdRxClass* parent,
+                                         OdPseudoConstructorType pseudoConstructor,
+                                         OdInt32 dwgVersion, OdInt32 maintVersion,
+                                         OdUInt32 proxyFlags, OdUInt32 customFlags) {
+  OdSmartPtr<OdDxfClassImpl> descriptor =
+      OdRxObjectImpl<RegisteredClass, OdDxfClassImpl>::createObject();
+  descriptor->setOwningModule(odrxCurrentModule());
   descriptor->setParentClass(parent);
   descriptor->setPseudoConstructor(pseudoConstructor);
-  descriptor->setName(name);
-  descriptor->setDxfData(dxfName, appName, proxyFlags, customFlags, dwgVersion, maintVersion);
+  descriptor->setDxfFlags(proxyFlags, customFlags, dwgVersion, maintVersion);
+  return descriptor;
+}
 
+// Enters the named descriptor under its name (whose hash is computed when `nameHash` is null) and
+// returns it with the caller's reference.
+OdRxClass* enterDescriptor(OdSmartPtr<OdDxfClassImpl> descriptor, const OdUInt32* nameHash) {
   // A class of a module keeps its parent class, and the parent's module, alive.
-  if (module && parent) {
+  OdRxModule* module = descriptor->owningModule();
+  if (OdRxClass* parent = descriptor->parentClass(); module && parent) {
     OdRxModule* parentModule = parent->owningModule();
     if (parentModule && parentModule != module)
       parentModule->addReference();
     parent->addReference();
   }
 
-  if (OdRxDictionary* classDictionary = g_classDictionary.load())
-    classDictionary->putByKey(name, descriptor.get());
+  if (OdRxDictionary* classDictionary = g_classDictionary.load()) {
+    const OdString& name = descriptor->nameText();
+    const OdUInt32 hash = nameHash ? *nameHash : OdRxKeyHashIndex::hashOf(name);
+    static_cast<ClassDictionary*>(classDictionary)->putByKeyHashed(name, hash, descriptor.get());
+  }
   return descriptor.detach();
+}
+
+// odrxRegisterNewClass with the name's hash, or null to compute it.
+OdRxClass* registerDescriptor(const OdString& name, const OdUInt32* nameHash, OdRxClass* parent,
+                              OdPseudoConstructorType pseudoConstructor, OdInt32 dwgVersion,
+                              OdInt32 maintVersion, OdUInt32 proxyFlags, const OdString& dxfName,
+                              const OdString& appName, OdUInt32 customFlags) {
+  OdSmartPtr<OdDxfClassImpl> descriptor =
+      newDescriptor(parent, pseudoConstructor, dwgVersion, maintVersion, proxyFlags, customFlags);
+  descriptor->setName(name);
+  descriptor->setDxfNames(dxfName, appName);
+  return enterDescriptor(descriptor, nameHash);
+}
+
+} // namespace
+
+OdRxClass* odrxRegisterNewClass(const OdString& name, OdRxClass* parent,
+                                OdPseudoConstructorType pseudoConstructor, OdInt32 dwgVersion,
+                                OdInt32 maintVersion, OdUInt32 proxyFlags, const OdString& dxfName,
+                                const OdString& appName, OdUInt32 customFlags) {
+  return registerDescriptor(name, nullptr, parent, pseudoConstructor, dwgVersion, maintVersion,
+                            proxyFlags, dxfName, appName, customFlags);
 }
 
 void odrxUnregisterClass(OdRxClass* descriptor) {
@@ -362,15 +470,26 @@ OdRxClass* registerClass(OdRxClass* current, OdRxClassTexts& texts, OdRxClass* p
   if (current)
     throw OdError(eExtendedError);
   // A loaded library's static storage goes with its handle; the program's stays to its end.
+  const OdUInt32* nameHash = texts.nameHashed ? &texts.nameHash : nullptr;
   OdRxModule* module = odrxCurrentModule();
   if (module && module->sysData())
-    return odrxRegisterNewClass(OdString(texts.name.text()), parent, pseudoConstructor,
-                                info.dwgVersion, info.maintVersion, info.proxyFlags,
-                                OdString(texts.dxfName.text()), OdString(texts.appName.text()),
-                                info.customFlags);
-  return odrxRegisterNewClass(texts.name.string(), parent, pseudoConstructor, info.dwgVersion,
-                              info.maintVersion, info.proxyFlags, texts.dxfName.string(),
-                              texts.appName.string(), info.customFlags);
+    return registerDescriptor(OdString(texts.name.text()), nameHash, parent, pseudoConstructor,
+                              info.dwgVersion, info.maintVersion, info.proxyFlags,
+                              OdString(texts.dxfName.text()), OdString(texts.appName.text()),
+                              info.customFlags);
+  OdSmartPtr<OdDxfClassImpl> descriptor =
+      newDescriptor(parent, pseudoConstructor, info.dwgVersion, info.maintVersion, info.proxyFlags,
+                    info.customFlags);
+  descriptor->shareNames(texts.name, texts.dxfName, texts.appName);
+  return enterDescriptor(descriptor, nameHash);
+}
+
+OdRxClass* registerNewClass(const OdString& name, OdUInt32 nameHash, OdRxClass* parent,
+                            OdPseudoConstructorType pseudoConstructor, OdInt32 dwgVersion,
+                            OdInt32 maintVersion, OdUInt32 proxyFlags, const OdString& dxfName,
+                            const OdString& appName, OdUInt32 customFlags) {
+  return registerDescriptor(name, &nameHash, parent, pseudoConstructor, dwgVersion, maintVersion,
+                            proxyFlags, dxfName, appName, customFlags);
 }
 
 void unregisterClass(OdRxClass* descriptor) {

@@ -4,6 +4,7 @@
 
 #include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
+#include "runtime/text/OdCaseFold.h"
 #include "runtime/text/OdString.h"
 
 class OdRxModule;
@@ -55,13 +56,17 @@ struct OdRxClassInfo {
 
 // The names of a class defined by OD_RX_DEFINE_CLASS, in static storage beside its descriptor
 // pointer: the descriptor of a module linked into the program shares them instead of copying.
+// An ASCII name's odrxHashNoCase is computed with them.
 struct OdRxClassTexts {
   constexpr OdRxClassTexts(const OdChar* defaultName, const OdRxClassInfo& info) noexcept
       : name(info.className ? info.className : defaultName),
-        dxfName(info.dxfName ? info.dxfName : u""), appName(info.appName ? info.appName : u"") {}
+        dxfName(info.dxfName ? info.dxfName : u""), appName(info.appName ? info.appName : u""),
+        nameHashed(odrxAsciiHashNoCase(info.className ? info.className : defaultName, nameHash)) {}
   OdSharedLiteral name;
   OdSharedLiteral dxfName;
   OdSharedLiteral appName;
+  OdUInt32 nameHash = 0;
+  bool nameHashed;
 };
 
 // Creates a descriptor (versions truncated to 16 bits) owned by the module whose initialisation
@@ -95,6 +100,12 @@ OdRxClass* registerClass(OdRxClass* current, OdRxClassTexts& texts, OdRxClass* p
                          OdPseudoConstructorType pseudoConstructor, const OdRxClassInfo& info);
 // Unregisters the descriptor; OdError 254 when it is null.
 void unregisterClass(OdRxClass* descriptor);
+// odrxRegisterNewClass for a name whose odrxHashNoCase is known.
+OdRxClass* registerNewClass(const OdString& name, OdUInt32 nameHash, OdRxClass* parent,
+                            OdPseudoConstructorType pseudoConstructor, OdInt32 dwgVersion = 0,
+                            OdInt32 maintVersion = 0, OdUInt32 proxyFlags = 0,
+                            const OdString& dxfName = OdString(),
+                            const OdString& appName = OdString(), OdUInt32 customFlags = 0);
 } // namespace OdRxClassMembers
 
 // Defines, in the class's source, the members declared by OD_RX_DECLARE_CLASS. PseudoConstructor

@@ -72,6 +72,9 @@ public:
   OdRxObjectPtr createInstance() const override;
   OdString name() const override;
   void setName(const OdString& name) { m_name = name; }
+  // The name shared with the literal's block.
+  void shareName(OdSharedLiteral& name) noexcept { name.shareInto(m_name); }
+  const OdString& nameText() const noexcept { return m_name; }
 
 private:
   OdString m_name;
@@ -87,6 +90,13 @@ public:
 
   void setDxfData(const OdString& dxfName, const OdString& appName, OdUInt32 proxyFlags,
                   OdUInt32 customFlags, OdInt32 dwgVersion, OdInt32 maintVersion);
+  void setDxfNames(const OdString& dxfName, const OdString& appName);
+  // Versions truncated to 16 bits.
+  void setDxfFlags(OdUInt32 proxyFlags, OdUInt32 customFlags, OdInt32 dwgVersion,
+                   OdInt32 maintVersion);
+  // The three names shared with the literals' blocks.
+  void shareNames(OdSharedLiteral& name, OdSharedLiteral& dxfName,
+                  OdSharedLiteral& appName) noexcept;
 
 private:
   OdString m_dxfName;

@@ -6,7 +6,9 @@
 void OdRxClassSlot::rxInit(OdPseudoConstructorType pseudoConstructor) {
   if (m_pDesc)
     throw OdError(eExtendedError);
-  m_pDesc = odrxRegisterNewClass(m_name.string(), m_parent(), pseudoConstructor);
+  m_pDesc = m_nameHashed ? OdRxClassMembers::registerNewClass(m_name.string(), m_nameHash,
+                                                              m_parent(), pseudoConstructor)
+                         : odrxRegisterNewClass(m_name.string(), m_parent(), pseudoConstructor);
 }
 
 void OdRxClassSlot::rxUninit() {

@@ -12,7 +12,7 @@ public:
   using ParentGetter = OdRxClass* (*)();
 
   constexpr OdRxClassSlot(const OdChar* name, ParentGetter parent) noexcept
-      : m_name(name), m_parent(parent) {}
+      : m_name(name), m_parent(parent), m_nameHashed(odrxAsciiHashNoCase(name, m_nameHash)) {}
   OdRxClassSlot(const OdRxClassSlot&) = delete;
   OdRxClassSlot& operator=(const OdRxClassSlot&) = delete;
 
@@ -30,6 +30,8 @@ private:
   OdSharedLiteral m_name;
   ParentGetter m_parent;
   OdRxClass* m_pDesc = nullptr;
+  OdUInt32 m_nameHash = 0;
+  bool m_nameHashed;
 };
 
 // Defines, in the declaring library, the members that OD_RX_DECLARE_CLASS declared, over the

@@ -6,6 +6,8 @@
 
 #include "runtime/OdTypes.h"
 
+#include <cstring>
+
 // <0, 0 or >0. Both texts end at their first zero code unit; null counts as the empty text.
 int odrxCompareNoCase(const OdChar* first, const OdChar* second);
 // The same over explicit lengths in code units (zero code units compare like any other).
@@ -25,6 +27,81 @@ bool odrxEndsWithNoCase(const Text& text, const OdChar* suffix) {
 
 OdChar odrxToUpper(OdChar unit);
 OdChar odrxToLower(OdChar unit);
+
+// A hash of a text that ignores case (texts that odrxCompareNoCase finds equal hash alike): the
+// units up to the first zero one, reading no more than `length`, each mapped to lower case.
+namespace OdCaseFoldHash {
+constexpr OdUInt64 kSeed = 0xCBF29CE484222325ull;
+constexpr OdChar fold(OdChar unit) {
+  if (unit < 0x80)
+    return (unit >= u'A' && unit <= u'Z') ? OdChar(unit + 0x20) : unit;
+  return odrxToLower(unit);
+}
+// Four folded units, the first in the low bits, at a time.
+constexpr OdUInt64 mix(OdUInt64 hash, OdUInt64 word) {
+  hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+  return hash ^ (hash >> 29);
+}
+constexpr OdUInt32 finish(OdUInt64 hash) {
+  return OdUInt32(hash ^ (hash >> 32));
+}
+} // namespace OdCaseFoldHash
+
+inline OdUInt32 odrxHashNoCase(const OdChar* text, std::size_t length) {
+  using namespace OdCaseFoldHash;
+  constexpr OdUInt64 kOnes = 0x0001000100010001ull;
+  OdUInt64 hash = kSeed;
+  std::size_t at = 0;
+  if (!text)
+    length = 0;
+  // Four ASCII units at a time while none is zero (tested once all are below 0x80).
+  for (; at + 4 <= length; at += 4) {
+    OdUInt64 word;
+    std::memcpy(&word, text + at, sizeof word);
+    if ((word & (0xFF80 * kOnes)) != 0 || (~(word + 0x7F * kOnes) & (0x80 * kOnes)) != 0)
+      break;
+    // Bit 7 of each unit from 'A' to 'Z'; its bit 5 added lower-cases it.
+    const OdUInt64 upper =
+        (word + (0x80 - u'A') * kOnes) & ~(word + (0x80 - u'Z' - 1) * kOnes) & (0x80 * kOnes);
+    hash = mix(hash, word | (upper >> 2));
+  }
+  OdUInt64 word = 0;
+  unsigned filled = 0;
+  for (; at < length && text[at]; ++at) {
+    word |= OdUInt64(fold(text[at])) << (16 * filled);
+    if (++filled == 4) {
+      hash = mix(hash, word);
+      word = 0;
+      filled = 0;
+    }
+  }
+  if (filled)
+    hash = mix(hash, word);
+  return finish(hash);
+}
+
+// odrxHashNoCase of a zero-terminated text of units below 0x80, also at compile time; false, with
+// `hash` untouched, for any other text.
+constexpr bool odrxAsciiHashNoCase(const OdChar* text, OdUInt32& hash) {
+  using namespace OdCaseFoldHash;
+  OdUInt64 value = kSeed;
+  OdUInt64 word = 0;
+  unsigned filled = 0;
+  for (; text && *text; ++text) {
+    if (*text >= 0x80)
+      return false;
+    word |= OdUInt64(fold(*text)) << (16 * filled);
+    if (++filled == 4) {
+      value = mix(value, word);
+      word = 0;
+      filled = 0;
+    }
+  }
+  if (filled)
+    value = mix(value, word);
+  hash = finish(value);
+  return true;
+}
 
 // Case-insensitive "less" for zero-terminated texts and for string classes with wideChars().
 struct OdLessNoCase {

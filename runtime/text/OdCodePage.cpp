@@ -80,33 +80,34 @@ constexpr BigFont kBigFonts[] = {
 class OdCodePageTable {
 public:
   const BigFont* bigFonts = nullptr;
-  std::unique_ptr<OdCodePageEntry> slots[kSlotCount];
+  // The entries of every slot, made in one allocation while the table is built.
+  std::unique_ptr<OdCodePageEntry[]> slots;
 
-  bool isBuilt() const { return slots[0] != nullptr; }
+  bool isBuilt() const { return slots != nullptr; }
 
   void build() {
     if (isBuilt())
       return;
+    auto entries = std::make_unique<OdCodePageEntry[]>(kSlotCount);
     for (OdInt32 slot = 0; slot < kSlotCount; ++slot) {
-      auto entry = std::make_unique<OdCodePageEntry>();
-      entry->table = odCodePageByteTable(slot);
-      entry->id = slot == CP_ANSI_1200 ? CP_UNDEFINED : slot;
-      entry->name = kSlots[slot].name;
-      entry->windowsCodePage = kSlots[slot].windowsCodePage;
-      entry->complete = slot < CP_ANSI_932 || slot > CP_ANSI_950;
-      slots[slot] = std::move(entry);
+      OdCodePageEntry& entry = entries[slot];
+      entry.table = odCodePageByteTable(slot);
+      entry.id = slot == CP_ANSI_1200 ? CP_UNDEFINED : slot;
+      entry.name = kSlots[slot].name;
+      entry.windowsCodePage = kSlots[slot].windowsCodePage;
+      entry.complete = slot < CP_ANSI_932 || slot > CP_ANSI_950;
     }
-    slots[CP_ANSI_932]->leadBytes.append(LeadByteRange{0x81, 0x9F});
-    slots[CP_ANSI_932]->leadBytes.append(LeadByteRange{0xE0, 0xFC});
+    entries[CP_ANSI_932].leadBytes.append(LeadByteRange{0x81, 0x9F});
+    entries[CP_ANSI_932].leadBytes.append(LeadByteRange{0xE0, 0xFC});
     for (OdInt32 slot : {CP_ANSI_936, CP_ANSI_949, CP_ANSI_950})
-      slots[slot]->leadBytes.append(LeadByteRange{0x81, 0xFE});
+      entries[slot].leadBytes.append(LeadByteRange{0x81, 0xFE});
+    slots = std::move(entries);
     bigFonts = kBigFonts;
   }
 
   void clear() {
     bigFonts = nullptr;
-    for (auto& slot : slots)
-      slot.reset();
+    slots.reset();
   }
 };
 
@@ -146,7 +147,7 @@ const OdCodePageEntry& entryOf(OdCodePageIndex id) {
   OdMutexAutoLock lock(state.lock);
   // A conversion after the run-time stop finds the table cleared; rebuilding beats a crash.
   state.table.build();
-  return *state.table.slots[slot];
+  return state.table.slots[slot];
 }
 
 // The Windows code page of an entry as the system converter is asked for it.

@@ -266,6 +266,20 @@ OdString OdSharedLiteral::string() noexcept {
   return OdString(&m_block);
 }
 
+void OdSharedLiteral::shareInto(OdString& target) noexcept {
+  if (target.m_pData == &m_block)
+    return;
+  if (m_block.length == 0) {
+    target.release();
+    return;
+  }
+  incrementCount(&m_block);
+  if (target.isEmptyBlock())
+    target.m_pData = &m_block;
+  else
+    target.replaceBlock(&m_block);
+}
+
 OdLiteralString::~OdLiteralString() {
   // The narrow form cached while the text was read; the literal text itself is not ours.
   if (m_block.narrow)
@@ -462,6 +476,12 @@ OdString& OdString::operator=(const OdString& source) {
   if (m_pData == source.m_pData)
     return *this;
   const OdInt32 sourceCount = loadCountOf(source.m_pData);
+  // An empty string takes a shared block without a block of its own to release.
+  if (m_pData == &s_emptyBlock && sourceCount > 0) {
+    incrementCount(source.m_pData);
+    m_pData = source.m_pData;
+    return *this;
+  }
   if (sourceCount == OdStringBlock::kLiteralCount) {
     if (loadCount() == OdStringBlock::kLiteralCount)
       assignLiteral(source.m_pData->wide);

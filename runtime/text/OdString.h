@@ -267,6 +267,8 @@ public:
 
   // A string sharing the block; the empty string for empty text.
   OdString string() noexcept;
+  // Makes `target` share the block (or the empty string) without a temporary string.
+  void shareInto(OdString& target) noexcept;
   const OdChar* text() const noexcept { return m_block.wide; }
 
 private:

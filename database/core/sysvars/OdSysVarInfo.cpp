@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -625,8 +626,18 @@ constinit std::array<OdSharedLiteral, kRowCount> g_keyTexts =
     makeKeyTexts(std::make_index_sequence<kRowCount>());
 constinit OdStaticRxObject<OdSysVarInfo> g_rowEntries[kRowCount];
 
-// Registers the rows of the groups in `groups` (a bit per group), in key order.
-void registerGroups(unsigned groups) {
+// The keys' hashes in the dictionaries' index.
+constexpr std::array<OdUInt32, kRowCount> makeKeyHashes() {
+  std::array<OdUInt32, kRowCount> hashes{};
+  for (std::size_t i = 0; i < kRowCount; ++i)
+    odrxAsciiHashNoCase(kKeys.keys[i].text, hashes[i]);
+  return hashes;
+}
+constexpr std::array<OdUInt32, kRowCount> kKeyHashes = makeKeyHashes();
+
+// Registers the rows of the groups in `groups` (a bit per group), in key order; a new dictionary
+// is filled in one pass.
+void registerGroups(unsigned groups, bool intoNewDictionary) {
   if (!g_sysVarDictionary)
     throw OdError(eNotInitializedYet);
   std::array<std::uint16_t, kRowCount> selected;
@@ -642,8 +653,18 @@ void registerGroups(unsigned groups) {
     entry.convertFn = row.convertFn;
     selected[count++] = index;
   }
+  auto* dictionary = static_cast<SysVarDictionary*>(g_sysVarDictionary);
+  if (intoNewDictionary) {
+    dictionary->fillEmpty(count, [&selected](OdUInt32 i, OdRxDictionaryItemImpl& item) {
+      const std::uint16_t index = selected[i];
+      g_keyTexts[index].shareInto(item.m_key);
+      item.m_val = &g_rowEntries[index];
+      return kKeyHashes[index];
+    });
+    return;
+  }
   // One build of the dictionary's arrays for the whole walk.
-  static_cast<SysVarDictionary*>(g_sysVarDictionary)->putEntries(count, [&selected](OdUInt32 i) {
+  dictionary->putEntries(count, [&selected](OdUInt32 i) {
     const std::uint16_t index = selected[i];
     return std::pair<OdString, OdRxObject*>(g_keyTexts[index].string(), &g_rowEntries[index]);
   });
@@ -676,6 +697,23 @@ void oddbRegisterSysVar(const OdString& key, OdSysVarGetFn getFn, OdSysVarSetFn 
   g_sysVarDictionary->putByKey(key, entry.get());
 }
 
+void oddbRegisterSysVarRows(std::span<OdSysVarStaticRow> rows) {
+  if (!g_sysVarDictionary)
+    throw OdError(eNotInitializedYet);
+  for (OdSysVarStaticRow& row : rows) {
+    row.entry.getFn = row.getFn;
+    row.entry.setFn = row.setFn;
+    row.entry.convertFn = row.convertFn;
+  }
+  static_cast<SysVarDictionary*>(g_sysVarDictionary)
+      ->putHashedEntries(OdUInt32(rows.size()), [rows](OdUInt32 i) {
+        OdSysVarStaticRow& row = rows[i];
+        OdString key = row.key.string();
+        const OdUInt32 hash = row.keyHashed ? row.keyHash : OdRxKeyHashIndex::hashOf(key);
+        return std::tuple<OdString, OdRxObject*, OdUInt32>(std::move(key), &row.entry, hash);
+      });
+}
+
 bool oddbSysVarFillValue(const OdSysVarInfo* entry, OdDbDatabase* database, OdResBuf& value) {
   const std::less<const OdSysVarInfo*> before;
   if (!database || before(entry, &g_rowEntries[0]) || before(&g_rowEntries[kRowCount - 1], entry))
@@ -702,14 +740,14 @@ void oddbInitSysVarDictionaries() {
   const OdRxDictionaryPtr setVars = newSysVarDictionary();
   registry->putByKey(OdString(kSetVarDictionaryKey), setVars.get());
   // All groups in one walk (no name is in two groups): the keys arrive in order.
-  registerGroups((1u << kDim) | kLaterGroups);
+  registerGroups((1u << kDim) | kLaterGroups, /*intoNewDictionary=*/true);
   const OdSysVarInfoPtr dimAdec = g_sysVarDictionary->getByKey(OdString(u"DIMADEC"));
   dimAdec->setFn = &setDimAdec;
   oddbRegisterExtraSysVars();
 }
 
 void oddbRegisterSysVars() {
-  registerGroups(kLaterGroups);
+  registerGroups(kLaterGroups, /*intoNewDictionary=*/false);
   oddbRegisterExtraSysVars();
 }
 

@@ -7,12 +7,16 @@
 
 #include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/objects/SmartPtr.h"
+#include "runtime/text/OdCaseFold.h"
+#include "runtime/text/OdString.h"
+
+#include <span>
 
 class OdDbDatabase;
 class OdResBuf;
 class OdRxDictionary;
-class OdString;
 
 // A null database gives a null buffer.
 using OdSysVarGetFn = OdSmartPtr<OdResBuf> (*)(OdDbDatabase* database);
@@ -59,6 +63,25 @@ OdRxDictionary* oddbSysVarDictionary();
 // Inserts a new entry under the key (replacing an entry of that name).
 void oddbRegisterSysVar(const OdString& key, OdSysVarGetFn getFn, OdSysVarSetFn setFn,
                         OdSysVarConvertFn convertFn);
+
+// A variable of a table in static storage: the dictionary shares its key's text and keeps its
+// entry instead of a new one; an ASCII key's hash is computed at compile time.
+struct OdSysVarStaticRow {
+  constexpr OdSysVarStaticRow(const OdChar* name, OdSysVarGetFn get, OdSysVarSetFn set,
+                              OdSysVarConvertFn convert) noexcept
+      : key(name), getFn(get), setFn(set), convertFn(convert),
+        keyHashed(odrxAsciiHashNoCase(name, keyHash)) {}
+  OdSharedLiteral key;
+  OdSysVarGetFn getFn;
+  OdSysVarSetFn setFn;
+  OdSysVarConvertFn convertFn;
+  OdUInt32 keyHash = 0;
+  bool keyHashed;
+  OdStaticRxObject<OdSysVarInfo> entry;
+};
+// oddbRegisterSysVar of each row in turn, under one lock; each row's entry gets the row's
+// functions first.
+void oddbRegisterSysVarRows(std::span<OdSysVarStaticRow> rows);
 
 // The value `entry`'s get function gives, put into `value` (a buffer of no value) without a new
 // buffer; OdError as the get function throws it. False, with `value` untouched, for a null

@@ -12,6 +12,7 @@
 #include "database/core/sysvars/OdSysVarInfo.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/services/OdDbSysVarCallbacks.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/containers/RxIterator.h"
@@ -333,6 +334,8 @@ TEST(SysVarDictionary, StopRemovesBothKeysAndStartRegistersThemAgain) {
   };
   entryOf(u"LUNITS")->getFn = nullptr;
   entryOf(u"LUNITS")->setFn = nullptr;
+  // A registered callback's too.
+  entryOf(u"ctab")->getFn = nullptr;
   oddbUninitSysVarDictionaries();
   EXPECT_EQ(oddbSysVarDictionary(), nullptr);
   EXPECT_FALSE(registry->hasKey(OdString(u"ODDB_SYSVARDICT")));
@@ -347,6 +350,9 @@ TEST(SysVarDictionary, StopRemovesBothKeysAndStartRegistersThemAgain) {
   ASSERT_NE(lunits->setFn, nullptr);
   EXPECT_EQ(fixture.database->getSystemVariable(OdString(u"LUNITS"))->getInt16(),
             fixture.database->getLUNITS());
+  oddbRegisterSysVarCallbacks();
+  ASSERT_NE(entryOf(u"CTAB")->getFn, nullptr);
+  EXPECT_FALSE(fixture.database->getSystemVariable(OdString(u"CTAB")).isNull());
 }
 
 TEST(SysVarDictionary, DisplayTextConvertsAndFormats) {

@@ -14,8 +14,10 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
+#include <mutex>
 #include <utility>
 
 OD_RX_DEFINE_CLASS(OdGiPlotGenerator, OdGiConveyorNode, OdGiPlotGeneratorImpl::pseudoConstructor)
@@ -170,11 +172,14 @@ private:
   OdGiPlotGeneratorImpl& m_node;
 };
 
-const OdArray<OdGiLinetype>& odgiPlotStyleLinetypes() {
-  return plotStyleLinetypes();
-}
+namespace {
 
-void odgiBuildPlotStyleLinetypes() {
+// Between the module's build and release calls the table is wanted; it is laid out on first use.
+std::atomic<bool> g_linetypesWanted{false};
+std::atomic<bool> g_linetypesBuilt{false};
+std::mutex g_linetypesMutex;
+
+void layOutPlotStyleLinetypes() {
   OdArray<OdGiLinetype> table;
   table.resize(31);
   for (OdUInt32 index = 1; index < table.length(); ++index) {
@@ -190,7 +195,27 @@ void odgiBuildPlotStyleLinetypes() {
   plotStyleLinetypes() = table;
 }
 
+} // namespace
+
+const OdArray<OdGiLinetype>& odgiPlotStyleLinetypes() {
+  if (!g_linetypesBuilt.load(std::memory_order_acquire) && g_linetypesWanted.load()) {
+    const std::lock_guard<std::mutex> lock(g_linetypesMutex);
+    if (!g_linetypesBuilt.load() && g_linetypesWanted.load()) {
+      layOutPlotStyleLinetypes();
+      g_linetypesBuilt.store(true, std::memory_order_release);
+    }
+  }
+  return plotStyleLinetypes();
+}
+
+void odgiBuildPlotStyleLinetypes() {
+  g_linetypesWanted.store(true);
+}
+
 void odgiReleasePlotStyleLinetypes() {
+  const std::lock_guard<std::mutex> lock(g_linetypesMutex);
+  g_linetypesWanted.store(false);
+  g_linetypesBuilt.store(false);
   plotStyleLinetypes() = OdArray<OdGiLinetype>();
 }
 
@@ -272,7 +297,7 @@ bool OdGiPlotGeneratorImpl::linetypeApplies() const {
 void OdGiPlotGeneratorImpl::setPlotStyle(const OdPsPlotStyleValues& values) {
   const bool applies = values.m_linetype != kSolidLinetype && values.m_linetype != kObjectLinetype;
   // The index is checked before anything is stored, so a failed call changes nothing.
-  const OdArray<OdGiLinetype>& table = plotStyleLinetypes();
+  const OdArray<OdGiLinetype>& table = odgiPlotStyleLinetypes();
   if (applies && (values.m_linetype < 0 || OdUInt32(values.m_linetype) >= table.length()))
     throw OdError_InvalidIndex();
   m_plotStyle = values;

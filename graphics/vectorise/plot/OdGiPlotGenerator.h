@@ -182,7 +182,8 @@ private:
 };
 
 // The 31 plot-style linetypes (index 0 solid, 1 to 30 the fixed patterns, lengths in hundredths
-// of an inch); empty outside the vectorisation module's life.
+// of an inch); empty outside the vectorisation module's life. Laid out on first use after
+// odgiBuildPlotStyleLinetypes.
 const OdArray<OdGiLinetype>& odgiPlotStyleLinetypes();
 void odgiBuildPlotStyleLinetypes();
 void odgiReleasePlotStyleLinetypes();

@@ -304,6 +304,93 @@ TEST(Dictionary, KeyOrderWalksAfterOrderedAndAppendedKeys) {
   }
 }
 
+// Texts that compare equal ignoring case hash alike, whichever path each takes: four ASCII units
+// at a time, unit by unit after a non-ASCII unit or for the rest, and up to the first zero unit
+// (as the comparison ends there); compile-time hashes of ASCII text equal the run-time ones.
+TEST(Dictionary, KeysEqualIgnoringCaseHashAlike) {
+  struct Case {
+    std::u16string stored;
+    std::u16string looked;
+  };
+  const Case cases[] = {
+      {u"A", u"a"},
+      {u"AZaz", u"azAZ"},
+      {u"ZYXWVUTS", u"zyxwvuts"},
+      {u"AcDbLine@[`{", u"acdbLINE@[`{"},
+      {u"abcd\u00C9", u"ABCD\u00E9"},
+      {u"\u00C9abcdefgh", u"\u00E9ABCDEFGH"},
+      {u"abcdefgh\u0391\u0392x", u"ABCDEFGH\u03B1\u03B2X"},
+      {std::u16string(u"ab\0cd", 5), u"AB"},
+      {std::u16string(u"abcd\0efg", 8), u"ABCD"},
+      {std::u16string(u"abcdefg\0h", 9), u"ABCDEFG"},
+  };
+  using SyncDictionary = OdRxDictionaryImpl<lessnocase<OdString>, OdMutex>;
+  for (const Case& c : cases) {
+    const OdString stored(c.stored.data(), int(c.stored.size()));
+    const OdString looked(c.looked.c_str());
+    SCOPED_TRACE(odTestPrintable(looked));
+    EXPECT_EQ(OdRxKeyHashIndex::hashOf(stored), OdRxKeyHashIndex::hashOf(looked));
+    const OdRxDictionaryPtr dictionary = odrxCreateSyncDictionary();
+    const OdRxObjectPtr value = newValue();
+    dictionary->putByKey(stored, value.get());
+    EXPECT_EQ(dictionary->getByKey(looked).get(), value.get());
+    OdUInt32 hash = 0;
+    if (odrxAsciiHashNoCase(looked.wideChars(), hash)) {
+      EXPECT_EQ(hash, OdRxKeyHashIndex::hashOf(looked));
+      const OdRxDictionaryPtr hashed =
+          OdRxObjectImpl<SyncDictionary, OdRxDictionary>::createObject();
+      static_cast<SyncDictionary*>(hashed.get())->putByKeyHashed(looked, hash, value.get());
+      EXPECT_EQ(hashed->getByKey(stored).get(), value.get());
+    }
+  }
+  OdUInt32 hash = 0;
+  EXPECT_FALSE(odrxAsciiHashNoCase(u"Ab\u00C9", hash));
+}
+
+// A dictionary filled in one pass answers as one built key by key: ids in order, look-ups in any
+// case, key-order walks; afterwards puts replace or append, and removals and renames work as on
+// any other. A dictionary with entries refuses the fill.
+TEST(Dictionary, FilledInOnePassAnswersAsOneBuiltKeyByKey) {
+  using SyncDictionary = OdRxDictionaryImpl<lessnocase<OdString>, OdMutex>;
+  const std::vector<std::u16string> keys = {u"ANGBASE", u"angdir", u"CLAYER",
+                                            u"DimAdec", u"DIMASZ", u"Ltscale"};
+  std::vector<OdRxObjectPtr> values;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    values.push_back(newValue());
+  const OdRxDictionaryPtr held = OdRxObjectImpl<SyncDictionary, OdRxDictionary>::createObject();
+  auto* dictionary = static_cast<SyncDictionary*>(held.get());
+  dictionary->fillEmpty(OdUInt32(keys.size()), [&](OdUInt32 i, OdRxDictionaryItemImpl& item) {
+    item.m_key = OdString(keys[i].c_str());
+    item.m_val = values[i];
+    return OdRxKeyHashIndex::hashOf(item.m_key);
+  });
+  EXPECT_EQ(dictionary->entryCount(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    std::u16string upper = keys[i];
+    for (char16_t& unit : upper)
+      unit = (unit >= u'a' && unit <= u'z') ? char16_t(unit - 0x20) : unit;
+    EXPECT_EQ(dictionary->idOf(OdString(upper.c_str())), i);
+    EXPECT_EQ(dictionary->getByKey(OdString(upper.c_str())).get(), values[i].get());
+  }
+  const OdRxObjectPtr replacement = newValue();
+  EXPECT_EQ(dictionary->putByKey(OdString(u"dimasz"), replacement.get()).get(), values[4].get());
+  OdUInt32 id = 0;
+  dictionary->putByKey(OdString(u"Cmleaderstyle"), newValue().get(), &id);
+  EXPECT_EQ(id, keys.size());
+  EXPECT_FALSE(dictionary->removeByKey(OdString(u"ANGDIR")).isNull());
+  EXPECT_TRUE(dictionary->renameById(0, OdString(u"ZZ")));
+  std::vector<std::u16string> walked;
+  for (const Entry& entry : walk(dictionary, kOdRxDictKeyOrder))
+    walked.push_back(entry.key);
+  EXPECT_EQ(walked, (std::vector<std::u16string>{u"CLAYER", u"Cmleaderstyle", u"DimAdec", u"DIMASZ",
+                                                 u"Ltscale", u"ZZ"}));
+  EXPECT_EQ(dictionary->getByKey(OdString(u"DIMASZ")).get(), replacement.get());
+  EXPECT_FALSE(dictionary->hasKey(OdString(u"angbase")));
+  EXPECT_TRUE(dictionary->hasKey(OdString(u"zz")));
+  EXPECT_THROW(dictionary->fillEmpty(0, [](OdUInt32, OdRxDictionaryItemImpl&) { return 0u; }),
+               OdError);
+}
+
 TEST(Dictionary, ClassListNeverReusesIds) {
   OdStaticRxObject<OdRxClassesDictionaryImpl> classes;
   EXPECT_TRUE(classes.isCaseSensitive());

@@ -13,6 +13,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -425,6 +427,38 @@ TEST_F(RxClass, NamesStayWithTheProgramAndAreCopiedForALoadedLibrary) {
   EXPECT_NE(key.wideChars(), staticName);
   // Gone while its module still lives, as a module's unloading does.
   TestCircle::rxUninit();
+}
+
+// Descriptors by the hundred, some unregistered and others registered in their place: every live
+// one keeps its own name and data and is found by it.
+TEST_F(RxClass, ManyDescriptorsKeepTheirOwnData) {
+  std::vector<std::pair<OdString, OdRxClass*>> live;
+  int next = 0;
+  const auto registerSome = [&](int count) {
+    for (int i = 0; i < count; ++i, ++next) {
+      OdString name;
+      name.format(u"TestMany%d", next);
+      live.emplace_back(name, odrxRegisterNewClass(name, TestShape::classDescriptor(), &newSquare,
+                                                   next, 0, 0, name, OdString(u"TestApp")));
+    }
+  };
+  registerSome(150);
+  for (std::size_t i = 0; i < live.size(); i += 2)
+    odrxUnregisterClass(std::exchange(live[i].second, nullptr));
+  std::erase_if(live, [](const auto& entry) { return entry.second == nullptr; });
+  registerSome(100);
+  const OdRxDictionaryPtr classes = odrxGetClassDictionary();
+  std::set<const OdRxClass*> distinct;
+  for (const auto& [name, descriptor] : live) {
+    distinct.insert(descriptor);
+    EXPECT_EQ(descriptor->name(), name);
+    EXPECT_EQ(descriptor->dxfClassName(), name);
+    EXPECT_EQ(classes->getByKey(name).get(), descriptor);
+  }
+  EXPECT_EQ(distinct.size(), live.size());
+  for (const auto& [name, descriptor] : live)
+    odrxUnregisterClass(descriptor);
+  EXPECT_FALSE(classes->hasKey(OdString(u"TestMany1")));
 }
 
 TEST_F(RxClass, ClassesOfAModuleKeepTheirParentAndItsModuleAlive) {

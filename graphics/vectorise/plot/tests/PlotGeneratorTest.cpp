@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -334,6 +336,36 @@ TEST_F(GiPlotGenerator, HorizontalBarsFillASquareWithStrokesEveryTenUnits) {
     EXPECT_TRUE(m_dest.callsNamed("polygonProc").empty()) << fill;
     EXPECT_FALSE(m_dest.callsNamed("polylineProc").empty()) << fill;
   }
+}
+
+// The table is laid out on first use while the module lives: empty once released, whole again on
+// the first use after the next build, the same table for threads that ask at once.
+TEST_F(GiPlotGenerator, PlotStyleLinetypesAreLaidOutOnFirstUseWhileTheModuleLives) {
+  const auto dashCount = [](const OdArray<OdGiLinetype>& table) {
+    OdUInt32 count = 0;
+    for (const OdGiLinetype& linetype : table)
+      count += linetype.m_dashes.length();
+    return count;
+  };
+  const OdUInt32 dashes = dashCount(odgiPlotStyleLinetypes());
+  ASSERT_GT(dashes, 0u);
+  odgiReleasePlotStyleLinetypes();
+  EXPECT_TRUE(odgiPlotStyleLinetypes().isEmpty());
+  odgiBuildPlotStyleLinetypes();
+  std::vector<std::pair<const OdArray<OdGiLinetype>*, OdUInt32>> seen(4);
+  std::vector<std::thread> threads;
+  for (auto& entry : seen)
+    threads.emplace_back([&entry, &dashCount] {
+      const OdArray<OdGiLinetype>& table = odgiPlotStyleLinetypes();
+      entry = {&table, dashCount(table)};
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (const auto& [table, count] : seen) {
+    EXPECT_EQ(table, &odgiPlotStyleLinetypes());
+    EXPECT_EQ(count, dashes);
+  }
+  EXPECT_EQ(odgiPlotStyleLinetypes().length(), 31u);
 }
 
 TEST_F(GiPlotGenerator, PlotStyleLinetypesAreLaidInHundredthsOfAnInch) {
