@@ -20,7 +20,9 @@ class OdDbEntity;
 class OdDbObjectContextData;
 class OdDbContextDataSubManager;
 class OdGeMatrix3d;
+class OdResBuf;
 struct OdGiMapper;
+using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 // The neighbours of an entity in its owner as DWG files up to release 2000 record them.
 struct OdDbEntityLinks {
