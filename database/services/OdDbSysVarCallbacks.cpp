@@ -139,6 +139,8 @@ void notifyingSet(OdDbDatabase* database, const OdResBuf* value, const OdChar* n
                   OdSysVarGetFn get, Compare kind, PreCheck check, Apply apply) {
   if (!database)
     return;
+  // A change may move the current viewport.
+  OdDbSysVarViewportScope::forget(database);
   if (!value)
     throw OdError_InvalidResBuf();
   const OdResBufPtr current = get(database);
@@ -441,6 +443,8 @@ constexpr int kRtOrientation = 5008;
 
 // TILEMODE on: the first "*Active" viewport record; off: the paper layout's active viewport.
 OdDbObjectPtr currentViewport(OdDbDatabase* database) {
+  if (OdDbObject* held = OdDbSysVarViewportScope::heldViewport(database))
+    return OdDbObjectPtr(held);
   return database->activeViewportId().openObjectOrThrow();
 }
 
@@ -475,6 +479,7 @@ OdResBufPtr readView(OdDbDatabase* database, Read read) {
 // Opens the current viewport for write for the change, and back to read afterwards.
 template <class Write>
 void writeViewport(OdDbDatabase* database, Write write) {
+  OdDbSysVarViewportScope::forget(database);
   const OdDbObjectPtr viewport = currentViewport(database);
   const bool upgraded = !viewport->isWriteEnabled();
   if (upgraded)
@@ -1128,6 +1133,46 @@ OdResBufPtr getSYSCODEPAGE(OdDbDatabase*) {
 }
 
 } // namespace
+
+namespace {
+
+thread_local OdDbSysVarViewportScope* t_viewportScope = nullptr;
+
+} // namespace
+
+OdDbSysVarViewportScope::OdDbSysVarViewportScope(OdDbDatabase* database)
+    : m_database(database), m_outer(t_viewportScope) {
+  if (database) {
+    try {
+      m_viewport = database->activeViewportId().openObjectOrNull(OdDb::kForRead).detach();
+    } catch (const OdError&) {
+      // Without a current viewport each read finds its own error.
+    }
+  }
+  t_viewportScope = this;
+}
+
+OdDbSysVarViewportScope::~OdDbSysVarViewportScope() {
+  t_viewportScope = m_outer;
+  const OdDbObjectPtr released(m_viewport, kOdRxObjAttach);
+}
+
+OdDbObject* OdDbSysVarViewportScope::heldViewport(const OdDbDatabase* database) {
+  for (const OdDbSysVarViewportScope* scope = t_viewportScope; scope; scope = scope->m_outer) {
+    if (scope->m_database == database)
+      return scope->m_viewport;
+  }
+  return nullptr;
+}
+
+void OdDbSysVarViewportScope::forget(const OdDbDatabase* database) {
+  for (OdDbSysVarViewportScope* scope = t_viewportScope; scope; scope = scope->m_outer) {
+    if (scope->m_database == database && scope->m_viewport) {
+      const OdDbObjectPtr released(scope->m_viewport, kOdRxObjAttach);
+      scope->m_viewport = nullptr;
+    }
+  }
+}
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "runtime/containers/OdArray.h"
 
 class OdDbDatabase;
+class OdDbObject;
 class OdDbObjectId;
 
 // Puts the 55 records into "ODDB_SYSVARDICT" (replacing the records of the same names, TEXTSTYLE
@@ -25,3 +26,28 @@ bool oddbUseModelSpaceVars(OdDbDatabase* database);
 // numbers; `firstActiveId`, when given, receives the first such record in table order.
 OdArray<OdDbHandle> oddbCollectActiveViewportHandles(OdDbDatabase* database,
                                                      OdDbObjectId* firstActiveId = nullptr);
+
+// While it lives, the variables read through the current viewport on this thread (BACKZ, GRIDMODE,
+// VIEWCTR and the others) take the database's current viewport as opened at the scope's start,
+// instead of finding and opening it for each read: for a batch of reads with no change between
+// them. Other databases, and a database without a current viewport, read as without it; a variable
+// set through these records ends the reuse (other changes of the current viewport do not). Scopes
+// nest.
+class OdDbSysVarViewportScope {
+public:
+  explicit OdDbSysVarViewportScope(OdDbDatabase* database);
+  ~OdDbSysVarViewportScope();
+  OdDbSysVarViewportScope(const OdDbSysVarViewportScope&) = delete;
+  OdDbSysVarViewportScope& operator=(const OdDbSysVarViewportScope&) = delete;
+
+  // The viewport the scope holds for `database` (null for another database or none held).
+  static OdDbObject* heldViewport(const OdDbDatabase* database);
+  // Releases the viewport the scopes on this thread hold for `database`.
+  static void forget(const OdDbDatabase* database);
+
+private:
+  OdDbDatabase* m_database;
+  // Opened for read; held as one reference.
+  OdDbObject* m_viewport = nullptr;
+  OdDbSysVarViewportScope* m_outer;
+};

@@ -35,14 +35,17 @@ public:
       const auto less = [&items](OdUInt32 a, OdUInt32 b) {
         return TLess()(items[a].getKey(), items[b].getKey());
       };
-      // Entries appended after a sorted run (the usual case) are sorted alone and merged in.
-      OdUInt32* run = std::is_sorted_until(first, last, less);
+      // Entries appended after a sorted run (the usual case) are sorted alone and merged in; a run
+      // its owner knows is not walked again.
+      const OdUInt32 known = std::min(m_knownSortedRun, m_sortedItems.length());
+      OdUInt32* run = known ? first + known : std::is_sorted_until(first, last, less);
       if (run != last) {
         std::sort(run, last, less);
         std::inplace_merge(first, run, last, less);
       }
     }
     m_sorted = true;
+    m_knownSortedRun = 0;
   }
 
   // Sorts, then finds the first index position whose key is not less than `key`; true when the
@@ -63,6 +66,9 @@ public:
 
   // True while the sorted index is in key order.
   mutable bool m_sorted = true;
+  // While the flag is clear: the length of a leading part of the index its owner knows to be in
+  // key order (0 when unknown). Owners that set it keep it true through their changes.
+  mutable OdUInt32 m_knownSortedRun = 0;
   ItemArray m_items;
   mutable SortedItemsArr m_sortedItems;
 };

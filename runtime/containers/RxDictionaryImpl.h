@@ -268,6 +268,7 @@ public:
     }
     this->m_items[id].m_key = newKey;
     this->m_sorted = false;
+    this->m_knownSortedRun = 0;
     return true;
   }
 
@@ -408,7 +409,11 @@ protected:
     const bool inOrder =
         this->m_sorted && (this->m_sortedItems.isEmpty() ||
                            Less()(this->m_items[this->m_sortedItems.last()].m_key, key));
-    const OdUInt32 newId = addEntry(key, object, this->m_sortedItems.length());
+    const OdUInt32 indexLength = this->m_sortedItems.length();
+    const OdUInt32 newId = addEntry(key, object, indexLength);
+    // The first entry out of order ends the run a later sort need not check.
+    if (this->m_sorted && !inOrder)
+      this->m_knownSortedRun = indexLength;
     this->m_sorted = inOrder;
     m_keyHash.insert(hash, newId);
     if (id)
@@ -451,6 +456,9 @@ protected:
       m_firstFreeId = static_cast<OdInt32>(id);
     }
     this->m_sortedItems.removeAt(position);
+    // A removal keeps the rest of a known run in order.
+    if (position < this->m_knownSortedRun)
+      --this->m_knownSortedRun;
     return removed;
   }
 

@@ -103,15 +103,40 @@ constexpr bool odrxAsciiHashNoCase(const OdChar* text, OdUInt32& hash) {
   return true;
 }
 
+// odrxCompareNoCase(first, second) < 0, with the units below 0x80 of both texts compared inline:
+// the rest of the texts from the first other unit goes to odrxCompareNoCase (each unit is mapped
+// on its own, so the equal part before it does not change the order).
+inline bool odrxLessNoCase(const OdChar* first, const OdChar* second) {
+  if (!first || !second)
+    return odrxCompareNoCase(first, second) < 0;
+  for (;; ++first, ++second) {
+    OdChar a = *first;
+    OdChar b = *second;
+    if (a == b) {
+      if (a == 0)
+        return false;
+      continue;
+    }
+    if ((a | b) >= 0x80)
+      return odrxCompareNoCase(first, second) < 0;
+    if (a >= u'A' && a <= u'Z')
+      a = OdChar(a + 0x20);
+    if (b >= u'A' && b <= u'Z')
+      b = OdChar(b + 0x20);
+    if (a != b)
+      return a < b;
+  }
+}
+
 // Case-insensitive "less" for zero-terminated texts and for string classes with wideChars().
 struct OdLessNoCase {
   bool operator()(const OdChar* first, const OdChar* second) const {
-    return odrxCompareNoCase(first, second) < 0;
+    return odrxLessNoCase(first, second);
   }
   template <class Text>
   requires requires(const Text& text) { {text.wideChars()}; }
   bool operator()(const Text& first, const Text& second) const {
-    return odrxCompareNoCase(first.wideChars(), second.wideChars()) < 0;
+    return odrxLessNoCase(first.wideChars(), second.wideChars());
   }
 };
 

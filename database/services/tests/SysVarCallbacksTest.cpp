@@ -4,6 +4,7 @@
 #include "database/services/tests/HeaderConversionTestSupport.h"
 
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
+#include "database/core/dbimpl/OdDbUnitsFormatter.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbLayoutBase.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -737,6 +739,46 @@ TEST_F(ViewportVars, ViewCentreMeetsTheUcsPlaneElseItsZxPlane) {
     EXPECT_TRUE(
         OdGeVector3d(get(u"VIEWDIR")->getPoint3d().asVector()).isCodirectionalTo(row.direction));
   }
+}
+
+// The variables of the current viewport read alike with the viewport held by a scope and
+// without, for the scope's database only; a change through a record within the scope is read
+// back, and nested scopes of two databases keep each its own viewport.
+TEST_F(SpaceVars, ViewportScopeReadsAsEachReadAlone) {
+  static constexpr const OdChar* kNames[] = {
+      u"BACKZ",   u"FRONTZ",   u"ELEVATION", u"GRIDMODE", u"GRIDUNIT",  u"GRIDMAJOR",
+      u"SNAPANG", u"SNAPBASE", u"SNAPMODE",  u"SNAPUNIT", u"UCSICON",   u"VIEWCTR",
+      u"VIEWDIR", u"VIEWMODE", u"VIEWSIZE",  u"TARGET",   u"LENSLENGTH"};
+  const OdDbDatabasePtr other = host.createDatabase(true, 0);
+  set(u"GRIDMODE", shortValue(1));
+  set(u"SNAPUNIT", OdResBuf::newRbPoint2d(5002, OdGePoint2d(2.0, 3.0)));
+  const auto text = [](OdDbDatabase* of, const OdChar* name) {
+    std::string out;
+    oddbAppendResBufUtf8(of, of->getSystemVariable(OdString(name)).get(), out);
+    return out;
+  };
+  std::vector<std::string> alone;
+  std::vector<std::string> otherAlone;
+  for (const OdChar* name : kNames) {
+    alone.push_back(text(database, name));
+    otherAlone.push_back(text(other, name));
+  }
+  ASSERT_NE(alone, otherAlone);
+  {
+    const OdDbSysVarViewportScope scope(database);
+    const OdDbSysVarViewportScope inner(other);
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      SCOPED_TRACE(OdString(kNames[i]).ansiChars());
+      EXPECT_EQ(text(database, kNames[i]), alone[i]);
+      EXPECT_EQ(text(other, kNames[i]), otherAlone[i]);
+    }
+    set(u"GRIDMODE", shortValue(0));
+    EXPECT_EQ(get(u"GRIDMODE")->getInt16(), 0);
+    EXPECT_EQ(other->getSystemVariable(OdString(u"GRIDMODE"))->getInt16(), 0);
+    EXPECT_EQ(text(other, u"SNAPUNIT"), otherAlone[9]);
+  }
+  EXPECT_EQ(OdDbSysVarViewportScope::heldViewport(database), nullptr);
+  EXPECT_EQ(get(u"GRIDMODE")->getInt16(), 0);
 }
 
 } // namespace

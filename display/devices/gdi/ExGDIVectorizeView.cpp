@@ -783,14 +783,19 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
 void ExGDIVectorizeView::applyFirstTransform() {
   const bool noDevice = (m_transformStack.empty() || m_transformStack.back().identity) &&
                         sameMatrix(m_deviceTransform, OdGeMatrix3d::kIdentity);
-  const OdGeMatrix3d transform =
-      noDevice ? m_playTransform : effectiveDeviceTransform() * m_playTransform;
   // Every recording played sets its transform: most are the same, and the node classifies each
-  // new one.
-  if (m_firstTransformSet && sameMatrix(transform, m_firstTransform))
-    return;
-  m_firstXform->setTransform(transform);
-  m_firstTransform = transform;
+  // new one. Without a device transform the play transform is compared in place.
+  if (noDevice) {
+    if (m_firstTransformSet && sameMatrix(m_playTransform, m_firstTransform))
+      return;
+    m_firstTransform = m_playTransform;
+  } else {
+    const OdGeMatrix3d transform = effectiveDeviceTransform() * m_playTransform;
+    if (m_firstTransformSet && sameMatrix(transform, m_firstTransform))
+      return;
+    m_firstTransform = transform;
+  }
+  m_firstXform->setTransform(m_firstTransform);
   m_firstTransformSet = true;
 }
 

@@ -12,6 +12,7 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/sysvars/OdSysVarInfo.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/services/OdDbSysVarCallbacks.h"
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "runtime/containers/RxDictionary.h"
@@ -117,6 +118,8 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
   }
 
   if (OdRxDictionary* variables = oddbSysVarDictionary()) {
+    // The variables of the current viewport read it opened once.
+    const OdDbSysVarViewportScope viewportScope(database.get());
     info.variables.reserve(variables->entryCount());
     for (OdRxDictionaryIteratorPtr it = variables->newIterator(kOdRxDictKeyOrder); !it->isDone();
          it->advance()) {

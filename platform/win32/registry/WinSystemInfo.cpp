@@ -64,24 +64,33 @@ BOOL GetUserNameW(LPWSTR buffer, DWORD* size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::string name = loginName();
+  // Looked up and converted once per process; empty when no name can be had or it is no UTF-8.
+  static const std::u16string name = [] {
+    const std::string found = loginName();
+    if (found.empty())
+      return std::u16string();
+    const int needed =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, found.c_str(), -1, nullptr, 0);
+    if (needed <= 1)
+      return std::u16string();
+    std::u16string wide(static_cast<std::size_t>(needed), u'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, found.c_str(), -1, wide.data(), needed);
+    wide.resize(static_cast<std::size_t>(needed - 1));
+    return wide;
+  }();
   if (name.empty()) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return FALSE;
   }
-  const int needed =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, nullptr, 0);
-  if (needed <= 0) {
-    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-    return FALSE;
-  }
-  if (!buffer || *size < static_cast<DWORD>(needed)) {
-    *size = static_cast<DWORD>(needed);
+  const DWORD needed = static_cast<DWORD>(name.size() + 1);
+  if (!buffer || *size < needed) {
+    *size = needed;
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, buffer, needed);
-  *size = static_cast<DWORD>(needed);
+  name.copy(buffer, name.size());
+  buffer[name.size()] = 0;
+  *size = needed;
   SetLastError(ERROR_SUCCESS);
   return TRUE;
 }

@@ -29,9 +29,9 @@ DWORD GetVersion();
 // the size needed with it when `size` is too small.
 UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 
-// The login name of the effective user (the password database's entry, else $USER), converted from
-// UTF-8 to UTF-16. `size` holds the buffer's length in characters and receives the length with
-// the terminator; a buffer too small fails (ERROR_INSUFFICIENT_BUFFER) with the size needed. Fails
-// with ERROR_INVALID_PARAMETER without `size`, and with ERROR_NO_UNICODE_TRANSLATION when no name
-// can be had or it is no valid UTF-8.
+// The login name of the effective user at the first call (the password database's entry, else
+// $USER; looked up once per process), converted from UTF-8 to UTF-16. `size` holds the buffer's
+// length in characters and receives the length with the terminator; a buffer too small fails
+// (ERROR_INSUFFICIENT_BUFFER) with the size needed. Fails with ERROR_INVALID_PARAMETER without
+// `size`, and with ERROR_NO_UNICODE_TRANSLATION when no name can be had or it is no valid UTF-8.
 BOOL GetUserNameW(LPWSTR buffer, DWORD* size);

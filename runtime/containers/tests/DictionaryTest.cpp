@@ -304,6 +304,57 @@ TEST(Dictionary, KeyOrderWalksAfterOrderedAndAppendedKeys) {
   }
 }
 
+// After keys appended out of order, removals and renames before the next key-order walk: the walk
+// gives the live keys in order whichever part of the index each change touched.
+TEST(Dictionary, KeyOrderWalksAfterChangesToAnUnsortedIndex) {
+  using SyncDictionary = OdRxDictionaryImpl<lessnocase<OdString>, OdMutex>;
+  struct Change {
+    const char* what;
+    std::u16string removed;
+    std::u16string renamed;
+    std::u16string newKey;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", u"", u"", u""},
+      {"remove from the ordered run", u"b", u"", u""},
+      {"remove from the appended keys", u"c", u"", u""},
+      {"rename in the run", u"", u"d", u"z"},
+      {"remove and rename in the run", u"b", u"f", u"a0"},
+      {"rename an appended key", u"", u"a", u"y"},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const OdRxDictionaryPtr held = OdRxObjectImpl<SyncDictionary, OdRxDictionary>::createObject();
+    auto* dictionary = static_cast<SyncDictionary*>(held.get());
+    std::vector<OdRxObjectPtr> values;
+    std::map<std::u16string, OdRxObject*> model;
+    for (const char16_t* key : {u"b", u"d", u"f", u"h", u"j", u"c", u"a", u"e"}) {
+      values.push_back(newValue());
+      dictionary->putByKey(OdString(key), values.back().get());
+      model[key] = values.back().get();
+    }
+    if (!change.removed.empty()) {
+      dictionary->removeByKey(OdString(change.removed.c_str()));
+      model.erase(change.removed);
+    }
+    if (!change.renamed.empty()) {
+      dictionary->renameById(dictionary->idOf(OdString(change.renamed.c_str())),
+                             OdString(change.newKey.c_str()));
+      model[change.newKey] = model[change.renamed];
+      model.erase(change.renamed);
+    }
+    std::vector<std::u16string> walked;
+    for (const Entry& entry : walk(dictionary, kOdRxDictKeyOrder))
+      walked.push_back(entry.key);
+    std::vector<std::u16string> expected;
+    for (const auto& [key, value] : model) {
+      expected.push_back(key);
+      EXPECT_EQ(dictionary->getByKey(OdString(key.c_str())).get(), value);
+    }
+    EXPECT_EQ(walked, expected);
+  }
+}
+
 // Texts that compare equal ignoring case hash alike, whichever path each takes: four ASCII units
 // at a time, unit by unit after a non-ASCII unit or for the rest, and up to the first zero unit
 // (as the comparison ends there); compile-time hashes of ASCII text equal the run-time ones.

@@ -551,6 +551,20 @@ TEST(CodePage, CaseFoldingComparesIgnoringCase) {
     const int result = odrxCompareNoCase(row.first, row.second);
     EXPECT_EQ((result > 0) - (result < 0), row.sign);
   }
+  // The inline "less" answers as the comparison, both ways: units between the cases ('[' to '`'),
+  // a case pair after an equal part, a non-ASCII unit after ASCII ones, a unit whose lower case is
+  // ASCII (the Kelvin sign, U+212A), a text ending first and null texts.
+  const OdChar* texts[] = {u"Abc", u"aBC", u"abd", u"_a",  u"Za",  u"za",   u"[",
+                           u"`",   u"A_B", u"AB",  u"ÉTÉ", u"été", u"abÉ",  u"abé",
+                           u"abK", u"abk", u"abL", u"",    u"a",   u"中文", nullptr};
+  for (const OdChar* first : texts) {
+    for (const OdChar* second : texts) {
+      SCOPED_TRACE(::testing::Message() << (first ? OdString(first).ansiChars() : "null") << " / "
+                                        << (second ? OdString(second).ansiChars() : "null"));
+      EXPECT_EQ(odrxLessNoCase(first, second), odrxCompareNoCase(first, second) < 0);
+      EXPECT_EQ(OdLessNoCase()(first, second), odrxCompareNoCase(first, second) < 0);
+    }
+  }
   EXPECT_EQ(odrxCompareNoCase(u"ABx", 2, u"aby", 2), 0);
   EXPECT_LT(odrxCompareNoCase(u"A\0b", 2, u"a\0c", 3), 0);
   EXPECT_EQ(odrxToUpper(u'é'), u'É');
