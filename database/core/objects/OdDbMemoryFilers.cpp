@@ -411,10 +411,21 @@ void OwnerIdUpdateFiler::update(const OdDbObjectId& id) {
   stub->setOwner(m_ownerId);
 }
 
+namespace {
+
+// The owner-update filer of one call, on the stack.
+class LocalOwnerIdUpdateFiler : public OwnerIdUpdateFiler {
+public:
+  LocalOwnerIdUpdateFiler(const OdDbObjectId& ownerId, OdDbDatabase* database)
+      : OwnerIdUpdateFiler(ownerId, database) {}
+};
+
+} // namespace
+
 void oddbUpdateOwnedObjects(const OdDbObject* object, const OdDbObjectId& ownerId) {
-  OdSmartPtr<OwnerIdUpdateFiler> filer =
-      OwnerIdUpdateFiler::createObject(ownerId, OdDbObjectImpl::getImpl(object)->database());
-  object->writeDwgFields(filer.get());
+  OdStaticRxObject<LocalOwnerIdUpdateFiler> filer(ownerId,
+                                                  OdDbObjectImpl::getImpl(object)->database());
+  object->writeDwgFields(&filer);
 }
 
 // --- OdFlatFiler ---

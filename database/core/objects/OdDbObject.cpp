@@ -196,6 +196,16 @@ void OdDbObject::requireOpenForWrite(bool recordFullUndo, bool markModified) {
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
   const OdInt32 depth = database->numActiveTransactions();
 
+  // Without an undo filer or a transaction, an object modified already (a repeat, as while a file
+  // is read) is only marked again: what the path below does then.
+  if (depth == 0 && !dbImpl->m_pUndoFiler &&
+      (!markModified || impl->hasFlag(OdDbObjectImpl::kModified))) {
+    if (markModified)
+      impl->setModified(true);
+    dbImpl->setFlags(OdDbDatabaseImpl::kPartialUndo, false);
+    return;
+  }
+
   if (markModified) {
     const bool wasModified = impl->hasFlag(OdDbObjectImpl::kModified);
     impl->setModified(true);

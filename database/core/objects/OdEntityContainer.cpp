@@ -270,6 +270,8 @@ void OdEntityContainer::ownerChanged(OdDbObject* newOwner) {
 // --- round trip and DXF ---
 
 void OdEntityContainer::composeForLoad(OdDb::SaveType format, OdDb::DwgVersion version) {
+  if (holdsNothing())
+    return;
   OdDbDatabaseImpl* databaseImpl = ownerImpl()->databaseImpl();
   for (OdDbObjectIteratorPtr it = newIterator(true, true); !it->done(); it->step()) {
     const OdDbObjectPtr entity = it->entity(OdDb::kForWrite, false);

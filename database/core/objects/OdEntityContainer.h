@@ -106,6 +106,8 @@ public:
   void removeAll();
   bool holdsIds() const noexcept { return m_bHoldsIds; }
   bool hasPendingChain() const noexcept { return !m_firstChainId.isNull(); }
+  // No entry and no pending chain: an iterator would visit nothing.
+  bool holdsNothing() const noexcept { return size() == 0 && !hasPendingChain(); }
 
   // --- filing ---
   // DWG list: file filers up to AC1015 the chain ends (and the links on the entities), later

@@ -151,6 +151,7 @@ public:
     return OdResBuf::findCodeWithString(m_chain.get(), groupCode, OdLiteralString(text), found,
                                         previous);
   }
+  bool changed() const { return m_changed; }
   // Stores the chain back when a run was taken.
   void store() {
     if (!m_changed)
@@ -218,6 +219,13 @@ void OdDbEntityImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
 
 void OdDbEntityImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                     OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdResBufPtr acad;
+  composeForLoad(object, format, version, auditInfo, acad);
+}
+
+bool OdDbEntityImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                                    OdDb::DwgVersion version, OdAuditInfo* auditInfo,
+                                    OdResBufPtr& acad) {
   OdDbObjectImpl::composeForLoad(object, format, version, auditInfo);
   if (!m_colorId.isNull()) {
     // A reference to no colour (another class, erased, missing) is dropped: the entity keeps the
@@ -239,6 +247,7 @@ void OdDbEntityImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
 
   OdDbDatabase* db = database();
   const OdResBufPtr chain = object->getXData(OdLiteralString(kAcad));
+  bool chainKnown = true;
   if (!chain.isNull()) {
     RunReader runs(object, chain);
     runs.takeOne(kLineWeightRun, 1070, [&](const OdResBuf& value) {
@@ -328,11 +337,18 @@ void OdDbEntityImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
           setVisualStyleId(value.getObjectId(db), kind, false);
       });
     }
+    if (runs.changed())
+      chainKnown = false;
     runs.store();
   }
-  if (contextManager())
+  if (contextManager()) {
     restoreFromScaleLayer(static_cast<OdDbEntity*>(object));
+    chainKnown = false;
+  }
   setModified(false);
+  if (chainKnown)
+    acad = chain;
+  return chainKnown;
 }
 
 bool OdDbEntityImpl::decomposeIntoScaleBlock(OdDbEntity* entity, OdDbContextDataSubManager& scales,

@@ -20,7 +20,9 @@ class OdDbEntity;
 class OdDbObjectContextData;
 class OdDbContextDataSubManager;
 class OdGeMatrix3d;
+class OdResBuf;
 struct OdGiMapper;
+using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 // The neighbours of an entity in its owner as DWG files up to release 2000 record them.
 struct OdDbEntityLinks {
@@ -196,6 +198,11 @@ public:
   // back from its per-scale layer. The modified flags are clear afterwards.
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
+  // The same; true when `acad` was set to the object's "ACAD" extended data as getXData gives it
+  // afterwards (null: none), known without reading it again because nothing changed it after the
+  // read; false (`acad` left as it was) otherwise.
+  bool composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo, OdResBufPtr& acad);
   // Annotative data for releases without annotation scales: up to AC1009 the "AcadAnnotative"
   // extended data goes; up to AC1021 an annotative entity takes the values of the current scale
   // (its context becomes the default one) or, under SAVEFIDELITY, goes onto the layer of its

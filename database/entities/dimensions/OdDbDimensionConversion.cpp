@@ -145,11 +145,13 @@ void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
                                        OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   // DimStyleRef's conversion, with the "ACAD" extended data made into a chain once for the repair
   // of its overrides and for the overrides' conversion below.
-  OdDbEntityImpl::composeForLoad(object, format, version, auditInfo);
   OdResBufPtr readAcad;
+  const bool acadKnown =
+      OdDbEntityImpl::composeForLoad(object, format, version, auditInfo, readAcad);
   const bool inDatabase = object && !object->objectId().isNull();
   if (inDatabase) {
-    readAcad = object->getXData(OdString(u"ACAD"));
+    if (!acadKnown)
+      readAcad = object->getXData(OdString(u"ACAD"));
     if (oddbRepairDimVarOverridesOnLoad(object, auditInfo, readAcad))
       readAcad = object->getXData(OdString(u"ACAD"));
   }

@@ -48,10 +48,12 @@ void OdEntitySeqEndContainer::audit(OdAuditInfo* auditInfo) {
 
 template <class Setter>
 void OdEntitySeqEndContainer::passOn(Setter setter) {
-  for (OdDbObjectIteratorPtr it = newIterator(true, false); !it->done(); it->step(true, false)) {
-    const OdDbObjectPtr object = it->entity(OdDb::kForWrite, /*openErasedEntity=*/true);
-    if (auto* entity = dynamic_cast<OdDbEntity*>(object.get()))
-      setter(entity, /*isSequenceEnd=*/false);
+  if (!holdsNothing()) {
+    for (OdDbObjectIteratorPtr it = newIterator(true, false); !it->done(); it->step(true, false)) {
+      const OdDbObjectPtr object = it->entity(OdDb::kForWrite, /*openErasedEntity=*/true);
+      if (auto* entity = dynamic_cast<OdDbEntity*>(object.get()))
+        setter(entity, /*isSequenceEnd=*/false);
+    }
   }
   if (const OdDbSequenceEndPtr sequenceEnd = openSequenceEnd(OdDb::kForWrite))
     setter(sequenceEnd.get(), /*isSequenceEnd=*/true);

@@ -260,6 +260,38 @@ TEST_F(DimOlderReleases, NewerVariablesTravelAsExtendedDataThrough2004) {
   }
 }
 
+// The "ACAD" data as the entity's conversion leaves it is what the overrides' repair starts from:
+// a run the entity took out stays out when a damaged override is repaired and stored.
+TEST_F(DimOlderReleases, OverrideRepairKeepsWhatTheEntityTookOut) {
+  for (const bool withRun : {false, true}) {
+    SCOPED_TRACE(withRun);
+    const OdDbRotatedDimensionPtr read = add<OdDbRotatedDimension>();
+    const OdResBufPtr head = OdResBuf::newRbFromOdString(1001, OdString(u"ACAD"));
+    OdResBufPtr last = head;
+    if (withRun) {
+      last = last->setNext(OdResBuf::newRbFromOdString(1000, OdString(u"RTLwPs")).get());
+      last = last->setNext(OdResBuf::newRbInt16(1070, 135).get());
+    }
+    last = last->setNext(OdResBuf::newRbFromOdString(1000, OdString(u"DSTYLE")).get());
+    last = last->setNext(OdResBuf::newRbFromOdString(1002, OdString(u"{")).get());
+    last = last->setNext(OdResBuf::newRbInt16(1070, 40).get());
+    last = last->setNext(OdResBuf::newRbDouble(1040, 1e100).get());
+    last->setNext(OdResBuf::newRbFromOdString(1002, OdString(u"}")).get());
+    read->setXData(head.get());
+    load(read.get(), OdDb::kAC1014);
+
+    const OdResBufPtr dimscale = oddbGetDimVarOverride(read.get(), 40);
+    ASSERT_FALSE(dimscale.isNull());
+    EXPECT_EQ(dimscale->getDouble(), 1.0);
+    std::vector<std::string> tags;
+    for (OdResBufPtr item = read->getXData(OdString(u"ACAD")); !item.isNull(); item = item->next())
+      if (item->groupCode() == 1000)
+        tags.push_back(odTestPrintable(item->getString()));
+    EXPECT_EQ(tags, std::vector<std::string>{"DSTYLE"});
+    EXPECT_EQ(read->lineWeight() != OdDb::kLnWtByLayer, withRun);
+  }
+}
+
 // Up to 2010 a text loses its strike-through codes for the file and keeps the full text in the
 // round-trip xrecord with the checksum of the saved text; loading restores it while the text is
 // unchanged. An escaped backslash before K is no code.
