@@ -306,7 +306,8 @@ for device in NoSuch.txv; do
     LUMDEX_OUTPUT_LOG="$work/$device.log" "$viewer" "$folder/Line.dwg" 2>"$work/$device.err" &
   running=$!
   wait_for '[[ -s $work/$device.map ]] && grep -q "^prompt" "$work/$device.map"'
-  grep -qF "获取图形显示视图失败!" "$work/$device.questions" || fail "$device: no message 363"
+  # The view is set up after the drawing is read, behind the window: a loaded machine asks later.
+  wait_for 'grep -qF "获取图形显示视图失败!" "$work/$device.questions" 2>/dev/null'
   sleep 2.5
   kill -0 "$running" || fail "$device: the program ended"
   quit_running "$work/$device.map"
