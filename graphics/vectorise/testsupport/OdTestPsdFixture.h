@@ -82,12 +82,19 @@ inline Bytes packBitsRows(int channels, int width, int height, const std::vector
   return out;
 }
 
-// A folder of this process for the files written.
+// A folder of this process for the files written, removed when the process ends.
 inline std::string tempFolder() {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("lumdex-psd-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  return folder.string();
+  struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("lumdex-psd-" + std::to_string(::getpid()));
+    ~Folder() {
+      std::error_code error;
+      std::filesystem::remove_all(path, error);
+    }
+  };
+  static const Folder folder;
+  std::filesystem::create_directories(folder.path);
+  return folder.path.string();
 }
 
 inline std::string writeFile(const std::string& name, const Bytes& bytes) {
