@@ -38,6 +38,9 @@ void appendInteger(OdString& out, OdInt64 value) {
     out += static_cast<OdChar>(digit);
 }
 
+// The largest magnitude the decimal style lays out in fixed form; beyond it the exponent form.
+constexpr double kLargestDecimal = 9999999999999998.0;
+
 // The widest fixed text: 309 integer digits, a sign, a point and 52 places.
 constexpr std::size_t kDecimalRoom = 400;
 
@@ -321,7 +324,7 @@ OdString& odrxFormatLinear(OdString& out, double value, int linearStyle, int pre
       style = kScientific;
     break;
   default:
-    style = magnitude > 9999999999999998.0 ? kScientific : kDecimal;
+    style = magnitude > kLargestDecimal ? kScientific : kDecimal;
     break;
   }
   // NaN passes every comparison above; only the exponent layout writes it.
@@ -360,7 +363,7 @@ bool odrxAppendDecimalLinear(std::string& out, double value, int precision, int 
   precision = usablePrecision(precision);
   const double magnitude = std::fabs(value);
   // The exponent form's values, as odrxFormatLinear chooses them for the decimal style.
-  if (std::isnan(value) || magnitude > 9999999999999998.0)
+  if (std::isnan(value) || magnitude > kLargestDecimal)
     return false;
   const int places = limitPrecision(magnitude, precision);
   char digits[kDecimalRoom];
