@@ -781,4 +781,28 @@ TEST_F(SpaceVars, ViewportScopeReadsAsEachReadAlone) {
   EXPECT_EQ(get(u"GRIDMODE")->getInt16(), 0);
 }
 
+// A variable set within a scope that makes another viewport current (CTAB, TILEMODE) ends the
+// reuse: the reads after it take the viewport that is current now.
+TEST_F(SpaceVars, ViewportScopeFollowsAVariableThatMovesTheCurrentViewport) {
+  OdResBufPtr layout = textValue(u"Layout1");
+  recordOf(u"CTAB")->convertFn(database, layout, 1);
+  set(u"GRIDMODE", shortValue(1));
+  const OdDbObjectId modelViewport = database->activeViewportId();
+  {
+    const OdDbSysVarViewportScope scope(database);
+    ASSERT_EQ(OdDbSysVarViewportScope::heldViewport(database),
+              modelViewport.openObjectOrThrow().get());
+    EXPECT_EQ(get(u"GRIDMODE")->getInt16(), 1);
+    set(u"CTAB", layout);
+    ASSERT_EQ(database->getTILEMODE(), 0);
+    ASSERT_NE(database->activeViewportId(), modelViewport);
+    EXPECT_EQ(get(u"GRIDMODE")->getInt16(), 0);
+    set(u"TILEMODE", shortValue(1));
+    EXPECT_EQ(get(u"GRIDMODE")->getInt16(), 1);
+    set(u"TILEMODE", shortValue(0));
+    EXPECT_EQ(get(u"GRIDMODE")->getInt16(), 0);
+  }
+  EXPECT_EQ(get(u"GRIDMODE")->getInt16(), 0);
+}
+
 } // namespace
