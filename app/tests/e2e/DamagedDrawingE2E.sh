@@ -82,10 +82,17 @@ output_holds() { # name expected tolerance [steps]
 LUMDEX_UI_MAP="$work/map" LUMDEX_OUTPUT_LOG="$work/output.log" "$viewer" "$damaged" \
   2>"$work/viewer.err" &
 pid=$!
-wait_for 'box=$(message_box)'
-wait_still
-read -r left top right bottom window < <(message_box) || fail "the box went"
-question=$(ocr_languages=chi_sim screen_text question "$left" "$top" "$right" "$bottom" block)
+# On a loaded machine the box can be mapped a while before its text is painted: read it again
+# until its text shows.
+question=
+for _ in $(seq 20); do
+  wait_for 'box=$(message_box)'
+  wait_still
+  read -r left top right bottom window < <(message_box) || continue
+  question=$(ocr_languages=chi_sim screen_text question "$left" "$top" "$right" "$bottom" block)
+  text_holds "$question" "图纸文件已损坏" 1 && break
+  sleep 1
+done
 text_holds "$question" "图纸文件已损坏" 1 || fail "the box reads \"$question\""
 text_holds "$question" "是否尝试修复并打开？" 2 || fail "the box asks no recovery: \"$question\""
 grep -qs "^tab\.damaged_2004\.dwg" "$work/map" && fail "the drawing opened before the answer"
