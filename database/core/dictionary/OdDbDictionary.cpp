@@ -323,6 +323,7 @@ void OdDbDictionary::setNewEntries(const OdString* names, OdDbObjectPtr* objects
     if (impl->m_sortedItems.physicalLength() < impl->m_sortedItems.length() + count)
       impl->m_sortedItems.setCapacity(impl->m_sortedItems.length() + count);
   }
+  OdRxClass* recordedClass = nullptr;
   for (OdUInt32 i = 0; i < count; ++i) {
     OdDbObjectPtr& object = objects[i];
     const OdString& name = names[i];
@@ -337,7 +338,12 @@ void OdDbDictionary::setNewEntries(const OdString* names, OdDbObjectPtr* objects
     }
     OdDbObject* added = object.get();
     OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(added);
-    const OdDbObjectId id = database->addObject(added, self);
+    // Objects of one class (a proxy stands for another) record it once.
+    OdRxClass* objectClass = objectImpl->isProxy() ? nullptr : added->getRxClass();
+    const OdDbObjectId id = objectClass && objectClass == recordedClass
+                                ? OdDbDatabaseImpl::addObjectOfRecordedClass(database, added, self)
+                                : database->addObject(added, self);
+    recordedClass = objectClass;
     // The add may have written the object's own undo record: the dictionary's follows anew.
     requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
     if (OdDbUndoFiler* filer = startUndoRecord(this, impl, kUndoAdd))

@@ -209,6 +209,9 @@ TEST(DbDictionary, SetNewEntriesWatchesAnObjectHeldOpenElsewhere) {
   const OdString names[] = {u"held", u"closed"};
   OdDbObjectId ids[2];
   f.openDictionary(OdDb::kForWrite)->setNewEntries(names, objects, 2, ids);
+  // The objects' class is the database's once they are in.
+  EXPECT_TRUE(OdDbDatabaseImpl::getImpl(f.database)
+                  ->m_pClassesDictionary->hasKey(TestObject::classDescriptor()->name()));
   EXPECT_TRUE(held->isWriteEnabled());
   EXPECT_TRUE(held->hasPersistentReactor(f.dictionaryId));
   EXPECT_EQ(held->ownerId(), f.dictionaryId);
