@@ -7,8 +7,11 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "runtime/text/OdString.h"
 
+#include <array>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -56,6 +59,22 @@ constexpr DefaultScale kDefaultScales[] = {
     {u"D2", u"1'-0\" = 1'-0\"", 12, 12},
 };
 
+constexpr std::size_t kDefaultScaleCount = std::size(kDefaultScales);
+
+// The table's keys and names in static storage, shared by the entries and scales without a copy.
+template <std::size_t... I>
+constexpr std::array<OdSharedLiteral, kDefaultScaleCount> makeKeyTexts(std::index_sequence<I...>) {
+  return {OdSharedLiteral(kDefaultScales[I].key)...};
+}
+template <std::size_t... I>
+constexpr std::array<OdSharedLiteral, kDefaultScaleCount> makeNameTexts(std::index_sequence<I...>) {
+  return {OdSharedLiteral(kDefaultScales[I].name)...};
+}
+constinit std::array<OdSharedLiteral, kDefaultScaleCount> g_keyTexts =
+    makeKeyTexts(std::make_index_sequence<kDefaultScaleCount>());
+constinit std::array<OdSharedLiteral, kDefaultScaleCount> g_nameTexts =
+    makeNameTexts(std::make_index_sequence<kDefaultScaleCount>());
+
 struct Collections {
   OdDbAnnotationScaleCollection* scales = nullptr;
   OdDbAnnotationScaleCollection* views = nullptr;
@@ -90,14 +109,25 @@ void odDbCreateDefaultScaleList(OdDbDatabase* database) {
   }
   if (scaleList->numEntries() != 0)
     return;
-  for (std::size_t index = 0; index < std::size(kDefaultScales); ++index) {
+  std::array<OdString, kDefaultScaleCount> keys;
+  std::array<OdDbObjectPtr, kDefaultScaleCount> scales;
+  for (std::size_t index = 0; index < kDefaultScaleCount; ++index) {
     const DefaultScale& entry = kDefaultScales[index];
     const OdDbScalePtr scale = OdDbScale::createObject();
-    scale->setScaleName(OdString(entry.name));
+    scale->setScaleName(g_nameTexts[index].string());
     scale->setDrawingUnits(entry.drawingUnits);
     scale->setPaperUnits(entry.paperUnits);
     scale->setIsUnitScale(index == 0);
-    scaleList->setEntry(OdString(entry.key), scale.get());
+    g_keyTexts[index].shareInto(keys[index]);
+    scales[index] = scale;
+  }
+  std::array<OdDbObjectId, kDefaultScaleCount> ids;
+  scaleList->setNewEntries(keys.data(), scales.data(), kDefaultScaleCount, ids.data());
+  if (!collections.scales && !collections.views)
+    return;
+  for (std::size_t index = 0; index < kDefaultScaleCount; ++index) {
+    const OdDbScalePtr scale =
+        OdDbScale::castChecked(ids[index].openObjectOrThrow(OdDb::kForRead).get());
     OdDbAnnotationScalePtr context;
     if (collections.scales)
       context = collections.scales->setScaleContext(scale.get());

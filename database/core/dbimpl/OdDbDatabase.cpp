@@ -223,23 +223,27 @@ OdDbObjectId OdDbDatabase::getObjectIdByHandle(const OdDbHandle& handle, bool cr
   return OdDbObjectId(stub);
 }
 
-OdDbObjectId OdDbDatabase::addObject(OdDbObject* object, const OdDbObjectId& ownerId,
-                                     const OdDbHandle& handle) {
+namespace {
+
+// addObject, the class recorded unless `recordClass` is false.
+OdDbObjectId addResident(OdDbDatabase* database, OdDbObject* object, const OdDbObjectId& ownerId,
+                         const OdDbHandle& handle, bool recordClass) {
   if (!object)
     throw OdError(eNullObjectPointer);
   OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
   if (objectImpl->isResident()) {
-    if (objectImpl->database() != this)
+    if (objectImpl->database() != database)
       throw OdError(eWrongDatabase);
     return objectImpl->objectId();
   }
-  OdDbDatabaseImpl* databaseImpl = impl();
+  OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(database);
   const OdDbHandle newHandle = handle.isNull() ? databaseImpl->nextHandle() : handle;
-  OdDbStub* stub = databaseImpl->objectMap()->addStub(this, newHandle);
+  OdDbStub* stub = databaseImpl->objectMap()->addStub(database, newHandle);
   stub->bindObject(object);
   stub->setOwner(ownerId);
   objectImpl->setFlags(OdDbObjectImpl::kNew | OdDbObjectImpl::kModified);
-  oddbRecordObjectClass(this, object);
+  if (recordClass)
+    oddbRecordObjectClass(database, object);
   // Fields kept in memory while the object was not resident go to its extension dictionary.
   objectImpl->moveFieldsToDatabase(object);
   // The link change makes the write gate record again, so the addition can be undone.
@@ -247,11 +251,23 @@ OdDbObjectId OdDbDatabase::addObject(OdDbObject* object, const OdDbObjectId& own
   object->requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
   if (OdDbUndoFiler* undoFiler = databaseImpl->partialUndoFiler())
     oddbUndoRecordAppendState(undoFiler, /*unerasing=*/true);
-  objectImpl->m_nTransactionLevel = numActiveTransactions();
+  objectImpl->m_nTransactionLevel = database->numActiveTransactions();
   // Entities held by pointer while the owner was not resident follow it.
   if (OdEntityContainer* container = objectImpl->entityContainer())
     container->makeDbResident();
   return OdDbObjectId(stub);
+}
+
+} // namespace
+
+OdDbObjectId OdDbDatabase::addObject(OdDbObject* object, const OdDbObjectId& ownerId,
+                                     const OdDbHandle& handle) {
+  return addResident(this, object, ownerId, handle, /*recordClass=*/true);
+}
+
+OdDbObjectId OdDbDatabaseImpl::addObjectOfRecordedClass(OdDbDatabase* database, OdDbObject* object,
+                                                        const OdDbObjectId& ownerId) {
+  return addResident(database, object, ownerId, OdDbHandle(), /*recordClass=*/false);
 }
 
 OdDbHandle OdDbDatabase::handseed() const {

@@ -213,6 +213,10 @@ public:
   bool isLoading() const noexcept { return m_loading != 0; }
   void setLoading(bool loading) noexcept { m_loading = loading ? 1 : 0; }
   static bool isLoading(const OdDbDatabase* database);
+  // addObject with the next handle for an object of a class that addObject has recorded in the
+  // database already (that of an object just added): the same without recording it again.
+  static OdDbObjectId addObjectOfRecordedClass(OdDbDatabase* database, OdDbObject* object,
+                                               const OdDbObjectId& ownerId);
 
   // Release conversion. One step of the conversion meter per object converted for a save.
   void stepConversionMeter();

@@ -8,8 +8,10 @@
 #include "database/core/objects/OdDbMaterialBase.h"
 #include "database/core/objects/OdDbVisualStyleBase.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/text/OdString.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -59,7 +61,17 @@ constexpr DefaultVisualStyle kDefaultVisualStyles[] = {
     {27, u"Shaded", false},
 };
 constexpr OdUInt32 kDefaultTypesMask = 0x0FF1FBFFu;
-static_assert(std::size(kDefaultVisualStyles) == 24);
+constexpr std::size_t kDefaultVisualStyleCount = std::size(kDefaultVisualStyles);
+static_assert(kDefaultVisualStyleCount == 24);
+
+// The names in static storage, shared by the entries and descriptions without a copy.
+template <std::size_t... I>
+constexpr std::array<OdSharedLiteral, kDefaultVisualStyleCount>
+makeStyleNames(std::index_sequence<I...>) {
+  return {OdSharedLiteral(kDefaultVisualStyles[I].name)...};
+}
+constinit std::array<OdSharedLiteral, kDefaultVisualStyleCount> g_styleNames =
+    makeStyleNames(std::make_index_sequence<kDefaultVisualStyleCount>());
 const OdChar kVisualStyleDictionary[] = u"ACAD_VISUALSTYLE";
 // Names of this length or longer match no default style.
 constexpr int kLongestNameLimit = 24;
@@ -175,15 +187,25 @@ void oddbEnsureDefaultVisualStyles(OdDbDatabase* database) {
   }
   if ((present & kDefaultTypesMask) == kDefaultTypesMask)
     return;
-  styles->upgradeToWrite();
-  for (const DefaultVisualStyle& entry : kDefaultVisualStyles) {
-    if (present & (1u << entry.type))
-      continue;
-    const OdString name(entry.name);
-    const OdDbVisualStyleBasePtr style = OdDbVisualStyleBase::createObject();
-    style->setDescription(name);
+  std::array<std::size_t, kDefaultVisualStyleCount> missing;
+  OdUInt32 count = 0;
+  for (std::size_t index = 0; index < kDefaultVisualStyleCount; ++index) {
+    if (!(present & (1u << kDefaultVisualStyles[index].type)))
+      missing[count++] = index;
+  }
+  std::array<OdDbVisualStyleBasePtr, kDefaultVisualStyleCount> created;
+  OdDbVisualStyleBase::createObjects(created.data(), count);
+  std::array<OdString, kDefaultVisualStyleCount> names;
+  std::array<OdDbObjectPtr, kDefaultVisualStyleCount> made;
+  for (OdUInt32 i = 0; i < count; ++i) {
+    const DefaultVisualStyle& entry = kDefaultVisualStyles[missing[i]];
+    g_styleNames[missing[i]].shareInto(names[i]);
+    OdDbVisualStyleBase* style = created[i].get();
+    style->setDescription(names[i]);
     style->setType(entry.type);
     style->setInternalFlag(entry.internal);
-    styles->setEntry(name, style.get());
+    made[i] = OdDbObjectPtr(std::move(created[i]));
   }
+  styles->upgradeToWrite();
+  styles->setNewEntries(names.data(), made.data(), count);
 }

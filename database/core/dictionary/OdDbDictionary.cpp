@@ -307,6 +307,65 @@ OdDbObjectId OdDbDictionary::setEntry(const OdString& name, OdDbObject* object) 
   return id;
 }
 
+void OdDbDictionary::setNewEntries(const OdString* names, OdDbObjectPtr* objects, OdUInt32 count,
+                                   OdDbObjectId* ids) {
+  requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/false);
+  OdDbDictionaryImpl* impl = dictImpl();
+  OdDbDatabase* database = impl->database();
+  const OdDbObjectId self = impl->objectId();
+  // A paged database may page a closed object out: the objects are set one by one there.
+  const bool direct =
+      database && !self.isNull() && !OdDbDatabaseImpl::getImpl(database)->objectPager();
+  if (direct) {
+    OdDbDatabaseImpl::getImpl(database)->setLinksChanged();
+    if (impl->m_items.physicalLength() < impl->m_items.length() + count)
+      impl->m_items.setCapacity(impl->m_items.length() + count);
+    if (impl->m_sortedItems.physicalLength() < impl->m_sortedItems.length() + count)
+      impl->m_sortedItems.setCapacity(impl->m_sortedItems.length() + count);
+  }
+  OdRxClass* recordedClass = nullptr;
+  for (OdUInt32 i = 0; i < count; ++i) {
+    OdDbObjectPtr& object = objects[i];
+    const OdString& name = names[i];
+    OdUInt32 position = 0;
+    if (!direct || object.isNull() || !OdDbObjectImpl::getImpl(object)->objectId().isNull() ||
+        name.isEmpty() || name.charAt(0) == u'*' || impl->find(name, position)) {
+      const OdDbObjectId id = setEntry(name, object.get());
+      object.release();
+      if (ids)
+        ids[i] = id;
+      continue;
+    }
+    OdDbObject* added = object.get();
+    OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(added);
+    // Objects of one class (a proxy stands for another) record it once.
+    OdRxClass* objectClass = objectImpl->isProxy() ? nullptr : added->getRxClass();
+    const OdDbObjectId id = objectClass && objectClass == recordedClass
+                                ? OdDbDatabaseImpl::addObjectOfRecordedClass(database, added, self)
+                                : database->addObject(added, self);
+    recordedClass = objectClass;
+    // The add may have written the object's own undo record: the dictionary's follows anew.
+    requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
+    if (OdDbUndoFiler* filer = startUndoRecord(this, impl, kUndoAdd))
+      filer->writeString(name);
+    OdDbDictItem entry;
+    entry.m_key = name;
+    entry.m_val = id;
+    impl->m_items.append(entry);
+    impl->m_sortedItems.insertAt(position, impl->m_items.length() - 1);
+    // The stub holds the object: it stays alive after the release.
+    object.release();
+    if (objectImpl->isOpen()) {
+      // Held open elsewhere (a transaction, another pointer): the reactor as setEntry adds it.
+      added->addPersistentReactor(self);
+    } else {
+      objectImpl->m_persistentReactors.append(self);
+    }
+    if (ids)
+      ids[i] = id;
+  }
+}
+
 OdDbObjectId OdDbDictionary::removeEntryByName(const OdString& name) {
   requireOpenForWrite(/*recordFullUndo=*/false);
   OdDbDictionaryImpl* impl = dictImpl();

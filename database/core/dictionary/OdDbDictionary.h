@@ -83,6 +83,15 @@ public:
   // is erased when the id differs. OdError 24 for a null object, 138 when a new object cannot be
   // added because the dictionary is not in a database.
   OdDbObjectId setEntry(const OdString& name, OdDbObject* object);
+  // Stores new objects under the names in order and gives what setEntry on each in turn gives:
+  // the same ids, stored names, walks in either order, owner, undo records and persistent
+  // reactor. Each pointer is released once its object is in; an object that this closes closes
+  // before the dictionary becomes its reactor, so that its first close does not notify the
+  // dictionary, whose handlers of those notifications do nothing. A name present already (any
+  // letter case), empty or anonymous, and an object in a database already, are set by setEntry.
+  // `ids` (when given) gets the `count` ids.
+  void setNewEntries(const OdString* names, OdSmartPtr<OdDbObject>* objects, OdUInt32 count,
+                     OdDbObjectId* ids = nullptr);
   // Removes the entry and returns its id (the null id when absent); the object is not erased.
   OdDbObjectId removeEntryByName(const OdString& name);
   // Removes the first indexed entry holding the id; nothing when there is none.

@@ -10,18 +10,29 @@
 
 namespace {
 
-// A new object of the class registered under `className`, as T.
-template <class T>
-OdSmartPtr<T> createByClassName(const OdChar* className) {
+// The class registered under `className`; OdError 254 while there is none.
+OdRxClass* registeredClass(const OdChar* className) {
   const OdRxDictionaryPtr classes = odrxGetClassDictionary();
   auto* objectClass = static_cast<OdRxClass*>(classes->getByKey(OdString(className)).get());
   if (!objectClass)
     throw OdError(eNotInitializedYet);
+  return objectClass;
+}
+
+// A new object of the class, as T.
+template <class T>
+OdSmartPtr<T> createOfClass(OdRxClass* objectClass) {
   const OdRxObjectPtr created = objectClass->createInstance();
   auto* object = dynamic_cast<T*>(created.get());
   if (!object)
     throw OdError_NotThatKindOfClass(objectClass, OdDbObject::classDescriptor());
   return OdSmartPtr<T>(object);
+}
+
+// A new object of the class registered under `className`, as T.
+template <class T>
+OdSmartPtr<T> createByClassName(const OdChar* className) {
+  return createOfClass<T>(registeredClass(className));
 }
 
 } // namespace
@@ -36,6 +47,14 @@ OdSmartPtr<OdDbMaterialBase> OdDbMaterialBase::createObject() {
 
 OdSmartPtr<OdDbVisualStyleBase> OdDbVisualStyleBase::createObject() {
   return createByClassName<OdDbVisualStyleBase>(u"AcDbVisualStyle");
+}
+
+void OdDbVisualStyleBase::createObjects(OdSmartPtr<OdDbVisualStyleBase>* styles, OdUInt32 count) {
+  if (count == 0)
+    return;
+  OdRxClass* styleClass = registeredClass(u"AcDbVisualStyle");
+  for (OdUInt32 i = 0; i < count; ++i)
+    styles[i] = createOfClass<OdDbVisualStyleBase>(styleClass);
 }
 
 OdSmartPtr<OdDbIdMapping> OdDbIdMapping::createObject() {

@@ -20,6 +20,9 @@ public:
   // A new visual style of the class registered as "AcDbVisualStyle"; OdError 254 while there is
   // none, OdError_NotThatKindOfClass when it makes something else.
   static OdSmartPtr<OdDbVisualStyleBase> createObject();
+  // `count` new visual styles into `styles`, as createObject makes each, with one look-up of the
+  // class.
+  static void createObjects(OdSmartPtr<OdDbVisualStyleBase>* styles, OdUInt32 count);
 
 protected:
   explicit OdDbVisualStyleBase(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}

@@ -123,14 +123,34 @@ OdShxFontPtr OdShxFont::createFromStream(OdStreamBuf* stream) {
 }
 
 void OdShxFont::insertShape(OdUInt16 code, OdInt64 offset) {
-  auto [entry, inserted] = m_shapes.try_emplace(code);
+  auto [entry, inserted] = shapes().try_emplace(code);
   if (inserted)
     entry->second.offset = offset;
 }
 
 const OdShxShapeEntry* OdShxFont::findShape(OdUInt16 code) const {
-  const auto found = m_shapes.find(code);
-  return found == m_shapes.end() ? nullptr : &found->second;
+  const std::map<OdUInt16, OdShxShapeEntry>& map = shapes();
+  const auto found = map.find(code);
+  return found == map.end() ? nullptr : &found->second;
+}
+
+std::map<OdUInt16, OdShxShapeEntry>& OdShxFont::shapes() const {
+  std::call_once(m_pendingEntered, [this] {
+    // Codes in ascending order are placed at the map's end.
+    const std::size_t count = m_pendingIndex.size() / 6;
+    for (std::size_t i = 0; i < count; ++i) {
+      const OdUInt8* entry = m_pendingIndex.data() + i * 6;
+      const OdUInt16 code = static_cast<OdUInt16>(entry[0] | (entry[1] << 8));
+      const OdUInt32 offset =
+          entry[2] | (entry[3] << 8) | (entry[4] << 16) | (static_cast<OdUInt32>(entry[5]) << 24);
+      const std::size_t before = m_shapes.size();
+      const auto placed = m_shapes.try_emplace(m_shapes.end(), code);
+      if (m_shapes.size() != before)
+        placed->second.offset = offset;
+    }
+    std::vector<OdUInt8>().swap(m_pendingIndex);
+  });
+  return m_shapes;
 }
 
 OdResult OdShxFont::initialize(OdStreamBuf* stream) {
@@ -282,20 +302,10 @@ bool OdShxBigFont::isLeadByte(OdUInt16 byte) const {
 
 OdResult OdShxFont::initFromTable(OdStreamBuf* stream, OdUInt32 count, OdUInt32 dataSize,
                                   double above, double below, OdUInt8 modes, OdUInt32 kind) {
-  // The index in one read; codes in ascending order are placed at the map's end.
-  std::vector<OdUInt8> index(std::size_t(count) * 6);
+  // The index in one read, entered on first use.
+  m_pendingIndex.resize(std::size_t(count) * 6);
   if (count)
-    stream->getBytes(index.data(), static_cast<OdUInt32>(index.size()));
-  for (OdUInt32 i = 0; i < count; ++i) {
-    const OdUInt8* entry = index.data() + std::size_t(i) * 6;
-    const OdUInt16 code = static_cast<OdUInt16>(entry[0] | (entry[1] << 8));
-    const OdUInt32 offset =
-        entry[2] | (entry[3] << 8) | (entry[4] << 16) | (static_cast<OdUInt32>(entry[5]) << 24);
-    const std::size_t before = m_shapes.size();
-    const auto placed = m_shapes.try_emplace(m_shapes.end(), code);
-    if (m_shapes.size() != before)
-      placed->second.offset = offset;
-  }
+    stream->getBytes(m_pendingIndex.data(), static_cast<OdUInt32>(m_pendingIndex.size()));
   m_data.assign(dataSize, 0);
   if (dataSize)
     stream->getBytes(m_data.data(), dataSize);
@@ -307,9 +317,10 @@ OdResult OdShxFont::initFromTable(OdStreamBuf* stream, OdUInt32 count, OdUInt32 
 }
 
 OdUInt32 OdShxFont::getAvailableChars(OdArray<OdUInt16>& chars) {
-  chars.resize(static_cast<OdUInt32>(m_shapes.size()));
+  const std::map<OdUInt16, OdShxShapeEntry>& map = shapes();
+  chars.resize(static_cast<OdUInt32>(map.size()));
   OdUInt32 index = 0;
-  for (const auto& shape : m_shapes)
+  for (const auto& shape : map)
     chars[index++] = shape.first;
   return index;
 }
@@ -339,7 +350,7 @@ OdString OdShxFont::getShapeName(OdUInt16 code) {
 }
 
 OdUInt16 OdShxFont::getShapeCode(const OdString& name) {
-  for (const auto& [code, shape] : m_shapes) {
+  for (const auto& [code, shape] : shapes()) {
     OdString shapeName;
     try {
       shapeName = shapeNameAt(m_data, shape.offset);

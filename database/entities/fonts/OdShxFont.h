@@ -11,6 +11,7 @@
 #include "runtime/system/OdMutex.h"
 
 #include <map>
+#include <mutex>
 #include <vector>
 
 class OdShxShapeRenderer;
@@ -68,7 +69,8 @@ public:
   // Shape or Unicode font file: 0, or eFileInternalError for no SHX header or a second read
   // without font information. Error 28 for an index that runs outside the file.
   OdResult initialize(OdStreamBuf* stream) override;
-  // The engine's table form: `count` entries {code u16, offset u32}, then `dataSize` bytes.
+  // The engine's table form: `count` entries {code u16, offset u32}, then `dataSize` bytes. The
+  // index is entered on first use; a font is initialised once, before it is used.
   OdResult initFromTable(OdStreamBuf* stream, OdUInt32 count, OdUInt32 dataSize, double above,
                          double below, OdUInt8 modes, OdUInt32 kind);
 
@@ -119,13 +121,20 @@ protected:
   // Inserts the code unless present (the first definition wins).
   void insertShape(OdUInt16 code, OdInt64 offset);
   const OdShxShapeEntry* findShape(OdUInt16 code) const;
+  // The map from code to definition. A table-form font enters its index on first use, once,
+  // whichever thread asks first.
+  std::map<OdUInt16, OdShxShapeEntry>& shapes() const;
 
   OdMutex m_mutex;
   OdUInt16 m_firstCode = 0;
   OdUInt16 m_lastCode = 0;
   OdFontPtr m_companionFont;
   std::vector<OdUInt8> m_data;
-  std::map<OdUInt16, OdShxShapeEntry> m_shapes;
+  // Through shapes() only.
+  mutable std::map<OdUInt16, OdShxShapeEntry> m_shapes;
+  // A table-form font's index entries {code u16, offset u32}, entered into m_shapes on first use.
+  mutable std::vector<OdUInt8> m_pendingIndex;
+  mutable std::once_flag m_pendingEntered;
   double m_above = 0.0;
   double m_below = 0.0;
   OdUInt8 m_modes = 0;

@@ -460,10 +460,11 @@ const OdShxGlyph* OdShxFont::getGlyph(OdChar character, const OdCharProperties& 
     m_currentScaleY = 1.0;
     return nullptr;
   }
-  auto found = m_shapes.find(character);
-  if (found == m_shapes.end())
-    found = m_shapes.find(u'?');
-  if (found == m_shapes.end())
+  std::map<OdUInt16, OdShxShapeEntry>& map = shapes();
+  auto found = map.find(character);
+  if (found == map.end())
+    found = map.find(u'?');
+  if (found == map.end())
     return nullptr;
   const OdUInt16 code = found->first;
   OdShxShapeEntry& entry = found->second;

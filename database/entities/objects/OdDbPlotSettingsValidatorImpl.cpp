@@ -13,10 +13,13 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdString.h"
 
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -58,16 +61,16 @@ constexpr double kPdfInchExpand[4] = {single(0.2281004f), single(0.4249508f), si
 
 #define OD_PLOT_MEDIA(name, width, height, units, ...) {name, width, height, units, __VA_ARGS__},
 // clang-format off
-const BuiltInMedia kNoneMedia[] = {
+constexpr BuiltInMedia kNoneMedia[] = {
 #include "database/entities/objects/PlotMediaNone.def"
 };
 #undef OD_PLOT_MEDIA
 #define OD_PLOT_MEDIA(name, width, height, units, margins)                                         \
   {name, width, height, units, {margins[0], margins[1], margins[2], margins[3]}},
-const BuiltInMedia kDwf6Media[] = {
+constexpr BuiltInMedia kDwf6Media[] = {
 #include "database/entities/objects/PlotMediaDwf6.def"
 };
-const BuiltInMedia kPdfMedia[] = {
+constexpr BuiltInMedia kPdfMedia[] = {
 #include "database/entities/objects/PlotMediaPdf.def"
 };
 // clang-format on
@@ -85,13 +88,55 @@ constexpr StandardScale kStandardScales[] = {
 #undef OD_STD_SCALE
 static_assert(std::size(kStandardScales) == kLastScaleType + 1);
 
-template <std::size_t N>
-void appendBuiltIn(const BuiltInMedia (&table)[N], OdDbPlotMediaArray& media) {
-  for (const BuiltInMedia& entry : table) {
+// A table's names in static storage: the locale names as written and the canonical names, with
+// '_' for each ' ', made at compile time; the records share them without a copy.
+template <const auto& Table>
+struct BuiltInMediaNames {
+  static constexpr std::size_t kCount = std::size(Table);
+  // The longest name and its terminator.
+  static constexpr std::size_t kRoom = 64;
+  struct Texts {
+    OdChar text[kCount][kRoom] = {};
+  };
+  static constexpr Texts makeCanonical() {
+    Texts texts;
+    for (std::size_t i = 0; i < kCount; ++i) {
+      for (std::size_t j = 0; Table[i].localeName[j] != 0; ++j) {
+        if (j + 1 >= kRoom)
+          throw "a media name longer than the room";
+        const OdChar ch = Table[i].localeName[j];
+        texts.text[i][j] = ch == u' ' ? u'_' : ch;
+      }
+    }
+    return texts;
+  }
+  static constexpr Texts kCanonical = makeCanonical();
+
+  template <std::size_t... I>
+  static constexpr std::array<OdSharedLiteral, kCount> makeLocale(std::index_sequence<I...>) {
+    return {OdSharedLiteral(Table[I].localeName)...};
+  }
+  template <std::size_t... I>
+  static constexpr std::array<OdSharedLiteral, kCount> makeCanonical(std::index_sequence<I...>) {
+    return {OdSharedLiteral(kCanonical.text[I])...};
+  }
+  static constinit inline std::array<OdSharedLiteral, kCount> locale =
+      makeLocale(std::make_index_sequence<kCount>());
+  static constinit inline std::array<OdSharedLiteral, kCount> canonical =
+      makeCanonical(std::make_index_sequence<kCount>());
+};
+
+template <const auto& Table>
+void appendBuiltIn(OdDbPlotMediaArray& media) {
+  using Names = BuiltInMediaNames<Table>;
+  const OdUInt32 needed = media.length() + static_cast<OdUInt32>(Names::kCount);
+  if (media.physicalLength() < needed)
+    media.setCapacity(needed);
+  for (std::size_t i = 0; i < Names::kCount; ++i) {
+    const BuiltInMedia& entry = Table[i];
     OdDbPlotMediaRecord record;
-    record.m_localeName = OdString(entry.localeName);
-    record.m_canonicalName = record.m_localeName;
-    record.m_canonicalName.replaceChar(u' ', u'_');
+    Names::locale[i].shareInto(record.m_localeName);
+    Names::canonical[i].shareInto(record.m_canonicalName);
     record.m_paperWidth = entry.width;
     record.m_paperHeight = entry.height;
     record.m_leftMargin = entry.margins[0];
@@ -168,7 +213,7 @@ OdDbObjectPtr plottedView(OdDbDatabase* database, const OdDbPlotSettingsImpl* im
 } // namespace
 
 void oddbAppendPdfPlotMedia(OdDbPlotMediaArray& media) {
-  appendBuiltIn(kPdfMedia, media);
+  appendBuiltIn<kPdfMedia>(media);
 }
 
 void OdDbPlotSettingsValidatorImpl::registerClasses() {
@@ -217,7 +262,7 @@ OdResult OdDbPlotSettingsValidatorImpl::rebuildMediaList(OdDbPlotSettings* setti
   m_media.clear();
   m_currentMedia = -1;
   if (device == kNoneDevice) {
-    appendBuiltIn(kNoneMedia, m_media);
+    appendBuiltIn<kNoneMedia>(m_media);
     const OdDbPlotSettingsImpl* impl = settings ? OdDbPlotSettingsImpl::getImpl(settings) : nullptr;
     if (impl && impl->m_canonicalMediaName == kUserMedia) {
       static constexpr const OdChar* kUnitWords[] = {u"Inches", u"Millimeters", u"Pixels"};
@@ -238,8 +283,8 @@ OdResult OdDbPlotSettingsValidatorImpl::rebuildMediaList(OdDbPlotSettings* setti
       m_media.append(record);
     }
   } else if (device == kDwf6Device) {
-    appendBuiltIn(kDwf6Media, m_media);
-    appendBuiltIn(kPdfMedia, m_media);
+    appendBuiltIn<kDwf6Media>(m_media);
+    appendBuiltIn<kPdfMedia>(m_media);
   } else if (const OdDbPlotSettingsValidatorPEPtr extension = systemExtension()) {
     if (extension->appendMedia(device, m_media, false) != eOk)
       return eInvalidInput;

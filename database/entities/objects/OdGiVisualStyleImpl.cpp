@@ -5,6 +5,7 @@
 #include "graphics/vectorise/visualstyle/OdGiVisualStyleDefaults.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/text/OdString.h"
 
 #include <iterator>
 
@@ -132,7 +133,12 @@ OdRxObjectPtr OdGiDisplayStyleImpl::pseudoConstructor() {
 
 // --- visual style ---
 
-OdGiVisualStyleImpl::OdGiVisualStyleImpl() : m_prop54(u"strokes_ogs.tif") {
+namespace {
+// The default stroke texture's name, shared by every style without a copy.
+constinit OdSharedLiteral g_strokeTexture(u"strokes_ogs.tif");
+} // namespace
+
+OdGiVisualStyleImpl::OdGiVisualStyleImpl() : m_prop54(g_strokeTexture.string()) {
   for (OdInt32& operation : m_operations)
     operation = kSet;
   m_operations[51] = kInherit;

@@ -186,6 +186,12 @@ TEST(PlotSettingsValidator, BuiltInMediaLists) {
     EXPECT_NEAR(record.m_topMargin, c.top, 5e-5);
     EXPECT_EQ(record.m_units, c.units);
     EXPECT_EQ(narrowed(validator->getLocaleMediaName(model.get(), c.index)), c.locale);
+    // Every canonical name is its locale name with '_' for each ' '.
+    for (const OdDbPlotMediaRecord& each : media) {
+      OdString canonical = each.m_localeName;
+      canonical.replaceChar(u' ', u'_');
+      EXPECT_EQ(narrowed(each.m_canonicalName), narrowed(canonical));
+    }
   }
   EXPECT_EQ(validator->getLocaleMediaName(model.get(), 94), OdString());
   EXPECT_EQ(validator->getLocaleMediaName(model.get(), OdString(u"ansi_a_(8.50_x_11.00_inches)")),

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,145 @@ TEST(DbDictionary, AnonymousNames) {
     EXPECT_EQ(narrow(dictionary->nameOfEntry(id)), row.stored);
   }
   EXPECT_EQ(OdDbDictionaryImpl::getImpl(dictionary)->m_anonymousCounter, 3);
+}
+
+// What a dictionary holds, in order of addition, holes included: each entry's name, its object's
+// value and whether the object is owned and watched by the dictionary or erased.
+std::vector<std::string> describeEntries(const OdDbObjectId& dictionaryId) {
+  std::vector<std::string> entries;
+  const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(dictionaryId.openObjectOrThrow());
+  for (const OdDbDictItem& item : OdDbDictionaryImpl::getImpl(dictionary)->m_items) {
+    std::string text = narrow(item.m_key) + ":";
+    if (const OdDbObjectPtr object = item.m_val.openObjectOrNull(OdDb::kForRead, true)) {
+      text += std::to_string(static_cast<TestObject*>(object.get())->value());
+      text += object->ownerId() == dictionaryId ? " owned" : " loose";
+      text += object->hasPersistentReactor(dictionaryId) ? " watched" : "";
+      text += object->isErased() ? " erased" : "";
+    }
+    entries.push_back(text);
+  }
+  return entries;
+}
+
+// The batch gives what setEntry on each object in turn gives, for new names and for the names it
+// hands to setEntry: a name present in another letter case, anonymous and empty names and an
+// object in the database already.
+TEST(DbDictionary, SetNewEntriesGivesWhatSetEntryInTurnGives) {
+  DictionaryFixture f;
+  const OdDbObjectId batchId = f.database->addObject(OdDbDictionary::createObject());
+  const OdDbObjectId dictionaryIds[] = {f.dictionaryId, batchId};
+  std::vector<OdDbObjectId> replaced;
+  std::vector<std::vector<OdDbObjectId>> given(2);
+  for (const OdDbObjectId& dictionaryId : dictionaryIds) {
+    const OdDbDictionaryPtr dictionary =
+        OdDbDictionary::cast(dictionaryId.openObjectOrThrow(OdDb::kForWrite));
+    TestObjectPtr kept = TestObject::create();
+    kept->setValue(100);
+    replaced.push_back(dictionary->setEntry(u"Keep", kept));
+    TestObjectPtr other = TestObject::create();
+    other->setValue(101);
+    dictionary->setEntry(u"delta", other);
+  }
+  const OdString names[] = {u"Bravo", u"alpha", u"*U2", u"", u"KEEP", u"Resident", u"Zulu"};
+  constexpr OdUInt32 kCount = std::size(names);
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way);
+    std::vector<OdDbObjectPtr> objects;
+    for (OdUInt32 i = 0; i < kCount; ++i) {
+      TestObjectPtr object = TestObject::create();
+      object->setValue(static_cast<int>(i));
+      if (narrow(names[i]) == "Resident")
+        f.database->addObject(object);
+      objects.push_back(OdDbObjectPtr(object));
+    }
+    const OdDbDictionaryPtr dictionary =
+        OdDbDictionary::cast(dictionaryIds[way].openObjectOrThrow(OdDb::kForWrite));
+    given[way].resize(kCount);
+    if (way == 0) {
+      for (OdUInt32 i = 0; i < kCount; ++i) {
+        given[way][i] = dictionary->setEntry(names[i], objects[i]);
+        objects[i].release();
+      }
+    } else {
+      dictionary->setNewEntries(names, objects.data(), kCount, given[way].data());
+      for (const OdDbObjectPtr& object : objects)
+        EXPECT_TRUE(object.isNull());
+    }
+    for (OdUInt32 i = 0; i < kCount; ++i) {
+      if (!names[i].isEmpty() && names[i].charAt(0) != u'*')
+        EXPECT_EQ(dictionary->getEntryId(names[i]), given[way][i]) << narrow(names[i]);
+      EXPECT_FALSE(given[way][i].openObjectOrThrow()->isWriteEnabled());
+    }
+  }
+  EXPECT_EQ(describeEntries(batchId), describeEntries(f.dictionaryId));
+  EXPECT_EQ(describeEntries(batchId),
+            (std::vector<std::string>{"Keep:4 owned watched", "delta:101 owned watched",
+                                      "Bravo:0 owned watched", "alpha:1 owned watched",
+                                      "*A1:2 owned watched", "*A2:3 owned watched",
+                                      "Resident:5 owned watched", "Zulu:6 owned watched"}));
+  for (const OdDbObjectId& id : replaced)
+    EXPECT_TRUE(id.isErased());
+  for (const OdInt32 kind : {OdDbDictionary::kDictSorted, OdDbDictionary::kDictCollated}) {
+    std::vector<std::string> walks[2];
+    for (int way = 0; way < 2; ++way) {
+      const OdDbDictionaryPtr dictionary =
+          OdDbDictionary::cast(dictionaryIds[way].openObjectOrThrow());
+      for (OdDbDictionaryIteratorPtr it = dictionary->newEntryIterator(kind); !it->atEnd();
+           it->advance())
+        walks[way].push_back(narrow(it->entryName()));
+    }
+    EXPECT_EQ(walks[1], walks[0]) << kind;
+  }
+}
+
+// An object held elsewhere stays open; the dictionary watches it all the same, and its close
+// then notifies the dictionary as after setEntry.
+TEST(DbDictionary, SetNewEntriesWatchesAnObjectHeldOpenElsewhere) {
+  DictionaryFixture f;
+  TestObjectPtr held = TestObject::create();
+  OdDbObjectPtr objects[] = {OdDbObjectPtr(held), OdDbObjectPtr(TestObject::create())};
+  const OdString names[] = {u"held", u"closed"};
+  OdDbObjectId ids[2];
+  f.openDictionary(OdDb::kForWrite)->setNewEntries(names, objects, 2, ids);
+  // The objects' class is the database's once they are in.
+  EXPECT_TRUE(OdDbDatabaseImpl::getImpl(f.database)
+                  ->m_pClassesDictionary->hasKey(TestObject::classDescriptor()->name()));
+  EXPECT_TRUE(held->isWriteEnabled());
+  EXPECT_TRUE(held->hasPersistentReactor(f.dictionaryId));
+  EXPECT_EQ(held->ownerId(), f.dictionaryId);
+  EXPECT_EQ(ids[0], held->objectId());
+  held.release();
+  EXPECT_EQ(describeEntries(f.dictionaryId),
+            (std::vector<std::string>{"held:0 owned watched", "closed:0 owned watched"}));
+}
+
+// The batch records what the adds one by one record: its undo takes the entries and objects off
+// again, however often it is undone and redone.
+TEST(DbDictionary, UndoOfSetNewEntries) {
+  DictionaryFixture f;
+  f.startUndo();
+  f.addEntry(u"b");
+  f.database->startUndoRecord();
+  const std::vector<std::string> before = describeEntries(f.dictionaryId);
+  const OdString names[] = {u"c", u"a", u"B"};
+  OdDbObjectPtr objects[] = {OdDbObjectPtr(TestObject::create()),
+                             OdDbObjectPtr(TestObject::create()),
+                             OdDbObjectPtr(TestObject::create())};
+  OdDbObjectId ids[3];
+  f.openDictionary(OdDb::kForWrite)->setNewEntries(names, objects, 3, ids);
+  const std::vector<std::string> after = describeEntries(f.dictionaryId);
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted), (std::vector<std::string>{"a", "b", "c"}));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    f.database->undo();
+    EXPECT_EQ(describeEntries(f.dictionaryId), before);
+    EXPECT_TRUE(ids[0].isErased());
+    EXPECT_TRUE(ids[1].isErased());
+    EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted), (std::vector<std::string>{"b"}));
+    f.database->redo();
+    EXPECT_EQ(describeEntries(f.dictionaryId), after);
+    EXPECT_FALSE(ids[0].isErased());
+  }
 }
 
 TEST(DbDictionary, LookupsAndMissingNames) {

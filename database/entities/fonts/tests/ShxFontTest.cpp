@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace {
 const std::string kCorpus = LUMDEX_CORPUS_DIR;
 
@@ -227,6 +232,55 @@ TEST(ShxFont, InMemoryTable) {
   OdGePoint2d advance;
   EXPECT_EQ(font->drawCharacterToConveyor(u'A', advance, &conveyor, OdCharProperties()), eOk);
   EXPECT_EQ(advance, OdGePoint2d(2, 0));
+}
+
+// The table's index is entered on first use, which threads may make at once: each sees every
+// code once, in ascending order, the first definition of a repeated code winning.
+TEST(ShxFont, InMemoryTableIndexOnFirstUse) {
+  // Codes 1000 down to 1 at offset 4, then code 66 again at offset 0.
+  constexpr OdUInt32 kCodes = 1000;
+  OdTestBytes table;
+  for (OdUInt32 code = kCodes; code > 0; --code) {
+    odTestPut16(table, static_cast<OdUInt16>(code));
+    odTestPut32(table, 4);
+  }
+  odTestPut16(table, 66);
+  odTestPut32(table, 0);
+  for (OdUInt8 byte : {0, 2, 0x10, 0, 0, 1, 0x20, 0})
+    table.push_back(byte);
+  std::vector<OdUInt16> expected(kCodes);
+  for (OdUInt32 i = 0; i < kCodes; ++i)
+    expected[i] = static_cast<OdUInt16>(i + 1);
+
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    OdShxFontPtr font = OdRxObjectImpl<OdShxFont>::createObject();
+    ASSERT_EQ(font->initFromTable(odTestStream(table).get(), kCodes + 1, 8, 10.0, 3.0, 0, 0x48),
+              eOk);
+    constexpr int kThreads = 8;
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::vector<OdUInt16>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) {
+        }
+        OdArray<OdUInt16> chars;
+        font->getAvailableChars(chars);
+        seen[t].assign(chars.begin(), chars.end());
+      });
+    }
+    for (std::thread& thread : threads)
+      thread.join();
+    for (const std::vector<OdUInt16>& codes : seen)
+      EXPECT_EQ(codes, expected);
+    OdTestConveyor conveyor;
+    OdGePoint2d advance;
+    EXPECT_EQ(font->drawCharacterToConveyor(u'B', advance, &conveyor, OdCharProperties()), eOk);
+    EXPECT_EQ(advance, OdGePoint2d(2, 0)); // the first definition of 66, at offset 4
+    EXPECT_FALSE(font->hasCharacter(OdChar(kCodes + 1)));
+  }
 }
 
 TEST(ShxFont, CorpusFilesLoad) {
