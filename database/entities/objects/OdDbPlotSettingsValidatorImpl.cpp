@@ -182,32 +182,46 @@ OdRxObjectPtr newValidator() {
 // The object whose view is plotted, open for read: the "*Active" viewport record of model space,
 // or the overall viewport of the paper-space layout; the named view for plot type 3. OdError 21
 // when it is missing.
-OdDbObjectPtr plottedView(OdDbDatabase* database, const OdDbPlotSettingsImpl* impl) {
+// The view the settings plot, opened for read, in `view`; the result code when it is missing or
+// does not open (a layout made before its viewports, the common case in a new drawing, so no
+// exception is thrown for it).
+OdResult plottedView(OdDbDatabase* database, const OdDbPlotSettingsImpl* impl,
+                     OdDbObjectPtr& view) {
   if (impl->m_plotType == OdDbPlotSettings::kView)
-    return impl->m_plotViewId.openObjectOrThrow(OdDb::kForRead);
+    return impl->m_plotViewId.openObjectWithResult(view, OdDb::kForRead);
   OdDbObjectId viewId;
   if (impl->m_plotFlags & OdDbPlotSettings::kModelType) {
     const OdDbObjectId tableId = database->getViewportTableId();
     if (tableId.isNull())
-      throw OdError(eNullObjectId);
-    const OdSmartPtr<OdDbSymbolTable> table = oddbOpenSymbolTable(tableId);
+      return eNullObjectId;
+    OdDbObjectPtr tableObject;
+    if (const OdResult code = tableId.openObjectWithResult(tableObject, OdDb::kForRead);
+        code != eOk)
+      return code;
+    const OdSmartPtr<OdDbSymbolTable> table = OdDbSymbolTable::castChecked(tableObject.get());
     viewId = oddbSymbolTableRecordId(table.get(), OdString(u"*Active"));
   } else {
     const OdDbObjectId blockId = database->getPaperSpaceId();
     if (blockId.isNull())
-      throw OdError(eNullObjectId);
-    const OdDbBlockTableRecordPtr block =
-        OdDbBlockTableRecord::castChecked(blockId.openObjectOrThrow(OdDb::kForRead));
+      return eNullObjectId;
+    OdDbObjectPtr blockObject;
+    if (const OdResult code = blockId.openObjectWithResult(blockObject, OdDb::kForRead);
+        code != eOk)
+      return code;
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(blockObject.get());
     const OdDbObjectId layoutId = block->getLayoutId();
     if (layoutId.isNull())
-      throw OdError(eNullObjectId);
-    const OdDbLayoutPtr layout =
-        OdDbLayout::castChecked(layoutId.openObjectOrThrow(OdDb::kForRead));
+      return eNullObjectId;
+    OdDbObjectPtr layoutObject;
+    if (const OdResult code = layoutId.openObjectWithResult(layoutObject, OdDb::kForRead);
+        code != eOk)
+      return code;
+    const OdDbLayoutPtr layout = OdDbLayout::castChecked(layoutObject.get());
     viewId = layout->getFirstViewportId();
   }
   if (viewId.isNull())
-    throw OdError(eNullObjectId);
-  return viewId.openObjectOrThrow(OdDb::kForRead);
+    return eNullObjectId;
+  return viewId.openObjectWithResult(view, OdDb::kForRead);
 }
 
 } // namespace
@@ -786,7 +800,9 @@ OdResult OdDbPlotSettingsValidatorImpl::recompute(OdDbPlotSettings* settings,
     const bool model = (impl->m_plotFlags & OdDbPlotSettings::kModelType) != 0;
     const bool inches = impl->m_paperUnits == OdDbPlotSettings::kInches;
 
-    const OdDbObjectPtr view = plottedView(database, impl);
+    OdDbObjectPtr view;
+    if (const OdResult code = plottedView(database, impl, view); code != eOk)
+      return code;
     const OdAbstractViewPEPtr viewData = OdAbstractViewPE::castChecked(view.get());
     const OdGePoint3d target = viewData->target(view.get());
     const double fieldWidth = viewData->fieldWidth(view.get());

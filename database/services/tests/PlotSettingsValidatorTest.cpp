@@ -2,6 +2,7 @@
 
 #include "database/core/host/OdDbPlotSettingsValidator.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbPlotSettingsImpl.h"
 #include "database/entities/objects/OdDbPlotSettingsValidatorImpl.h"
@@ -453,6 +454,53 @@ TEST(PlotSettingsValidator, RecomputeFitsAndCentresTheWindow) {
   model->customScale(numerator, denominator);
   EXPECT_EQ(denominator, 1.0);
   EXPECT_EQ(model->standardScaleFactor(), 1.0);
+}
+
+// A view that is missing or does not open ends the recompute with the open's code, as a result
+// rather than an exception, and leaves the values derived from the view as they were.
+TEST(PlotSettingsValidator, RecomputeWithoutAViewGivesTheOpensCode) {
+  struct Case {
+    const char* what;
+    bool addView;
+    bool eraseView;
+    OdResult expected;
+  };
+  const Case cases[] = {
+      {"a view of the table", true, false, eOk},
+      {"an erased view", true, true, eObjectWasErased},
+      {"no view by that name", false, false, eNullObjectId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ValidatorFixture f;
+    OdDbPlotSettingsValidator* validator = f.validator();
+    OdDbObjectId viewId;
+    if (c.addView) {
+      const OdDbViewTableRecordPtr view = OdDbViewTableRecord::createObject();
+      view->setName(OdString(u"Front"));
+      view->setWidth(40.0);
+      view->setHeight(20.0);
+      viewId = oddbSymbolTableAdd(f.database->getViewTableId(), view.get());
+    }
+    const OdDbLayoutPtr model = f.layout(u"Model");
+    ASSERT_EQ(validator->setPlotViewName(model.get(), OdString(u"Front")), eOk);
+    const OdGePoint2d before(7.0, 9.0);
+    OdDbPlotSettingsImpl::getImpl(model.get())->m_paperImageOrigin = before;
+    if (c.eraseView)
+      ASSERT_EQ(viewId.openObjectOrThrow(OdDb::kForWrite)->erase(true), eOk);
+    EXPECT_EQ(validator->setPlotType(model.get(), OdDbPlotSettings::kView), c.expected);
+    EXPECT_EQ(model->plotType(), OdDbPlotSettings::kView);
+    EXPECT_EQ(validator->recomputePlotData(model.get()), c.expected);
+    double x = 0.0, y = 0.0;
+    model->paperImageOrigin(x, y);
+    if (c.expected == eOk) {
+      // The view's corner, 20 x 10 off its centre, in millimetres of an inch sheet.
+      EXPECT_NEAR(x, 20.0 * 25.4, 1e-9);
+      EXPECT_NEAR(y, 10.0 * 25.4, 1e-9);
+    } else {
+      EXPECT_EQ(OdGePoint2d(x, y), before);
+    }
+  }
 }
 
 } // namespace
