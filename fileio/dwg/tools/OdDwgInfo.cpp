@@ -51,6 +51,7 @@ OdString oddbDwgInfoClassName(const OdDbObject* object) {
 void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
   OdArray<OdDbObjectId> ids;
   if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap()) {
+    ids.setCapacity(static_cast<unsigned>(map->count()));
     for (OdDbHandleTreeIterator it(*map); !it.done(); it.next())
       ids.append(OdDbObjectId(it.stub()));
   }
