@@ -179,12 +179,10 @@ OdRxObjectPtr newValidator() {
   return OdDbPlotSettingsValidatorImpl::createObject();
 }
 
-// The object whose view is plotted, open for read: the "*Active" viewport record of model space,
-// or the overall viewport of the paper-space layout; the named view for plot type 3. OdError 21
-// when it is missing.
-// The view the settings plot, opened for read, in `view`; the result code when it is missing or
-// does not open (a layout made before its viewports, the common case in a new drawing, so no
-// exception is thrown for it).
+// The object whose view is plotted, opened for read into `view`: the "*Active" viewport record of
+// model space, or the overall viewport of the paper-space layout; the named view for plot type 3.
+// A missing one gives 21 (eNullObjectId) and one that does not open the open's code, as results:
+// a layout made before its viewports, as every new drawing's are, throws nothing.
 OdResult plottedView(OdDbDatabase* database, const OdDbPlotSettingsImpl* impl,
                      OdDbObjectPtr& view) {
   if (impl->m_plotType == OdDbPlotSettings::kView)
