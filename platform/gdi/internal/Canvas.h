@@ -150,6 +150,9 @@ private:
   std::optional<PixelFormat> m_noFormat;
   int m_width = 0;
   int m_height = 0;
+  // On a bitmap: where every pixel may be drawn (the surface within the clip region's rectangle;
+  // empty for a clip region of another shape).
+  RECT m_open{0, 0, 0, 0};
   // A clipped row's runs: the thread's, reused from call to call.
   std::vector<Run>& m_runs;
 };

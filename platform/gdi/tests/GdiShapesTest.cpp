@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 
 namespace gditest {
 namespace {
@@ -497,6 +498,83 @@ TEST(GdiClip, ClipRectangleFollowsTheWindowOriginAndCanBeRemoved) {
   EXPECT_EQ(section.color(2, 2), kBlue);
   EXPECT_EQ(section.color(3, 3), kWhite);
   EXPECT_EQ(IntersectClipRect(section, 5, 5, 6, 6), NULLREGION);
+}
+
+TEST(GdiClip, CosmeticLinesKeepToEachClipRegionInTurn) {
+  // One device context through clips of every kind, changed between the lines: each line's
+  // pixels are its unclipped walk's where a fill under the same clip paints.
+  struct Clip {
+    const char* name;
+    void (*apply)(HDC);
+  };
+  const Clip clips[] = {
+      {"none", [](HDC dc) { SelectClipRgn(dc, nullptr); }},
+      {"rectangle", [](HDC dc) { IntersectClipRect(dc, 8, 8, 24, 24); }},
+      {"another rectangle",
+       [](HDC dc) {
+         SelectClipRgn(dc, nullptr);
+         IntersectClipRect(dc, 0, 3, 12, 32);
+       }},
+      {"saved and restored",
+       [](HDC dc) {
+         const int level = SaveDC(dc);
+         IntersectClipRect(dc, 20, 20, 22, 22);
+         RestoreDC(dc, level);
+       }},
+      {"triangle",
+       [](HDC dc) {
+         SelectClipRgn(dc, nullptr);
+         const POINT corners[] = {{2, 2}, {30, 6}, {10, 30}};
+         BeginPath(dc);
+         Polygon(dc, corners, 3);
+         EndPath(dc);
+         SelectClipPath(dc, RGN_COPY);
+       }},
+      {"rectangle beyond the surface",
+       [](HDC dc) {
+         SelectClipRgn(dc, nullptr);
+         IntersectClipRect(dc, -10, 16, 50, 70);
+       }},
+      {"empty", [](HDC dc) { IntersectClipRect(dc, 40, 40, 50, 50); }},
+  };
+  struct Line {
+    int x0, y0, x1, y1;
+  };
+  const Line lines[] = {{16, 16, 31, 0},  {16, 16, 0, 31},  {16, 16, 40, 20}, {-9, 12, 16, 16},
+                        {10, 10, 12, 11}, {21, 21, 20, 23}, {3, 28, 29, 27},  {9, 9, 23, 9},
+                        {15, 2, 15, 30},  {1, 1, 2, 2}};
+  Section drawn(32, 32, 24);
+  Section mask(32, 32, 24);
+  Object<HBRUSH> black(CreateSolidBrush(kBlack));
+  const RECT all{0, 0, 32, 32};
+  for (const Clip& clip : clips) {
+    SCOPED_TRACE(clip.name);
+    Section free(32, 32, 24);
+    drawn.fill(kWhite);
+    mask.fill(kWhite);
+    clip.apply(drawn);
+    clip.apply(mask);
+    FillRect(mask, &all, black);
+    for (HDC dc : {drawn.dc(), free.dc()}) {
+      for (const Line& l : lines)
+        line(dc, l.x0, l.y0, l.x1, l.y1);
+      const POINT run[] = {{4, 12}, {5, 12}, {27, 14}, {27, 15}};
+      MoveToEx(dc, 4, 11, nullptr);
+      PolylineTo(dc, run, 4);
+    }
+    int differing = 0;
+    int painted = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const COLORREF expected = mask.color(x, y) == kBlack ? free.color(x, y) : kWhite;
+        differing += drawn.color(x, y) != expected;
+        painted += expected == kBlack;
+      }
+    EXPECT_EQ(differing, 0) << drawn.savePng("clipped-lines") << " "
+                            << mask.savePng("clipped-lines-mask");
+    if (clip.name != std::string("empty"))
+      EXPECT_GT(painted, 8);
+  }
 }
 
 TEST(GdiClip, RectangleRegionsCombineAndAreSelectedAsCopies) {
