@@ -398,6 +398,17 @@ void Canvas::cosmeticLine(POINT from, POINT to, const LineWalk& walk) {
   m_context.styleStep = static_cast<int>((firstStep + steps) % 0x40000000);
   if (span == 0)
     return;
+  const ClipRegion* clip = m_context.clip.get();
+  const int depth = m_format->bitsPerPixel();
+  if (span == 1 && !walk.pattern) {
+    // One step: the start pixel alone (most lines of a drawing seen whole).
+    const bool open = from.x >= m_open.left && from.y >= m_open.top && from.x < m_open.right &&
+                      from.y < m_open.bottom;
+    if (open || (from.x >= 0 && from.y >= 0 && from.x < m_width && from.y < m_height &&
+                 (!clip || insideClip(clip, from.x, from.y))))
+      writeRaw(m_bitmap->row(from.y), from.x, depth, walk.color);
+    return;
+  }
   // Only the steps whose pixel can lie on the surface are walked (with a step to spare).
   double low = 0;
   double high = static_cast<double>(steps);
@@ -458,8 +469,6 @@ void Canvas::cosmeticLine(POINT from, POINT to, const LineWalk& walk) {
   };
   Axis across = axis(dx);
   Axis down = axis(dy);
-  const ClipRegion* clip = m_context.clip.get();
-  const int depth = m_format->bitsPerPixel();
   // Every pixel of the walk lies in the box of its end pixels: inside the open rectangle, none is
   // looked at again.
   const auto open = [this](POINT point) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace gditest {
 namespace {
@@ -89,16 +90,35 @@ TEST(GdiPens, PolylineToDrawsAsItsLineToCalls) {
       ASSERT_TRUE(PolylineTo(once, points, DWORD(std::size(points))));
       MoveToEx(once, 0, 0, &endOnce);
     }
+    // The move and the lines in one call: from elsewhere, with the style part way through a
+    // line off the surface.
+    Section moved(24, 16, 24);
+    POINT endMoved{};
+    {
+      Selection selection(moved, pen);
+      MoveToEx(moved, 30, 30, nullptr);
+      LineTo(moved, 41, 31);
+      std::vector<POINT> from{{2, 2}};
+      from.insert(from.end(), std::begin(points), std::end(points));
+      ASSERT_TRUE(lumdex::gdi::moveAndDrawLines(moved, from.data(), int(from.size())));
+      MoveToEx(moved, 0, 0, &endMoved);
+    }
     EXPECT_EQ(endOnce.x, 21);
     EXPECT_EQ(endOnce.y, 13);
+    EXPECT_EQ(endMoved.x, 21);
+    EXPECT_EQ(endMoved.y, 13);
     int differing = 0;
     int painted = 0;
+    int differingMoved = 0;
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 24; ++x) {
         differing += calls.color(x, y) != once.color(x, y);
+        differingMoved += moved.color(x, y) != once.color(x, y);
         painted += once.color(x, y) == kRed;
       }
     EXPECT_GT(painted, 20);
+    EXPECT_EQ(differingMoved, 0) << moved.savePng("polylineto-moved") << " "
+                                 << once.savePng("polylineto-once");
     if (row.same)
       EXPECT_EQ(differing, 0) << calls.savePng("polylineto-calls") << " "
                               << once.savePng("polylineto-once");
@@ -107,6 +127,16 @@ TEST(GdiPens, PolylineToDrawsAsItsLineToCalls) {
   }
   Section section(8, 8, 24);
   EXPECT_FALSE(PolylineTo(section, nullptr, 1));
+  // No point to move to: nothing changes.
+  MoveToEx(section, 3, 4, nullptr);
+  const POINT one{5, 5};
+  EXPECT_FALSE(lumdex::gdi::moveAndDrawLines(section, nullptr, 1));
+  EXPECT_FALSE(lumdex::gdi::moveAndDrawLines(section, &one, 0));
+  EXPECT_FALSE(lumdex::gdi::moveAndDrawLines(nullptr, &one, 1));
+  POINT position{};
+  MoveToEx(section, 0, 0, &position);
+  EXPECT_EQ(position.x, 3);
+  EXPECT_EQ(position.y, 4);
 }
 
 TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {
@@ -128,7 +158,12 @@ TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {
                         {-70001, -30000, 40, 17},
                         {40, 17, -70001, -30000},
                         {12, -99999, 20, 40},
-                        {95001, 31, -5, 2}};
+                        {95001, 31, -5, 2},
+                        // One step: the start pixel.
+                        {4, 4, 5, 5},
+                        {20, 9, 19, 10},
+                        {0, 31, 1, 31},
+                        {31, 0, 31, -1}};
   for (const Line& line : lines) {
     SCOPED_TRACE(testing::Message()
                  << line.x0 << "," << line.y0 << " to " << line.x1 << "," << line.y1);
@@ -157,7 +192,7 @@ TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {
         differing += drawn.color(x, y) != expected.color(x, y);
         painted += drawn.color(x, y) == kBlack;
       }
-    EXPECT_GT(painted, 5);
+    EXPECT_GT(painted, std::min<std::int64_t>(5, span - 1));
     EXPECT_EQ(differing, 0) << drawn.savePng("walk-drawn") << " "
                             << expected.savePng("walk-expected");
   }
@@ -540,9 +575,27 @@ TEST(GdiClip, CosmeticLinesKeepToEachClipRegionInTurn) {
   struct Line {
     int x0, y0, x1, y1;
   };
-  const Line lines[] = {{16, 16, 31, 0},  {16, 16, 0, 31},  {16, 16, 40, 20}, {-9, 12, 16, 16},
-                        {10, 10, 12, 11}, {21, 21, 20, 23}, {3, 28, 29, 27},  {9, 9, 23, 9},
-                        {15, 2, 15, 30},  {1, 1, 2, 2}};
+  const Line lines[] = {{16, 16, 31, 0},
+                        {16, 16, 0, 31},
+                        {16, 16, 40, 20},
+                        {-9, 12, 16, 16},
+                        {10, 10, 12, 11},
+                        {21, 21, 20, 23},
+                        {3, 28, 29, 27},
+                        {9, 9, 23, 9},
+                        {15, 2, 15, 30},
+                        {1, 1, 2, 2},
+                        // One step each: the start pixel alone, inside, on the clip's edges,
+                        // beyond them, off the surface.
+                        {12, 12, 13, 13},
+                        {8, 8, 7, 8},
+                        {7, 7, 8, 8},
+                        {23, 23, 24, 24},
+                        {24, 24, 23, 23},
+                        {11, 20, 12, 19},
+                        {-1, 5, 0, 6},
+                        {31, 30, 32, 31},
+                        {5, 30, 4, 31}};
   Section drawn(32, 32, 24);
   Section mask(32, 32, 24);
   Object<HBRUSH> black(CreateSolidBrush(kBlack));
