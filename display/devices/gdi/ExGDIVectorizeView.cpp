@@ -363,7 +363,7 @@ void ExGDIVectorizeView::beginVectorization() {
   m_clipper->input().addSourceNode(output());
   m_deviceTransform = OdGeMatrix3d();
   m_deviceTransformIdentity = true;
-  m_playTransform = OdGeMatrix3d();
+  m_playTransform = &OdGeMatrix3d::kIdentity;
   m_playStamp = 0;
   applyFirstTransform();
   const OdGeMatrix3d toScreen = eyeToScreenMatrix();
@@ -763,7 +763,7 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
     kept.placement = placement;
     kept.stamp = ++m_lastProductStamp;
   }
-  m_playTransform = kept.product;
+  m_playTransform = &kept.product;
   m_playStamp = kept.stamp;
   // A recording's TrueType fill mode ends with it. Only recordings play into the entry: the
   // first transform node is given the plain device transform again only for a recording that
@@ -771,7 +771,7 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
   struct Restore {
     ExGDIVectorizeView& view;
     ~Restore() {
-      view.m_playTransform = OdGeMatrix3d();
+      view.m_playTransform = &OdGeMatrix3d::kIdentity;
       view.m_playStamp = 0;
       if (--view.m_playDepth > 0)
         view.applyFirstTransform();
@@ -797,12 +797,12 @@ void ExGDIVectorizeView::applyFirstTransform() {
     if (m_firstTransformSet && m_playStamp && m_playStamp == m_firstTransformStamp)
       return;
     m_firstTransformStamp = m_playStamp;
-    if (m_firstTransformSet && sameMatrix(m_playTransform, m_firstTransform))
+    if (m_firstTransformSet && sameMatrix(*m_playTransform, m_firstTransform))
       return;
-    m_firstTransform = m_playTransform;
+    m_firstTransform = *m_playTransform;
   } else {
     m_firstTransformStamp = 0;
-    const OdGeMatrix3d transform = effectiveDeviceTransform() * m_playTransform;
+    const OdGeMatrix3d transform = effectiveDeviceTransform() * *m_playTransform;
     if (m_firstTransformSet && sameMatrix(transform, m_firstTransform))
       return;
     m_firstTransform = transform;

@@ -123,9 +123,9 @@ private:
   OdGeMatrix3d m_deviceTransform;
   bool m_deviceTransformIdentity = true;
   std::vector<TransformEntry> m_transformStack;
-  // What played recordings go through before the device transform (world to output), and the
-  // stamp of the kept product it is (0: none).
-  OdGeMatrix3d m_playTransform;
+  // What played recordings go through before the device transform (world to output: the kept
+  // product or the identity), and the stamp of the kept product it is (0: none).
+  const OdGeMatrix3d* m_playTransform = &OdGeMatrix3d::kIdentity;
   OdUInt64 m_playStamp = 0;
   // The transform the first transform node was last given (it classifies each new one), and the
   // stamp of the play transform it is without a device transform (0: none).

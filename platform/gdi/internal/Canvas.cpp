@@ -519,7 +519,7 @@ POINT walkPixel(const PointD& point) {
 bool Canvas::walksPixels(const PenObject& pen) const {
   // A pen of CreatePen is as wide as its width in logical units; 0, or one that ends up no wider
   // than a pixel, walks pixel by pixel as a cosmetic pen does.
-  return pen.extended ? pen.cosmetic() : pen.width * lengthScale() <= 1.5;
+  return pen.extended ? pen.cosmetic() : pen.width == 0 || pen.width * lengthScale() <= 1.5;
 }
 
 std::optional<Canvas::LineWalk> Canvas::lineWalk(const PenObject& pen) const {
