@@ -256,6 +256,14 @@ void linesFromCurrent(Drawing& drawing, const POINT* points, int count) {
   // No joins to make for a pen that walks pixels: each segment is drawn as LineTo draws it, the
   // pen looked at once.
   const std::optional<Canvas::LineWalk> walk = canvas.lineWalk(pen);
+  if (walk && canvas.plainCoordinates()) {
+    POINT from = start;
+    for (int i = 0; i < count; ++i) {
+      canvas.walkLine(from, points[i], *walk);
+      from = points[i];
+    }
+    return;
+  }
   if (walk || canvas.walksPixels(pen)) {
     PointD from = device(-1);
     for (int i = 0; i < count; ++i) {

@@ -532,6 +532,16 @@ void Canvas::walkLine(const PointD& from, const PointD& to, const LineWalk& walk
   cosmeticLine(walkPixel(from), walkPixel(to), walk);
 }
 
+void Canvas::walkLine(POINT from, POINT to, const LineWalk& walk) {
+  // walkPixel's reach, for whole coordinates.
+  static constexpr LONG kReach = 1 << 30;
+  const auto pull = [](POINT point) {
+    return POINT{std::clamp<LONG>(point.x, -kReach, kReach),
+                 std::clamp<LONG>(point.y, -kReach, kReach)};
+  };
+  cosmeticLine(pull(from), pull(to), walk);
+}
+
 void Canvas::strokeLine(const PointD& from, const PointD& to, const PenObject& pen) {
   if (const std::optional<LineWalk> walk = lineWalk(pen)) {
     walkLine(from, to, *walk);

@@ -70,60 +70,77 @@ TEST(GdiPens, PolylineToDrawsAsItsLineToCalls) {
       {"dotted", CreatePen(PS_DOT, 1, kRed), true},
       {"cosmetic alternate", ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &red, 0, nullptr), true},
       {"geometric, width 5", geometric(PS_SOLID | PS_JOIN_MITER, 5, kRed), false}};
+  // Each pen in logical coordinates that are the device's, under a window origin and under a
+  // world transform.
+  const auto plain = [](HDC) {};
+  const auto shifted = [](HDC dc) { SetWindowOrgEx(dc, -3, 1, nullptr); };
+  const auto transformed = [](HDC dc) {
+    SetGraphicsMode(dc, GM_ADVANCED);
+    const XFORM stretch{0.75f, 0.0f, 0.25f, 1.0f, 1.5f, -0.5f};
+    SetWorldTransform(dc, &stretch);
+  };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Object<HPEN> pen(row.pen);
-    Section calls(24, 16, 24);
-    Section once(24, 16, 24);
-    POINT endCalls{};
-    POINT endOnce{};
-    {
-      Selection selection(calls, pen);
-      MoveToEx(calls, 2, 2, nullptr);
-      for (const POINT& point : points)
-        LineTo(calls, point.x, point.y);
-      MoveToEx(calls, 0, 0, &endCalls);
-    }
-    {
-      Selection selection(once, pen);
-      MoveToEx(once, 2, 2, nullptr);
-      ASSERT_TRUE(PolylineTo(once, points, DWORD(std::size(points))));
-      MoveToEx(once, 0, 0, &endOnce);
-    }
-    // The move and the lines in one call: from elsewhere, with the style part way through a
-    // line off the surface.
-    Section moved(24, 16, 24);
-    POINT endMoved{};
-    {
-      Selection selection(moved, pen);
-      MoveToEx(moved, 30, 30, nullptr);
-      LineTo(moved, 41, 31);
-      std::vector<POINT> from{{2, 2}};
-      from.insert(from.end(), std::begin(points), std::end(points));
-      ASSERT_TRUE(lumdex::gdi::moveAndDrawLines(moved, from.data(), int(from.size())));
-      MoveToEx(moved, 0, 0, &endMoved);
-    }
-    EXPECT_EQ(endOnce.x, 21);
-    EXPECT_EQ(endOnce.y, 13);
-    EXPECT_EQ(endMoved.x, 21);
-    EXPECT_EQ(endMoved.y, 13);
-    int differing = 0;
-    int painted = 0;
-    int differingMoved = 0;
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 24; ++x) {
-        differing += calls.color(x, y) != once.color(x, y);
-        differingMoved += moved.color(x, y) != once.color(x, y);
-        painted += once.color(x, y) == kRed;
+    for (void (*coordinates)(HDC) : {+plain, +shifted, +transformed}) {
+      SCOPED_TRACE(coordinates == +plain     ? "plain"
+                   : coordinates == +shifted ? "shifted"
+                                             : "transformed");
+      Section calls(24, 16, 24);
+      Section once(24, 16, 24);
+      coordinates(calls);
+      coordinates(once);
+      POINT endCalls{};
+      POINT endOnce{};
+      {
+        Selection selection(calls, pen);
+        MoveToEx(calls, 2, 2, nullptr);
+        for (const POINT& point : points)
+          LineTo(calls, point.x, point.y);
+        MoveToEx(calls, 0, 0, &endCalls);
       }
-    EXPECT_GT(painted, 20);
-    EXPECT_EQ(differingMoved, 0) << moved.savePng("polylineto-moved") << " "
-                                 << once.savePng("polylineto-once");
-    if (row.same)
-      EXPECT_EQ(differing, 0) << calls.savePng("polylineto-calls") << " "
-                              << once.savePng("polylineto-once");
-    else
-      EXPECT_GT(differing, 0) << "the joins";
+      {
+        Selection selection(once, pen);
+        MoveToEx(once, 2, 2, nullptr);
+        ASSERT_TRUE(PolylineTo(once, points, DWORD(std::size(points))));
+        MoveToEx(once, 0, 0, &endOnce);
+      }
+      // The move and the lines in one call: from elsewhere, with the style part way through a
+      // line off the surface.
+      Section moved(24, 16, 24);
+      coordinates(moved);
+      POINT endMoved{};
+      {
+        Selection selection(moved, pen);
+        MoveToEx(moved, 30, 30, nullptr);
+        LineTo(moved, 41, 31);
+        std::vector<POINT> from{{2, 2}};
+        from.insert(from.end(), std::begin(points), std::end(points));
+        ASSERT_TRUE(lumdex::gdi::moveAndDrawLines(moved, from.data(), int(from.size())));
+        MoveToEx(moved, 0, 0, &endMoved);
+      }
+      EXPECT_EQ(endOnce.x, 21);
+      EXPECT_EQ(endOnce.y, 13);
+      EXPECT_EQ(endMoved.x, 21);
+      EXPECT_EQ(endMoved.y, 13);
+      int differing = 0;
+      int painted = 0;
+      int differingMoved = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) {
+          differing += calls.color(x, y) != once.color(x, y);
+          differingMoved += moved.color(x, y) != once.color(x, y);
+          painted += once.color(x, y) == kRed;
+        }
+      EXPECT_GT(painted, 12);
+      EXPECT_EQ(differingMoved, 0)
+          << moved.savePng("polylineto-moved") << " " << once.savePng("polylineto-once");
+      if (row.same)
+        EXPECT_EQ(differing, 0) << calls.savePng("polylineto-calls") << " "
+                                << once.savePng("polylineto-once");
+      else
+        EXPECT_GT(differing, 0) << "the joins";
+    }
   }
   Section section(8, 8, 24);
   EXPECT_FALSE(PolylineTo(section, nullptr, 1));
@@ -163,7 +180,10 @@ TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {
                         {4, 4, 5, 5},
                         {20, 9, 19, 10},
                         {0, 31, 1, 31},
-                        {31, 0, 31, -1}};
+                        {31, 0, 31, -1},
+                        // Beyond 2^30 pixels, along an axis: pulled in, on the same line.
+                        {-2000000000, 16, 40, 16},
+                        {16, 2000000000, 16, -5}};
   for (const Line& line : lines) {
     SCOPED_TRACE(testing::Message()
                  << line.x0 << "," << line.y0 << " to " << line.x1 << "," << line.y1);
@@ -171,6 +191,11 @@ TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {
     Section expected(32, 32, 24);
     MoveToEx(drawn, line.x0, line.y0, nullptr);
     LineTo(drawn, line.x1, line.y1);
+    // PolylineTo walks whole coordinates without the transform's doubles.
+    Section polyline(32, 32, 24);
+    const POINT end{line.x1, line.y1};
+    MoveToEx(polyline, line.x0, line.y0, nullptr);
+    PolylineTo(polyline, &end, 1);
     const std::int64_t dx = line.x1 - line.x0;
     const std::int64_t dy = line.y1 - line.y0;
     const std::int64_t span = std::max(std::abs(dx), std::abs(dy));
@@ -190,6 +215,7 @@ TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) {
         differing += drawn.color(x, y) != expected.color(x, y);
+        differing += polyline.color(x, y) != expected.color(x, y);
         painted += drawn.color(x, y) == kBlack;
       }
     EXPECT_GT(painted, std::min<std::int64_t>(5, span - 1));
