@@ -231,10 +231,10 @@ bool lumdex::gdi::drawBeziers(HDC hdc, const POINT* points, int count, bool from
   return true;
 }
 
-bool lumdex::gdi::drawLinesTo(HDC hdc, const POINT* points, int count) {
-  Drawing drawing(hdc);
-  if (!drawing || !points || count < 0 || count > kMostPoints)
-    return false;
+namespace {
+
+// Lines from the current position through the points, moving it to the last one.
+void linesFromCurrent(Drawing& drawing, const POINT* points, int count) {
   DeviceContext& context = *drawing.context;
   Canvas& canvas = *drawing.canvas;
   const POINT start = context.currentPosition;
@@ -250,12 +250,20 @@ bool lumdex::gdi::drawLinesTo(HDC hdc, const POINT* points, int count) {
       addToPath(context, device(-1), PT_MOVETO);
     for (int i = 0; i < count; ++i)
       addToPath(context, device(i), PT_LINETO);
-    return true;
+    return;
   }
-  const auto& pen = selectedPen(context);
+  const auto& pen = lumdex::gdi::selectedPen(context);
   // No joins to make for a pen that walks pixels: each segment is drawn as LineTo draws it, the
   // pen looked at once.
   const std::optional<Canvas::LineWalk> walk = canvas.lineWalk(pen);
+  if (walk && canvas.plainCoordinates()) {
+    POINT from = start;
+    for (int i = 0; i < count; ++i) {
+      canvas.walkLine(from, points[i], *walk);
+      from = points[i];
+    }
+    return;
+  }
   if (walk || canvas.walksPixels(pen)) {
     PointD from = device(-1);
     for (int i = 0; i < count; ++i) {
@@ -266,13 +274,41 @@ bool lumdex::gdi::drawLinesTo(HDC hdc, const POINT* points, int count) {
         canvas.strokeLine(from, to, pen);
       from = to;
     }
-    return true;
+    return;
   }
   PointList figure;
   figure.reserve(static_cast<std::size_t>(count) + 1);
   for (int i = -1; i < count; ++i)
     figure.push_back(device(i));
   canvas.strokeFigures({{std::move(figure), false}}, pen);
+}
+
+// MoveToEx's work on the device context.
+void moveTo(DeviceContext& context, int x, int y) {
+  context.currentPosition = {x, y};
+  context.styleStep = 0;
+  if (recording(context))
+    addToPath(context, Canvas(context).toDevice(x, y), PT_MOVETO);
+}
+
+} // namespace
+
+bool lumdex::gdi::drawLinesTo(HDC hdc, const POINT* points, int count) {
+  Drawing drawing(hdc);
+  if (!drawing || !points || count < 0 || count > kMostPoints)
+    return false;
+  linesFromCurrent(drawing, points, count);
+  return true;
+}
+
+bool lumdex::gdi::moveAndDrawLines(HDC hdc, const POINT* points, int count) {
+  if (!points || count < 1 || count > kMostPoints)
+    return false;
+  Drawing drawing(hdc);
+  if (!drawing)
+    return false;
+  moveTo(*drawing.context, points[0].x, points[0].y);
+  linesFromCurrent(drawing, points + 1, count - 1);
   return true;
 }
 
@@ -282,10 +318,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
     return FALSE;
   if (previous)
     *previous = context->currentPosition;
-  context->currentPosition = {x, y};
-  context->styleStep = 0;
-  if (recording(*context))
-    addToPath(*context, Canvas(*context).toDevice(x, y), PT_MOVETO);
+  moveTo(*context, x, y);
   return TRUE;
 }
 

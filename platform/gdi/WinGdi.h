@@ -339,6 +339,10 @@ void registerImageLibrary();
 // Sets system colours (index, colour); their brushes follow.
 void setSystemColor(int index, COLORREF color);
 
+// MoveToEx to the first point, then PolylineTo through the others, in one call; false for no
+// point (nothing changes).
+bool moveAndDrawLines(HDC hdc, const POINT* points, int count);
+
 // Test hook: GetDeviceCaps of this device context answers `value` for `index`.
 void setDeviceCaps(HDC hdc, int index, int value);
 

@@ -342,17 +342,6 @@ double odrxAnsiStringToDouble(const OdAnsiString& text) {
   return odrxStrToD(text.chars());
 }
 
-OdInt32 odrxRoundToIntSaturated(double value) {
-  if (std::isnan(value))
-    return 0;
-  if (value >= 0) {
-    const double y = value + 0.5;
-    return y > 2147483647.0 ? INT32_MAX : static_cast<OdInt32>(y);
-  }
-  const double y = value - 0.5;
-  return y < -2147483648.0 ? INT32_MIN : static_cast<OdInt32>(y);
-}
-
 std::array<OdInt32, 4> odrxRoundRect(double x0, double y0, double x1, double y1) {
   return {odrxRoundToIntSaturated(x0), odrxRoundToIntSaturated(y0), odrxRoundToIntSaturated(x1),
           odrxRoundToIntSaturated(y1)};

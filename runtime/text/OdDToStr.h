@@ -66,7 +66,17 @@ double odrxStringToDouble(const OdString& text);
 double odrxAnsiStringToDouble(const OdAnsiString& text);
 
 // Half values round away from zero; results beyond the 32-bit range saturate; NaN gives 0.
-OdInt32 odrxRoundToIntSaturated(double value);
+// Inline: the devices round every point they draw.
+inline OdInt32 odrxRoundToIntSaturated(double value) {
+  if (value != value)
+    return 0;
+  if (value >= 0) {
+    const double y = value + 0.5;
+    return y > 2147483647.0 ? OdInt32(2147483647) : static_cast<OdInt32>(y);
+  }
+  const double y = value - 0.5;
+  return y < -2147483648.0 ? OdInt32(-2147483647 - 1) : static_cast<OdInt32>(y);
+}
 
 // {x0, y0, x1, y1}, each rounded with odrxRoundToIntSaturated.
 std::array<OdInt32, 4> odrxRoundRect(double x0, double y0, double x1, double y1);

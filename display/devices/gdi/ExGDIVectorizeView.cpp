@@ -10,6 +10,7 @@
 #include "graphics/vectorise/hlr/OdGiHLRemover.h"
 #include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
 #include "graphics/vectorise/metafile/OdGiMetafiler.h"
+#include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
 #include "graphics/vectorise/traits/OdGiSubEntityTraitsValues.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
@@ -362,7 +363,8 @@ void ExGDIVectorizeView::beginVectorization() {
   m_clipper->input().addSourceNode(output());
   m_deviceTransform = OdGeMatrix3d();
   m_deviceTransformIdentity = true;
-  m_playTransform = OdGeMatrix3d();
+  m_playTransform = &OdGeMatrix3d::kIdentity;
+  m_playStamp = 0;
   applyFirstTransform();
   const OdGeMatrix3d toScreen = eyeToScreenMatrix();
   if (front || back || perspective) {
@@ -745,27 +747,32 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
                               : dynamic_cast<const OdGiGeometryMetafile*>(metafile);
   if (!recording)
     return;
-  // The entities of a view play with the same matrices: their product is kept.
-  const OdGeMatrix3d& eyeToOutput = eyeToOutputTransform();
-  const OdGeMatrix3d worldToEye = worldToEyeMatrix();
-  const OdGeMatrix3d& placement = placementTransform();
+  // The entities of a view play with the same matrices: their product is kept while the stamps
+  // of the factors stay.
+  const OdGiModelToViewProc* proc = &modelToViewProc();
+  const OdUInt64 eyeToOutput = proc->eyeToOutputStamp();
+  const OdUInt64 worldToEye = worldToEyeStamp();
+  const OdUInt64 placement = placementStamp();
   PlayFactors& kept = m_playFactors;
-  if (!kept.valid || !sameMatrix(kept.eyeToOutput, eyeToOutput) ||
-      !sameMatrix(kept.worldToEye, worldToEye) || !sameMatrix(kept.placement, placement)) {
-    kept.product = eyeToOutput * worldToEye * placement;
+  if (!kept.stamp || kept.proc != proc || kept.eyeToOutput != eyeToOutput ||
+      kept.worldToEye != worldToEye || kept.placement != placement) {
+    kept.product = eyeToOutputTransform() * worldToEyeMatrix() * placementTransform();
+    kept.proc = proc;
     kept.eyeToOutput = eyeToOutput;
     kept.worldToEye = worldToEye;
     kept.placement = placement;
-    kept.valid = true;
+    kept.stamp = ++m_lastProductStamp;
   }
-  m_playTransform = kept.product;
+  m_playTransform = &kept.product;
+  m_playStamp = kept.stamp;
   // A recording's TrueType fill mode ends with it. Only recordings play into the entry: the
   // first transform node is given the plain device transform again only for a recording that
   // played inside another.
   struct Restore {
     ExGDIVectorizeView& view;
     ~Restore() {
-      view.m_playTransform = OdGeMatrix3d();
+      view.m_playTransform = &OdGeMatrix3d::kIdentity;
+      view.m_playStamp = 0;
       if (--view.m_playDepth > 0)
         view.applyFirstTransform();
       if (ExGsGDIVectorizeDevice* device = view.gdiDevice())
@@ -784,13 +791,18 @@ void ExGDIVectorizeView::applyFirstTransform() {
   const bool noDevice = (m_transformStack.empty() || m_transformStack.back().identity) &&
                         sameMatrix(m_deviceTransform, OdGeMatrix3d::kIdentity);
   // Every recording played sets its transform: most are the same, and the node classifies each
-  // new one. Without a device transform the play transform is compared in place.
+  // new one. Without a device transform the play transform is the node's when it is the same
+  // kept product, else it is compared in place.
   if (noDevice) {
-    if (m_firstTransformSet && sameMatrix(m_playTransform, m_firstTransform))
+    if (m_firstTransformSet && m_playStamp && m_playStamp == m_firstTransformStamp)
       return;
-    m_firstTransform = m_playTransform;
+    m_firstTransformStamp = m_playStamp;
+    if (m_firstTransformSet && sameMatrix(*m_playTransform, m_firstTransform))
+      return;
+    m_firstTransform = *m_playTransform;
   } else {
-    const OdGeMatrix3d transform = effectiveDeviceTransform() * m_playTransform;
+    m_firstTransformStamp = 0;
+    const OdGeMatrix3d transform = effectiveDeviceTransform() * *m_playTransform;
     if (m_firstTransformSet && sameMatrix(transform, m_firstTransform))
       return;
     m_firstTransform = transform;

@@ -18,6 +18,7 @@ class ExGsGDIVectorizeDevice;
 class ExGiGDIGeometry;
 class OdGiHLRemover;
 class OdGiMetafiler;
+class OdGiModelToViewProc;
 class OdGiOrthoClipper;
 class OdGiPerspectivePreprocessor;
 class OdGiXform;
@@ -122,21 +123,27 @@ private:
   OdGeMatrix3d m_deviceTransform;
   bool m_deviceTransformIdentity = true;
   std::vector<TransformEntry> m_transformStack;
-  // What played recordings go through before the device transform (world to output).
-  OdGeMatrix3d m_playTransform;
-  // The transform the first transform node was last given (it classifies each new one).
+  // What played recordings go through before the device transform (world to output: the kept
+  // product or the identity), and the stamp of the kept product it is (0: none).
+  const OdGeMatrix3d* m_playTransform = &OdGeMatrix3d::kIdentity;
+  OdUInt64 m_playStamp = 0;
+  // The transform the first transform node was last given (it classifies each new one), and the
+  // stamp of the play transform it is without a device transform (0: none).
   OdGeMatrix3d m_firstTransform;
+  OdUInt64 m_firstTransformStamp = 0;
   bool m_firstTransformSet = false;
-  // The factors of the last recording's play transform and their product; the recordings
-  // playing now.
+  // The stamps of the factors of the last recording's play transform, and their product with a
+  // stamp of its own (0 before the first); the recordings playing now.
   struct PlayFactors {
-    OdGeMatrix3d eyeToOutput;
-    OdGeMatrix3d worldToEye;
-    OdGeMatrix3d placement;
+    const OdGiModelToViewProc* proc = nullptr;
+    OdUInt64 eyeToOutput = 0;
+    OdUInt64 worldToEye = 0;
+    OdUInt64 placement = 0;
     OdGeMatrix3d product;
-    bool valid = false;
+    OdUInt64 stamp = 0;
   };
   PlayFactors m_playFactors;
+  OdUInt64 m_lastProductStamp = 0;
   int m_playDepth = 0;
   // The device init was given and its cast to the GDI device.
   OdGsBaseVectorizeDevice* m_initDevice = nullptr;

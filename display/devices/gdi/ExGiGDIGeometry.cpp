@@ -711,12 +711,13 @@ void ExGiGDIGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexLi
     }
     return;
   }
-  MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
   // A solid pen a pixel wide draws the whole polyline in one call, as the same LineTo calls.
   const bool oneCall = m_penWidth <= 1 && !userStyledOrCapped();
-  if (!oneCall)
+  if (!oneCall) {
+    MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
     for (OdInt32 index = 1; index < numPoints; ++index)
       LineTo(m_dc, rounded[index].x, rounded[index].y);
+  }
   OdInt32 count = numPoints;
   if (!userStyledOrCapped()) {
     // The end pixel, which a line leaves out.
@@ -733,7 +734,9 @@ void ExGiGDIGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexLi
       if (rounded[index].x != rounded[kept - 1].x || rounded[index].y != rounded[kept - 1].y)
         rounded[kept++] = rounded[index];
     if (kept > 1)
-      PolylineTo(m_dc, rounded + 1, DWORD(kept - 1));
+      lumdex::gdi::moveAndDrawLines(m_dc, rounded, kept);
+    else
+      MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
   }
   if (m_penWidth > 1 && m_linetype == kHighlightLinetype)
     drawDottedOverlay(background, vertexList, numPoints);

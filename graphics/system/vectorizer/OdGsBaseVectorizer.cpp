@@ -178,9 +178,11 @@ void OdGsBaseVectorizer::setAllTraitsChanged() {
 }
 
 void OdGsBaseVectorizer::pushPlacementTransform(const OdGeMatrix3d& placement, OdInt32 kind) {
-  m_placements.append(PlacementEntry{kind, m_placement});
-  if (kind == kPlacementDisplay || kind == kPlacementHitTest)
+  m_placements.append(PlacementEntry{kind, m_placement, m_placementStamp});
+  if (kind == kPlacementDisplay || kind == kPlacementHitTest) {
     m_placement = m_placement * placement;
+    m_placementStamp = ++m_lastPlacementStamp;
+  }
 }
 
 void OdGsBaseVectorizer::popPlacementTransform(OdInt32 kind) {
@@ -188,6 +190,7 @@ void OdGsBaseVectorizer::popPlacementTransform(OdInt32 kind) {
     if (m_placements[i].kind != kind)
       continue;
     m_placement = m_placements[i].before;
+    m_placementStamp = m_placements[i].beforeStamp;
     m_placements.resize(i);
     return;
   }

@@ -152,6 +152,9 @@ public:
   };
   // Where played recordings go in world coordinates: the identity without placements.
   const OdGeMatrix3d& placementTransform() const { return m_placement; }
+  // Changes with every change of the placement transform (a pop gives back the stamp of the
+  // placement it restores): what was worked out from it still holds while the stamp stays.
+  OdUInt64 placementStamp() const { return m_placementStamp; }
   virtual void pushDeviceTransform() {}
   virtual void popDeviceTransform() {}
   virtual bool deviceQueryB() const { return true; }
@@ -365,9 +368,13 @@ private:
   struct PlacementEntry {
     OdInt32 kind;
     OdGeMatrix3d before; // the placement in force before the push
+    OdUInt64 beforeStamp;
   };
   OdArray<PlacementEntry> m_placements;
   OdGeMatrix3d m_placement;
+  OdUInt64 m_placementStamp = 0;
+  // The last stamp given to a pushed placement.
+  OdUInt64 m_lastPlacementStamp = 0;
   OdGiConveyorGeometry* m_pSavedTraitsOutput = nullptr;
   OdGiConveyorGeometry* m_pSavedSelectionOutput = nullptr;
   double m_sectionTransparency[2] = {0.0, 0.0}; // alpha fractions

@@ -464,11 +464,17 @@ OdGeMatrix3d OdGsViewImpl::eyeToWorldMatrix() const {
 }
 
 OdGeMatrix3d OdGsViewImpl::worldToEyeMatrix() const {
+  worldToEyeStamp();
+  return m_worldToEye;
+}
+
+OdUInt64 OdGsViewImpl::worldToEyeStamp() const {
   if (!(m_viewFlags & kWorldToEyeValid)) {
     m_worldToEye = eyeToWorldMatrix().inverse();
+    ++m_worldToEyeStamp;
     const_cast<OdGsViewImpl*>(this)->m_viewFlags |= kWorldToEyeValid;
   }
-  return m_worldToEye;
+  return m_worldToEyeStamp;
 }
 
 OdGeMatrix3d OdGsViewImpl::screenMatrix() const {

@@ -145,6 +145,9 @@ public:
 
   // --- Matrices -------------------------------------------------------------------------------
   OdGeMatrix3d worldToEyeMatrix() const override;
+  // Grows whenever the world-to-eye matrix is made again after a change of the view (the matrix
+  // is made first when due): what was worked out from it still holds while the stamp stays.
+  OdUInt64 worldToEyeStamp() const;
   OdGeMatrix3d projectionMatrix() const override;
   OdGeMatrix3d screenMatrix() const override;
   OdGeMatrix3d worldToDeviceMatrix() const override;
@@ -371,6 +374,7 @@ private:
   mutable OdGeMatrix3d m_worldToDevice;
   mutable OdGeMatrix3d m_eyeToWorld;
   mutable OdGeMatrix3d m_worldToEye;
+  mutable OdUInt64 m_worldToEyeStamp = 0;
   OdGsClipCounts m_clipCounts;
   OdGsClipPoints m_clipPoints;
   double m_linetypeScaleMultiplier = 1.0;

@@ -118,6 +118,7 @@ void OdGiModelToViewProcImpl::updateTransforms() {
 
 void OdGiModelToViewProcImpl::setEyeToOutputTransform(const OdGeMatrix3d& transform) {
   m_eyeToOutput = transform;
+  ++m_eyeToOutputStamp;
   updateTransforms();
 }
 

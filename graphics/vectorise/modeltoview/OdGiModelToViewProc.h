@@ -35,6 +35,9 @@ public:
   // The device transform applied to everything that leaves.
   virtual void setEyeToOutputTransform(const OdGeMatrix3d& transform) = 0;
   virtual const OdGeMatrix3d& eyeToOutputTransform() const = 0;
+  // Grows with every setEyeToOutputTransform: what was worked out from the transform still holds
+  // while the stamp stays.
+  virtual OdUInt64 eyeToOutputStamp() const = 0;
   // The eye system given in world coordinates.
   virtual void setEyeCoordinateSystem(const OdGePoint3d& origin, const OdGeVector3d& xAxis,
                                       const OdGeVector3d& yAxis, const OdGeVector3d& zAxis) = 0;
@@ -90,6 +93,7 @@ public:
   OdGiConveyorOutput& output() override { return *this; }
   void setEyeToOutputTransform(const OdGeMatrix3d& transform) override;
   const OdGeMatrix3d& eyeToOutputTransform() const override { return m_eyeToOutput; }
+  OdUInt64 eyeToOutputStamp() const override { return m_eyeToOutputStamp; }
   void setEyeCoordinateSystem(const OdGePoint3d& origin, const OdGeVector3d& xAxis,
                               const OdGeVector3d& yAxis, const OdGeVector3d& zAxis) override;
   void setWorldToEyeTransform(const OdGeMatrix3d& transform) override;
@@ -164,6 +168,7 @@ private:
   OdStaticRxObject<OdGiXformImpl> m_modelXform;
   OdStaticRxObject<OdGiXformImpl> m_eyeXform;
   OdGeMatrix3d m_eyeToOutput;
+  OdUInt64 m_eyeToOutputStamp = 0;
   OdGeMatrix3d m_worldToEye;
   mutable OdGeMatrix3d m_eyeToWorld;
   mutable bool m_eyeToWorldValid = true;

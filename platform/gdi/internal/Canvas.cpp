@@ -23,29 +23,31 @@ constexpr std::array<std::array<BYTE, 8>, 6> kHatches{{
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // HS_DIAGCROSS
 }};
 
-// Style patterns of cosmetic pens in pixels: on, off, on, off ...
+// Style patterns of cosmetic pens in pixels: on, off, on, off ... (made before any call, so a
+// look-up checks no guard).
+const std::vector<DWORD> kDash{18, 6};
+const std::vector<DWORD> kDot{3, 3};
+const std::vector<DWORD> kDashDot{9, 6, 3, 6};
+const std::vector<DWORD> kDashDotDot{9, 3, 3, 3, 3, 3};
+const std::vector<DWORD> kAlternate{1, 1};
+const std::vector<DWORD> kSolid;
+
 const std::vector<DWORD>& cosmeticPattern(const PenObject& pen) {
-  static const std::vector<DWORD> dash{18, 6};
-  static const std::vector<DWORD> dot{3, 3};
-  static const std::vector<DWORD> dashDot{9, 6, 3, 6};
-  static const std::vector<DWORD> dashDotDot{9, 3, 3, 3, 3, 3};
-  static const std::vector<DWORD> alternate{1, 1};
-  static const std::vector<DWORD> none;
   switch (pen.kind()) {
   case PS_DASH:
-    return dash;
+    return kDash;
   case PS_DOT:
-    return dot;
+    return kDot;
   case PS_DASHDOT:
-    return dashDot;
+    return kDashDot;
   case PS_DASHDOTDOT:
-    return dashDotDot;
+    return kDashDotDot;
   case PS_ALTERNATE:
-    return alternate;
+    return kAlternate;
   case PS_USERSTYLE:
-    return pen.extended ? pen.styleEntries : none;
+    return pen.extended ? pen.styleEntries : kSolid;
   default:
-    return none;
+    return kSolid;
   }
 }
 
@@ -112,24 +114,55 @@ bool styledGeometric(const PenObject& pen) {
   }
 }
 
-// The pixel format of the bitmap a device context drew on last.
+// The pixel format of the bitmap a device context drew on last, and the rectangle its clip region
+// is when it is one.
 struct FormatCache final : DrawingCache {
   std::uint64_t stamp = 0;
   PixelFormat format;
+  // Held, so that a region made later at its address is not taken for it.
+  std::shared_ptr<const ClipRegion> clip;
+  std::optional<RECT> clipRectangle;
 };
 
-const PixelFormat& formatOf(DeviceContext& context, const BitmapObject& bitmap) {
+FormatCache& cacheOf(DeviceContext& context) {
   // Only this library makes the device context's cache.
   auto* cache = static_cast<FormatCache*>(context.drawingCache.get());
   if (!cache) {
     context.drawingCache = std::make_unique<FormatCache>();
     cache = static_cast<FormatCache*>(context.drawingCache.get());
   }
-  if (cache->stamp != bitmap.formatStamp) {
-    cache->format = PixelFormat(bitmap);
-    cache->stamp = bitmap.formatStamp;
+  return *cache;
+}
+
+const PixelFormat& formatOf(FormatCache& cache, const BitmapObject& bitmap) {
+  if (cache.stamp != bitmap.formatStamp) {
+    cache.format = PixelFormat(bitmap);
+    cache.stamp = bitmap.formatStamp;
   }
-  return cache->format;
+  return cache.format;
+}
+
+// The rectangle the region is when every row from its top holds one run of the same ends.
+std::optional<RECT> rectangleOf(const ClipRegion& clip) {
+  if (clip.rows.empty())
+    return RECT{0, 0, 0, 0};
+  const auto& first = clip.rows.front();
+  if (first.size() != 1)
+    return std::nullopt;
+  for (const auto& runs : clip.rows)
+    if (runs.size() != 1 || runs.front().left != first.front().left ||
+        runs.front().right != first.front().right)
+      return std::nullopt;
+  return RECT{first.front().left, clip.top, first.front().right,
+              clip.top + static_cast<int>(clip.rows.size())};
+}
+
+const std::optional<RECT>& clipRectangleOf(FormatCache& cache, const DeviceContext& context) {
+  if (cache.clip != context.clip) {
+    cache.clip = context.clip;
+    cache.clipRectangle = rectangleOf(*cache.clip);
+  }
+  return cache.clipRectangle;
 }
 
 template <class Object>
@@ -261,9 +294,22 @@ Canvas::Canvas(DeviceContext& context)
     m_bitmap = selectedBitmap(context);
   }
   if (m_bitmap) {
-    m_format = &formatOf(context, *m_bitmap);
+    FormatCache& cache = cacheOf(context);
+    m_format = &formatOf(cache, *m_bitmap);
     m_width = m_bitmap->width;
     m_height = m_bitmap->height;
+    m_open = RECT{0, 0, m_width, m_height};
+    if (context.clip) {
+      const std::optional<RECT>& clip = clipRectangleOf(cache, context);
+      if (clip) {
+        m_open.left = std::max(m_open.left, clip->left);
+        m_open.top = std::max(m_open.top, clip->top);
+        m_open.right = std::min(m_open.right, clip->right);
+        m_open.bottom = std::min(m_open.bottom, clip->bottom);
+      } else {
+        m_open = RECT{0, 0, 0, 0};
+      }
+    }
   } else {
     m_format = &m_noFormat.emplace();
   }
@@ -352,6 +398,17 @@ void Canvas::cosmeticLine(POINT from, POINT to, const LineWalk& walk) {
   m_context.styleStep = static_cast<int>((firstStep + steps) % 0x40000000);
   if (span == 0)
     return;
+  const ClipRegion* clip = m_context.clip.get();
+  const int depth = m_format->bitsPerPixel();
+  if (span == 1 && !walk.pattern) {
+    // One step: the start pixel alone (most lines of a drawing seen whole).
+    const bool open = from.x >= m_open.left && from.y >= m_open.top && from.x < m_open.right &&
+                      from.y < m_open.bottom;
+    if (open || (from.x >= 0 && from.y >= 0 && from.x < m_width && from.y < m_height &&
+                 (!clip || insideClip(clip, from.x, from.y))))
+      writeRaw(m_bitmap->row(from.y), from.x, depth, walk.color);
+    return;
+  }
   // Only the steps whose pixel can lie on the surface are walked (with a step to spare).
   double low = 0;
   double high = static_cast<double>(steps);
@@ -412,8 +469,18 @@ void Canvas::cosmeticLine(POINT from, POINT to, const LineWalk& walk) {
   };
   Axis across = axis(dx);
   Axis down = axis(dy);
-  const ClipRegion* clip = m_context.clip.get();
-  const int depth = m_format->bitsPerPixel();
+  // Every pixel of the walk lies in the box of its end pixels: inside the open rectangle, none is
+  // looked at again.
+  const auto open = [this](POINT point) {
+    return point.x >= m_open.left && point.y >= m_open.top && point.x < m_open.right &&
+           point.y < m_open.bottom;
+  };
+  if (!walk.pattern && open(from) && open(to)) {
+    for (std::int64_t i = first; i < end; ++i, advance(across), advance(down))
+      writeRaw(m_bitmap->row(static_cast<int>(from.y + down.quotient)),
+               static_cast<int>(from.x + across.quotient), depth, walk.color);
+    return;
+  }
   for (std::int64_t i = first; i < end; ++i, advance(across), advance(down)) {
     const auto x = static_cast<int>(from.x + across.quotient);
     const auto y = static_cast<int>(from.y + down.quotient);
@@ -452,7 +519,7 @@ POINT walkPixel(const PointD& point) {
 bool Canvas::walksPixels(const PenObject& pen) const {
   // A pen of CreatePen is as wide as its width in logical units; 0, or one that ends up no wider
   // than a pixel, walks pixel by pixel as a cosmetic pen does.
-  return pen.extended ? pen.cosmetic() : pen.width * lengthScale() <= 1.5;
+  return pen.extended ? pen.cosmetic() : pen.width == 0 || pen.width * lengthScale() <= 1.5;
 }
 
 std::optional<Canvas::LineWalk> Canvas::lineWalk(const PenObject& pen) const {
@@ -463,6 +530,16 @@ std::optional<Canvas::LineWalk> Canvas::lineWalk(const PenObject& pen) const {
 
 void Canvas::walkLine(const PointD& from, const PointD& to, const LineWalk& walk) {
   cosmeticLine(walkPixel(from), walkPixel(to), walk);
+}
+
+void Canvas::walkLine(POINT from, POINT to, const LineWalk& walk) {
+  // walkPixel's reach, for whole coordinates.
+  static constexpr LONG kReach = 1 << 30;
+  const auto pull = [](POINT point) {
+    return POINT{std::clamp<LONG>(point.x, -kReach, kReach),
+                 std::clamp<LONG>(point.y, -kReach, kReach)};
+  };
+  cosmeticLine(pull(from), pull(to), walk);
 }
 
 void Canvas::strokeLine(const PointD& from, const PointD& to, const PenObject& pen) {

@@ -119,6 +119,15 @@ public:
   std::optional<LineWalk> lineWalk(const PenObject& pen) const;
   // Draws the line as strokeLine draws it with the walk's pen.
   void walkLine(const PointD& from, const PointD& to, const LineWalk& walk);
+  // Whether logical coordinates are device pixels: the identity transform, the window at the
+  // origin.
+  bool plainCoordinates() const {
+    const XFORM& t = m_context.transform;
+    return t.eM11 == 1.0f && t.eM12 == 0.0f && t.eM21 == 0.0f && t.eM22 == 1.0f && t.eDx == 0.0f &&
+           t.eDy == 0.0f && m_context.windowOrigin.x == 0 && m_context.windowOrigin.y == 0;
+  }
+  // walkLine of logical points while plainCoordinates holds, without going through doubles.
+  void walkLine(POINT from, POINT to, const LineWalk& walk);
   void setPixel(int x, int y, COLORREF color);
   // A raster operation over a rectangle without a source (PatBlt, InvertRect).
   void ropRect(const RECT& rect, DWORD rop, const Paint& pattern);
@@ -150,6 +159,9 @@ private:
   std::optional<PixelFormat> m_noFormat;
   int m_width = 0;
   int m_height = 0;
+  // On a bitmap: where every pixel may be drawn (the surface within the clip region's rectangle;
+  // empty for a clip region of another shape).
+  RECT m_open{0, 0, 0, 0};
   // A clipped row's runs: the thread's, reused from call to call.
   std::vector<Run>& m_runs;
 };

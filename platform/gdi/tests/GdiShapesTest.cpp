@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace gditest {
 namespace {
@@ -68,44 +70,90 @@ TEST(GdiPens, PolylineToDrawsAsItsLineToCalls) {
       {"dotted", CreatePen(PS_DOT, 1, kRed), true},
       {"cosmetic alternate", ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &red, 0, nullptr), true},
       {"geometric, width 5", geometric(PS_SOLID | PS_JOIN_MITER, 5, kRed), false}};
+  // Each pen in logical coordinates that are the device's, under a window origin and under a
+  // world transform.
+  const auto plain = [](HDC) {};
+  const auto shifted = [](HDC dc) { SetWindowOrgEx(dc, -3, 1, nullptr); };
+  const auto transformed = [](HDC dc) {
+    SetGraphicsMode(dc, GM_ADVANCED);
+    const XFORM stretch{0.75f, 0.0f, 0.25f, 1.0f, 1.5f, -0.5f};
+    SetWorldTransform(dc, &stretch);
+  };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Object<HPEN> pen(row.pen);
-    Section calls(24, 16, 24);
-    Section once(24, 16, 24);
-    POINT endCalls{};
-    POINT endOnce{};
-    {
-      Selection selection(calls, pen);
-      MoveToEx(calls, 2, 2, nullptr);
-      for (const POINT& point : points)
-        LineTo(calls, point.x, point.y);
-      MoveToEx(calls, 0, 0, &endCalls);
-    }
-    {
-      Selection selection(once, pen);
-      MoveToEx(once, 2, 2, nullptr);
-      ASSERT_TRUE(PolylineTo(once, points, DWORD(std::size(points))));
-      MoveToEx(once, 0, 0, &endOnce);
-    }
-    EXPECT_EQ(endOnce.x, 21);
-    EXPECT_EQ(endOnce.y, 13);
-    int differing = 0;
-    int painted = 0;
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 24; ++x) {
-        differing += calls.color(x, y) != once.color(x, y);
-        painted += once.color(x, y) == kRed;
+    for (void (*coordinates)(HDC) : {+plain, +shifted, +transformed}) {
+      SCOPED_TRACE(coordinates == +plain     ? "plain"
+                   : coordinates == +shifted ? "shifted"
+                                             : "transformed");
+      Section calls(24, 16, 24);
+      Section once(24, 16, 24);
+      coordinates(calls);
+      coordinates(once);
+      POINT endCalls{};
+      POINT endOnce{};
+      {
+        Selection selection(calls, pen);
+        MoveToEx(calls, 2, 2, nullptr);
+        for (const POINT& point : points)
+          LineTo(calls, point.x, point.y);
+        MoveToEx(calls, 0, 0, &endCalls);
       }
-    EXPECT_GT(painted, 20);
-    if (row.same)
-      EXPECT_EQ(differing, 0) << calls.savePng("polylineto-calls") << " "
-                              << once.savePng("polylineto-once");
-    else
-      EXPECT_GT(differing, 0) << "the joins";
+      {
+        Selection selection(once, pen);
+        MoveToEx(once, 2, 2, nullptr);
+        ASSERT_TRUE(PolylineTo(once, points, DWORD(std::size(points))));
+        MoveToEx(once, 0, 0, &endOnce);
+      }
+      // The move and the lines in one call: from elsewhere, with the style part way through a
+      // line off the surface.
+      Section moved(24, 16, 24);
+      coordinates(moved);
+      POINT endMoved{};
+      {
+        Selection selection(moved, pen);
+        MoveToEx(moved, 30, 30, nullptr);
+        LineTo(moved, 41, 31);
+        std::vector<POINT> from{{2, 2}};
+        from.insert(from.end(), std::begin(points), std::end(points));
+        ASSERT_TRUE(lumdex::gdi::moveAndDrawLines(moved, from.data(), int(from.size())));
+        MoveToEx(moved, 0, 0, &endMoved);
+      }
+      EXPECT_EQ(endOnce.x, 21);
+      EXPECT_EQ(endOnce.y, 13);
+      EXPECT_EQ(endMoved.x, 21);
+      EXPECT_EQ(endMoved.y, 13);
+      int differing = 0;
+      int painted = 0;
+      int differingMoved = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) {
+          differing += calls.color(x, y) != once.color(x, y);
+          differingMoved += moved.color(x, y) != once.color(x, y);
+          painted += once.color(x, y) == kRed;
+        }
+      EXPECT_GT(painted, 12);
+      EXPECT_EQ(differingMoved, 0)
+          << moved.savePng("polylineto-moved") << " " << once.savePng("polylineto-once");
+      if (row.same)
+        EXPECT_EQ(differing, 0) << calls.savePng("polylineto-calls") << " "
+                                << once.savePng("polylineto-once");
+      else
+        EXPECT_GT(differing, 0) << "the joins";
+    }
   }
   Section section(8, 8, 24);
   EXPECT_FALSE(PolylineTo(section, nullptr, 1));
+  // No point to move to: nothing changes.
+  MoveToEx(section, 3, 4, nullptr);
+  const POINT one{5, 5};
+  EXPECT_FALSE(lumdex::gdi::moveAndDrawLines(section, nullptr, 1));
+  EXPECT_FALSE(lumdex::gdi::moveAndDrawLines(section, &one, 0));
+  EXPECT_FALSE(lumdex::gdi::moveAndDrawLines(nullptr, &one, 1));
+  POINT position{};
+  MoveToEx(section, 0, 0, &position);
+  EXPECT_EQ(position.x, 3);
+  EXPECT_EQ(position.y, 4);
 }
 
 TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {
@@ -127,7 +175,15 @@ TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {
                         {-70001, -30000, 40, 17},
                         {40, 17, -70001, -30000},
                         {12, -99999, 20, 40},
-                        {95001, 31, -5, 2}};
+                        {95001, 31, -5, 2},
+                        // One step: the start pixel.
+                        {4, 4, 5, 5},
+                        {20, 9, 19, 10},
+                        {0, 31, 1, 31},
+                        {31, 0, 31, -1},
+                        // Beyond 2^30 pixels, along an axis: pulled in, on the same line.
+                        {-2000000000, 16, 40, 16},
+                        {16, 2000000000, 16, -5}};
   for (const Line& line : lines) {
     SCOPED_TRACE(testing::Message()
                  << line.x0 << "," << line.y0 << " to " << line.x1 << "," << line.y1);
@@ -135,6 +191,11 @@ TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {
     Section expected(32, 32, 24);
     MoveToEx(drawn, line.x0, line.y0, nullptr);
     LineTo(drawn, line.x1, line.y1);
+    // PolylineTo walks whole coordinates without the transform's doubles.
+    Section polyline(32, 32, 24);
+    const POINT end{line.x1, line.y1};
+    MoveToEx(polyline, line.x0, line.y0, nullptr);
+    PolylineTo(polyline, &end, 1);
     const std::int64_t dx = line.x1 - line.x0;
     const std::int64_t dy = line.y1 - line.y0;
     const std::int64_t span = std::max(std::abs(dx), std::abs(dy));
@@ -154,9 +215,10 @@ TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) {
         differing += drawn.color(x, y) != expected.color(x, y);
+        differing += polyline.color(x, y) != expected.color(x, y);
         painted += drawn.color(x, y) == kBlack;
       }
-    EXPECT_GT(painted, 5);
+    EXPECT_GT(painted, std::min<std::int64_t>(5, span - 1));
     EXPECT_EQ(differing, 0) << drawn.savePng("walk-drawn") << " "
                             << expected.savePng("walk-expected");
   }
@@ -497,6 +559,101 @@ TEST(GdiClip, ClipRectangleFollowsTheWindowOriginAndCanBeRemoved) {
   EXPECT_EQ(section.color(2, 2), kBlue);
   EXPECT_EQ(section.color(3, 3), kWhite);
   EXPECT_EQ(IntersectClipRect(section, 5, 5, 6, 6), NULLREGION);
+}
+
+TEST(GdiClip, CosmeticLinesKeepToEachClipRegionInTurn) {
+  // One device context through clips of every kind, changed between the lines: each line's
+  // pixels are its unclipped walk's where a fill under the same clip paints.
+  struct Clip {
+    const char* name;
+    void (*apply)(HDC);
+  };
+  const Clip clips[] = {
+      {"none", [](HDC dc) { SelectClipRgn(dc, nullptr); }},
+      {"rectangle", [](HDC dc) { IntersectClipRect(dc, 8, 8, 24, 24); }},
+      {"another rectangle",
+       [](HDC dc) {
+         SelectClipRgn(dc, nullptr);
+         IntersectClipRect(dc, 0, 3, 12, 32);
+       }},
+      {"saved and restored",
+       [](HDC dc) {
+         const int level = SaveDC(dc);
+         IntersectClipRect(dc, 20, 20, 22, 22);
+         RestoreDC(dc, level);
+       }},
+      {"triangle",
+       [](HDC dc) {
+         SelectClipRgn(dc, nullptr);
+         const POINT corners[] = {{2, 2}, {30, 6}, {10, 30}};
+         BeginPath(dc);
+         Polygon(dc, corners, 3);
+         EndPath(dc);
+         SelectClipPath(dc, RGN_COPY);
+       }},
+      {"rectangle beyond the surface",
+       [](HDC dc) {
+         SelectClipRgn(dc, nullptr);
+         IntersectClipRect(dc, -10, 16, 50, 70);
+       }},
+      {"empty", [](HDC dc) { IntersectClipRect(dc, 40, 40, 50, 50); }},
+  };
+  struct Line {
+    int x0, y0, x1, y1;
+  };
+  const Line lines[] = {{16, 16, 31, 0},
+                        {16, 16, 0, 31},
+                        {16, 16, 40, 20},
+                        {-9, 12, 16, 16},
+                        {10, 10, 12, 11},
+                        {21, 21, 20, 23},
+                        {3, 28, 29, 27},
+                        {9, 9, 23, 9},
+                        {15, 2, 15, 30},
+                        {1, 1, 2, 2},
+                        // One step each: the start pixel alone, inside, on the clip's edges,
+                        // beyond them, off the surface.
+                        {12, 12, 13, 13},
+                        {8, 8, 7, 8},
+                        {7, 7, 8, 8},
+                        {23, 23, 24, 24},
+                        {24, 24, 23, 23},
+                        {11, 20, 12, 19},
+                        {-1, 5, 0, 6},
+                        {31, 30, 32, 31},
+                        {5, 30, 4, 31}};
+  Section drawn(32, 32, 24);
+  Section mask(32, 32, 24);
+  Object<HBRUSH> black(CreateSolidBrush(kBlack));
+  const RECT all{0, 0, 32, 32};
+  for (const Clip& clip : clips) {
+    SCOPED_TRACE(clip.name);
+    Section free(32, 32, 24);
+    drawn.fill(kWhite);
+    mask.fill(kWhite);
+    clip.apply(drawn);
+    clip.apply(mask);
+    FillRect(mask, &all, black);
+    for (HDC dc : {drawn.dc(), free.dc()}) {
+      for (const Line& l : lines)
+        line(dc, l.x0, l.y0, l.x1, l.y1);
+      const POINT run[] = {{4, 12}, {5, 12}, {27, 14}, {27, 15}};
+      MoveToEx(dc, 4, 11, nullptr);
+      PolylineTo(dc, run, 4);
+    }
+    int differing = 0;
+    int painted = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const COLORREF expected = mask.color(x, y) == kBlack ? free.color(x, y) : kWhite;
+        differing += drawn.color(x, y) != expected;
+        painted += expected == kBlack;
+      }
+    EXPECT_EQ(differing, 0) << drawn.savePng("clipped-lines") << " "
+                            << mask.savePng("clipped-lines-mask");
+    if (clip.name != std::string("empty"))
+      EXPECT_GT(painted, 8);
+  }
 }
 
 TEST(GdiClip, RectangleRegionsCombineAndAreSelectedAsCopies) {

@@ -774,6 +774,59 @@ TEST_F(GdiView, DrawablesOfAModelPlayTheirRecordingsIntoTheSamePicture) {
 
 namespace {
 
+// The recordings of a model play through each new view of later redraws: a pan moves the eye, a
+// zoom the eye and the eye-to-output transform, a view moved on the device the eye-to-output
+// transform alone; each picture is the one drawn directly in that view.
+TEST_F(GdiView, RecordingsPlayThroughEachNewViewOfARedraw) {
+  struct Camera {
+    OdGePoint3d target;
+    double width;
+    OdGsDeviceRect viewport;
+  };
+  const OdGsDeviceRect whole{0, 80, 100, 0};
+  const Camera cameras[] = {{{5, 4, 0}, 10, whole},
+                            {{7, 3, 0}, 10, whole},
+                            {{7, 3, 0}, 5, whole},
+                            {{7, 3, 0}, 5, OdGsDeviceRect{0, 80, 60, 20}},
+                            {{7, 3, 0}, 5, OdGsDeviceRect{30, 60, 100, 0}},
+                            {{4, 5, 0}, 20, whole},
+                            {{5, 4, 0}, 10, whole}};
+  const auto viewOf = [](const Camera& camera) {
+    return [camera](OdGsView& view) {
+      view.setViewport(camera.viewport);
+      view.setView(camera.target + OdGeVector3d(0, 0, 10), camera.target, OdGeVector3d(0, 1, 0),
+                   camera.width, camera.width * 0.8);
+    };
+  };
+  const OdTestGsDrawablePtr red = cachedPolygon(square(2, 2, 4), 255, 0, 0);
+  const OdTestGsDrawablePtr green = cachedPolygon(square(4, 3, 3), 0, 255, 0);
+  OdStaticRxObject<OdGsBaseModel> model;
+  {
+    const auto cached = renderBitmap(red.get(), 24, green.get(), {}, &model);
+    for (const Camera& camera : cameras) {
+      const auto direct = renderBitmap(red.get(), 24, green.get(), {}, nullptr, viewOf(camera));
+      viewOf(camera)(*cached->viewAt(0));
+      cached->update();
+      int coloured = 0;
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) {
+          ASSERT_EQ(bitmapPixel(*cached, x, y), bitmapPixel(*direct, x, y))
+              << camera.target.x << " " << camera.width << " " << camera.viewport.x0 << " at " << x
+              << ", " << y;
+          coloured += bitmapPixel(*direct, x, y) != 0;
+        }
+      EXPECT_GT(coloured, 50) << camera.target.x << " " << camera.width << " "
+                              << camera.viewport.x0;
+    }
+    cached->viewAt(0)->eraseAll();
+  }
+  model.deleteAllNodes();
+}
+
+} // namespace
+
+namespace {
+
 // A path of one element: the root drawable with a marker.
 class RootPath : public OdGiPathNode {
 public:

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -297,13 +298,18 @@ namespace {
 
 // Placements stack by kind: display and hit-test ones multiply into the transform played
 // recordings go through, a regeneration one does not; a pop takes the newest of its kind and
-// everything pushed after it.
+// everything pushed after it. A stamp stands for one placement: it is never seen again with
+// another.
 TEST_F(GsVectorizerServices, PlacementsOfDisplayAndHitTestMultiplyAndAPopTakesItsKind) {
   OdGsBaseVectorizer& v = vectorizer();
   const OdGeMatrix3d display = OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0));
   const OdGeMatrix3d regen = OdGeMatrix3d::scaling(3.0);
   const OdGeMatrix3d hitTest = OdGeMatrix3d::translation(OdGeVector3d(0, 2, 0));
-  auto is = [&v](const OdGeMatrix3d& expected) {
+  std::map<OdUInt64, OdGeMatrix3d> stamped;
+  auto is = [&v, &stamped](const OdGeMatrix3d& expected) {
+    const auto [entry, fresh] = stamped.emplace(v.placementStamp(), v.placementTransform());
+    EXPECT_TRUE(fresh || entry->second.isEqualTo(v.placementTransform(), OdGeTol(0.0)))
+        << "stamp " << entry->first << " stood for another placement";
     return v.placementTransform().isEqualTo(expected, OdGeTol(1e-12));
   };
   EXPECT_TRUE(is(OdGeMatrix3d()));
@@ -328,6 +334,16 @@ TEST_F(GsVectorizerServices, PlacementsOfDisplayAndHitTestMultiplyAndAPopTakesIt
   v.pushPlacementTransform(hitTest, OdGsBaseVectorizer::kPlacementHitTest);
   EXPECT_TRUE(is(hitTest)); // nothing of the popped ones is left
   v.popPlacementTransform(OdGsBaseVectorizer::kPlacementHitTest);
+  EXPECT_TRUE(is(OdGeMatrix3d()));
+  // A pop gives the stamp before its push back; the next push takes a stamp of its own.
+  const OdUInt64 identity = v.placementStamp();
+  v.pushPlacementTransform(display, OdGsBaseVectorizer::kPlacementDisplay);
+  EXPECT_TRUE(is(display));
+  v.popPlacementTransform(OdGsBaseVectorizer::kPlacementDisplay);
+  EXPECT_EQ(v.placementStamp(), identity);
+  v.pushPlacementTransform(hitTest, OdGsBaseVectorizer::kPlacementDisplay);
+  EXPECT_TRUE(is(hitTest));
+  v.popPlacementTransform(OdGsBaseVectorizer::kPlacementDisplay);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -58,6 +59,44 @@ TEST_F(GsView, SetViewInvalidatesOnlyOnChange) {
   m_view->setView(OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d(0, 1, 0), 4, 3);
   EXPECT_EQ(m_view->eyeVector(), OdGeVector3d(0, 0, 1));
   EXPECT_EQ(m_view->xVector(), OdGeVector3d(1, 0, 0));
+}
+
+// A stamp stands for one world-to-eye matrix: each view that moves the eye shows a new one, and no
+// stamp is seen again with another matrix.
+TEST_F(GsView, TheWorldToEyeStampChangesWithTheEye) {
+  struct Eye {
+    OdGePoint3d position;
+    OdGePoint3d target;
+    OdGeVector3d up;
+  };
+  const Eye eyes[] = {
+      {OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d(0, 1, 0)},
+      {OdGePoint3d(5, 0, 10), OdGePoint3d(5, 0, 0), OdGeVector3d(0, 1, 0)}, // panned
+      {OdGePoint3d(5, 0, 10), OdGePoint3d(5, 0, 0), OdGeVector3d(1, 0, 0)}, // turned
+      {OdGePoint3d(5, -9, 4), OdGePoint3d(5, 0, 0), OdGeVector3d(0, 0, 1)}, // orbited
+      {OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d(0, 1, 0)}, // back
+  };
+  std::map<OdUInt64, OdGeMatrix3d> stamped;
+  OdUInt64 previous = m_view->worldToEyeStamp();
+  stamped.emplace(previous, m_view->worldToEyeMatrix());
+  for (const Eye& eye : eyes) {
+    const OdGeMatrix3d before = m_view->worldToEyeMatrix();
+    m_view->setView(eye.position, eye.target, eye.up, 4, 3);
+    const OdUInt64 stamp = m_view->worldToEyeStamp();
+    const OdGeMatrix3d matrix = m_view->worldToEyeMatrix();
+    // The target is the eye's origin, the camera on its z axis.
+    EXPECT_TRUE(matrix * eye.target == OdGePoint3d::kOrigin);
+    EXPECT_TRUE(matrix * eye.position == OdGePoint3d(0, 0, (eye.position - eye.target).length()));
+    if (!matrix.isEqualTo(before, OdGeTol(0.0)))
+      EXPECT_NE(stamp, previous);
+    const auto [entry, fresh] = stamped.emplace(stamp, matrix);
+    EXPECT_TRUE(fresh || entry->second.isEqualTo(matrix, OdGeTol(0.0)));
+    // The same view again, or a lens that leaves the eye alone, keeps the stamp.
+    m_view->setView(eye.position, eye.target, eye.up, 4, 3);
+    m_view->setLensLength(30.0 + previous);
+    EXPECT_EQ(m_view->worldToEyeStamp(), stamp);
+    previous = stamp;
+  }
 }
 
 TEST_F(GsView, LegacyLightsReplaceTheViewsAndInvalidateIt) {

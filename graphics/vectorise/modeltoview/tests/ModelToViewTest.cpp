@@ -121,7 +121,14 @@ TEST_F(GiModelToViewProc, TheViewMatricesReachBothInputs) {
   const OdGeMatrix3d view = OdGeMatrix3d::translation({0, 0, -10});
   const OdGeMatrix3d device = OdGeMatrix3d::scaling(2.0);
   m_process->setWorldToEyeTransform(view);
+  // Every device transform set, the same one too, gives a new stamp.
+  const OdUInt64 stamp = m_process->eyeToOutputStamp();
   m_process->setEyeToOutputTransform(device);
+  EXPECT_NE(m_process->eyeToOutputStamp(), stamp);
+  const OdUInt64 second = m_process->eyeToOutputStamp();
+  m_process->setEyeToOutputTransform(device);
+  EXPECT_NE(m_process->eyeToOutputStamp(), second);
+  EXPECT_NE(m_process->eyeToOutputStamp(), stamp);
   m_process->pushModelTransform(OdGeMatrix3d::translation({5, 0, 0}));
   EXPECT_TRUE(m_process->eyeToWorldTransform().isEqualTo(view.inverse()));
   EXPECT_TRUE(
