@@ -332,11 +332,14 @@ void oddbRebuildViewportListsFromEntities(OdDbLayout* layout) {
   };
   std::vector<Read> viewports;
   // The classes of the last entities met that are no viewports (proxies are asked each time).
-  std::array<const OdRxClass*, 4> passedClasses{};
+  std::array<const OdRxClass*, 16> passedClasses{};
   std::size_t nextPassed = 0;
+  const OdDbDatabase* database = block->database();
+  const bool inPlaceAllowed = oddbObjectsInPlace(database);
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
     // An entity in memory that is no viewport is passed over without an open.
-    if (const OdDbObject* inPlace = oddbObjectInPlace(it->objectId())) {
+    if (const OdDbObject* inPlace =
+            inPlaceAllowed ? oddbObjectInPlaceOf(it->objectId(), database) : nullptr) {
       const OdRxClass* entityClass = inPlace->getRxClass();
       const bool plain = entityClass && !OdDbObjectImpl::getImpl(inPlace)->isProxy();
       if (plain &&
