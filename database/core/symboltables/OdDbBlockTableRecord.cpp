@@ -1256,7 +1256,7 @@ bool oddbGetDecompositionXData(const OdDbObject* object) {
   for (const OdChar* application :
        {u"AcadAnnotativeDecomposition", u"AcadAnnotativeMTextDecomposition",
         u"AcadNonAnnoHatchDecomposition"}) {
-    if (!object->getXData(OdString(application)).isNull())
+    if (!object->getXData(OdLiteralString(application)).isNull())
       return true;
   }
   return false;
@@ -1269,7 +1269,7 @@ bool Impl::isAnnotative() const {
   if (isAnonymous() && database()) {
     // The group's last item: the handle of the annotative block this one stands for.
     constexpr int kXDataHandle = 1005;
-    const OdResBufPtr tag = self->getXData(OdString(u"AcDbBlockRepBTag"));
+    const OdResBufPtr tag = self->getXData(OdLiteralString(u"AcDbBlockRepBTag"));
     if (!tag.isNull()) {
       const OdResBufPtr last = OdResBuf::lastInChain(tag.get());
       if (last->groupCode() == kXDataHandle) {
