@@ -1531,7 +1531,7 @@ void OdProxyStuff::decomposeForSave(OdDbObject* owner, OdDb::DwgVersion version)
   OdDbDatabase* database = owner->database();
   // The round-trip data after the "ACAD" data the owner has (the write gate keeps the owner as
   // it was for the roll-back of the save's conversions).
-  OdResBufPtr chain = owner->getXData(OdString(u"ACAD"));
+  OdResBufPtr chain = owner->getXData(OdLiteralString(u"ACAD"));
   if (chain.isNull())
     chain = OdResBuf::newRbFromOdString(1001, OdString(u"ACAD"));
   OdResBufPtr last = chain;
@@ -1622,7 +1622,7 @@ void OdProxyStuff::splitStringsOf(OdDbObject* owner) {
 bool OdProxyStuff::takeRoundTripData(OdDbObject* owner) {
   if (!(m_isWrapper || m_isDxfZombie || hasWrapperClass()))
     return false;
-  const OdResBufPtr chain = owner->getXData(OdString(u"ACAD"));
+  const OdResBufPtr chain = owner->getXData(OdLiteralString(u"ACAD"));
   // The four buffers: 1000 name, 1071 class number, 1071 data version, 1070 form.
   OdResBufPtr before;
   for (OdResBufPtr item = chain; !item.isNull(); before = item, item = item->next()) {

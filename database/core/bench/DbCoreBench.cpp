@@ -1,9 +1,11 @@
-// Hot paths of the database core that later work leans on: dictionary look-up and insertion, and
-// finding objects by handle.
+// Hot paths of the database core that later work leans on: dictionary look-up and insertion,
+// finding objects by handle and filling the handle map.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestDbClasses.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -112,5 +114,30 @@ void handleLookUp(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(handleLookUp)->Arg(10000);
+
+// The handle map filled in the order a DXF file gives the handles (the blocks' handles, spread
+// over the range, before the entities that fill the gaps between them), then walked once.
+void handleMapFillAndWalk(benchmark::State& state) {
+  std::vector<OdUInt64> handles;
+  const auto count = static_cast<OdUInt64>(state.range(0));
+  for (OdUInt64 handle = 1; handle <= count; handle += 20)
+    handles.push_back(handle);
+  for (OdUInt64 handle = 1; handle <= count; ++handle)
+    if (handle % 20 != 1)
+      handles.push_back(handle);
+  for (auto _ : state) {
+    OdDbStubExtFactory* factory = oddbCreateStubFactory();
+    OdDbHandleTree map(factory);
+    factory->release();
+    for (OdUInt64 handle : handles)
+      map.addStub(nullptr, handle);
+    OdUInt64 walked = 0;
+    for (OdDbHandleTreeIterator it(map); !it.done(); it.next())
+      ++walked;
+    benchmark::DoNotOptimize(walked);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(handleMapFillAndWalk)->Arg(100000);
 
 } // namespace

@@ -170,10 +170,6 @@ void OdDbDatabaseImpl::releaseObjects() {
   }
 }
 
-OdDbDatabaseImpl* OdDbDatabaseImpl::getImpl(const OdDbDatabase* database) {
-  return static_cast<OdDbDatabaseImpl*>(OdDbObjectImpl::getImpl(database));
-}
-
 bool OdDbDatabaseImpl::isLoading(const OdDbDatabase* database) {
   return database && getImpl(database)->isLoading();
 }

@@ -5,6 +5,7 @@
 // Other parts of the engine read and write the fields directly.
 
 #include "database/core/OdDbObjectId.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseAux.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHeaderBlock.h"
@@ -78,7 +79,10 @@ public:
   OdDbDatabaseImpl(const OdDbDatabaseImpl&) = delete;
   OdDbDatabaseImpl& operator=(const OdDbDatabaseImpl&) = delete;
 
-  static OdDbDatabaseImpl* getImpl(const OdDbDatabase* database);
+  // Inline: the engine asks it on every object access.
+  static OdDbDatabaseImpl* getImpl(const OdDbDatabase* database) {
+    return static_cast<OdDbDatabaseImpl*>(OdDbObjectImpl::getImpl(database));
+  }
 
   // State word. Read and changed atomically: the loading threads of a multi-threaded load pass
   // the objects' write gate, which sets it, side by side.

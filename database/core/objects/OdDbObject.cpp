@@ -186,32 +186,19 @@ OdDbObjectImpl* OdDbObject::requireOpenForRead() const {
   return m_pImpl;
 }
 
-void OdDbObject::requireOpenForWrite(bool recordFullUndo, bool markModified) {
-  OdDbObjectImpl* impl = m_pImpl;
-  if (!impl->isWriteEnabled())
-    throw OdError_WithId(eNotOpenedForWrite, impl->m_id);
-  OdDbDatabase* database = impl->m_pDatabase;
-  if (impl->m_id.isNull() || !database)
-    return;
-  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
-  const OdInt32 depth = database->numActiveTransactions();
+namespace {
 
-  // Without an undo filer or a transaction, an object modified already (a repeat, as while a file
-  // is read) is only marked again: what the path below does then.
-  if (depth == 0 && !dbImpl->m_pUndoFiler &&
-      (!markModified || impl->hasFlag(OdDbObjectImpl::kModified))) {
-    if (markModified)
-      impl->setModified(true);
-    dbImpl->setFlags(OdDbDatabaseImpl::kPartialUndo, false);
-    return;
-  }
-
+// The write gate past its common case: the first change of an object, an undo record, a
+// transaction to join. Out of line, so that the common case stays a few instructions.
+[[gnu::noinline]] void recordWriteAccess(OdDbObject* object, OdDbObjectImpl* impl,
+                                         OdDbDatabase* database, OdDbDatabaseImpl* dbImpl,
+                                         OdInt32 depth, bool recordFullUndo, bool markModified) {
   if (markModified) {
     const bool wasModified = impl->hasFlag(OdDbObjectImpl::kModified);
     impl->setModified(true);
     if (!wasModified) {
-      dbImpl->fireObjectOpenedForModify(database, this);
-      impl->fireOpenedForModify(this);
+      dbImpl->fireObjectOpenedForModify(database, object);
+      impl->fireOpenedForModify(object);
     }
   }
 
@@ -220,7 +207,7 @@ void OdDbObject::requireOpenForWrite(bool recordFullUndo, bool markModified) {
                             : dbImpl->m_pUndoFiler.get();
   if (!undo || impl->isUndoRecordingSuspended()) {
     if (dbImpl->m_pUndoFiler && !impl->isUndoing())
-      dbImpl->m_pUndoFiler->settleUnrecordedChange(depth, this);
+      dbImpl->m_pUndoFiler->settleUnrecordedChange(depth, object);
   }
   // Before the first undo step nothing is recorded outside transactions.
   if (depth == 0 && undo && !undo->hasUndo())
@@ -228,9 +215,9 @@ void OdDbObject::requireOpenForWrite(bool recordFullUndo, bool markModified) {
 
   if (markModified && depth > 0 && impl->m_nTransactionLevel < depth) {
     impl->setFlags(OdDbObjectImpl::kInTransaction);
-    dbImpl->joinTransaction(this);
+    dbImpl->joinTransaction(object);
     if (OdDbUndoFiler* joinFiler = dbImpl->undoFiler(/*create=*/true)) {
-      joinFiler->writeObjectRecord(this, /*full=*/false);
+      joinFiler->writeObjectRecord(object, /*full=*/false);
       oddbUndoRecordLevels(joinFiler, impl->m_nTransactionLevel, impl->m_nUndoLevel);
     }
     impl->m_nTransactionLevel = depth;
@@ -251,11 +238,36 @@ void OdDbObject::requireOpenForWrite(bool recordFullUndo, bool markModified) {
     dbImpl->setFlags(OdDbDatabaseImpl::kPartialUndo, !recordFullUndo);
     if (recordFullUndo)
       impl->m_nUndoLevel = depth;
-    undo->writeObjectRecord(this, recordFullUndo);
+    undo->writeObjectRecord(object, recordFullUndo);
     dbImpl->setFlags(OdDbDatabaseImpl::kLinksChanged, false);
     return;
   }
   dbImpl->setFlags(OdDbDatabaseImpl::kPartialUndo, false);
+}
+
+} // namespace
+
+void OdDbObject::requireOpenForWrite(bool recordFullUndo, bool markModified) {
+  OdDbObjectImpl* impl = m_pImpl;
+  if (!impl->isWriteEnabled())
+    throw OdError_WithId(eNotOpenedForWrite, impl->m_id);
+  OdDbDatabase* database = impl->m_pDatabase;
+  if (impl->m_id.isNull() || !database)
+    return;
+  OdDbDatabaseImpl* dbImpl =
+      static_cast<OdDbDatabaseImpl*>(static_cast<OdDbObject*>(database)->m_pImpl);
+  const OdInt32 depth = database->numActiveTransactions();
+
+  // Without an undo filer or a transaction, an object modified already (a repeat, as while a file
+  // is read) is only marked again: what the path below does then.
+  if (depth == 0 && !dbImpl->m_pUndoFiler &&
+      (!markModified || impl->hasFlag(OdDbObjectImpl::kModified))) {
+    if (markModified)
+      impl->setModified(true);
+    dbImpl->setFlags(OdDbDatabaseImpl::kPartialUndo, false);
+    return;
+  }
+  recordWriteAccess(this, impl, database, dbImpl, depth, recordFullUndo, markModified);
 }
 
 void OdDbObject::requireOpenForNotify() const {

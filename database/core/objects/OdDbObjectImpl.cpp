@@ -58,10 +58,6 @@ OdDbObjectImpl::~OdDbObjectImpl() {
   clearXData();
 }
 
-OdDbObjectImpl* OdDbObjectImpl::getImpl(const OdDbObject* object) {
-  return object->m_pImpl;
-}
-
 void OdDbObjectImpl::setModified(bool modified) {
   if (modified)
     setFlags(kModified);

@@ -4,6 +4,7 @@
 // graphics node. Each derived class has an implementation derived from this one.
 
 #include "database/core/OdDbObjectId.h"
+#include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/values/OdDbConstants.h"
 #include "runtime/containers/OdArray.h"
@@ -67,7 +68,8 @@ public:
   OdDbObjectImpl(const OdDbObjectImpl&) = delete;
   OdDbObjectImpl& operator=(const OdDbObjectImpl&) = delete;
 
-  static OdDbObjectImpl* getImpl(const OdDbObject* object);
+  // Inline: the engine asks it on every object access.
+  static OdDbObjectImpl* getImpl(const OdDbObject* object) { return object->m_pImpl; }
 
   // true sets 0x20000; false clears 0x20000 and 0x100. Entity implementations add 0x80.
   virtual void setModified(bool modified);

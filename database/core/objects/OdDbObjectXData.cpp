@@ -343,7 +343,7 @@ void OdDbObjectImpl::clearXData() noexcept {
 bool OdDbObjectImpl::isAnnotative() const {
   // The second application counts only when the first has no data at all.
   for (const OdChar* application : {u"AcadAnnotative", u"AcadAnnotativeDecomposition"}) {
-    OdResBufPtr item = getXData(OdString(application), false);
+    OdResBufPtr item = getXData(OdLiteralString(application), false);
     if (item.isNull())
       continue;
     for (int position = 1; position < 5 && !item.isNull(); ++position)

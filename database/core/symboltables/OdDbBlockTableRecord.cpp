@@ -314,6 +314,8 @@ constexpr std::size_t kLongestLevelName = 15;
 } // namespace
 
 bool Impl::isAllowedEntityClass(const OdRxClass* entityClass) const {
+  if (entityClass && m_allowedClasses.holds(entityClass))
+    return true;
   // One walk of the parent chain: a refused class below the entity class, then the entity class.
   for (const OdRxClass* level = entityClass; level; level = level->parentClass()) {
     const OdString name = level->name();
@@ -322,8 +324,11 @@ bool Impl::isAllowedEntityClass(const OdRxClass* entityClass) const {
       continue;
     const std::u16string_view text(name.wideChars(), length);
     for (const DecidingName& known : kEntityLevelNames) {
-      if (known.name.size() == length && known.name == text)
+      if (known.name.size() == length && known.name == text) {
+        if (known.allowed)
+          m_allowedClasses.add(entityClass);
         return known.allowed;
+      }
     }
   }
   return false;
@@ -350,9 +355,15 @@ OdDbObjectId OdDbBlockTableRecord::appendEntity(OdDbObject* entity) {
   if (OdDbUndoFiler* undo = startUndo(this, kUndoAppend))
     undo->writeBool((impl->m_flags & Impl::kHasAttributeDefinitions) != 0);
   const OdDbObjectId id = impl->OdEntityContainer::appendEntity(entity);
-  if (!(impl->m_flags & Impl::kHasAttributeDefinitions) && impl->m_layoutId.isNull() &&
-      derivesFrom(entity->getRxClass(), u"AcDbAttributeDefinition"))
-    impl->m_flags |= Impl::kHasAttributeDefinitions;
+  if (!(impl->m_flags & Impl::kHasAttributeDefinitions) && impl->m_layoutId.isNull()) {
+    const OdRxClass* entityClass = entity->getRxClass();
+    if (!entityClass || !impl->m_plainClasses.holds(entityClass)) {
+      if (derivesFrom(entityClass, u"AcDbAttributeDefinition"))
+        impl->m_flags |= Impl::kHasAttributeDefinitions;
+      else if (entityClass)
+        impl->m_plainClasses.add(entityClass);
+    }
+  }
   return id;
 }
 
@@ -1245,7 +1256,7 @@ bool oddbGetDecompositionXData(const OdDbObject* object) {
   for (const OdChar* application :
        {u"AcadAnnotativeDecomposition", u"AcadAnnotativeMTextDecomposition",
         u"AcadNonAnnoHatchDecomposition"}) {
-    if (!object->getXData(OdString(application)).isNull())
+    if (!object->getXData(OdLiteralString(application)).isNull())
       return true;
   }
   return false;
@@ -1258,7 +1269,7 @@ bool Impl::isAnnotative() const {
   if (isAnonymous() && database()) {
     // The group's last item: the handle of the annotative block this one stands for.
     constexpr int kXDataHandle = 1005;
-    const OdResBufPtr tag = self->getXData(OdString(u"AcDbBlockRepBTag"));
+    const OdResBufPtr tag = self->getXData(OdLiteralString(u"AcDbBlockRepBTag"));
     if (!tag.isNull()) {
       const OdResBufPtr last = OdResBuf::lastInChain(tag.get());
       if (last->groupCode() == kXDataHandle) {

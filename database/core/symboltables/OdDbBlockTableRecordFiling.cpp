@@ -611,7 +611,7 @@ void writeDesignCenterData(OdDbObject* record, OdInt16 units) {
 }
 
 OdInt16 readDesignCenterUnits(const OdDbObject* record) {
-  for (OdResBufPtr item = record->getXData(OdString(u"ACAD")); !item.isNull();
+  for (OdResBufPtr item = record->getXData(OdLiteralString(u"ACAD")); !item.isNull();
        item = item->next()) {
     if (item->groupCode() != kXDataString || item->getString() != kDesignCenter)
       continue;

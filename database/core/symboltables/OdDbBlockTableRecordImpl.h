@@ -9,7 +9,36 @@
 #include "database/core/values/OdDbDependentFileName.h"
 #include "geometry/values/OdGePoint3d.h"
 
+#include <array>
+#include <atomic>
+
 class OdDbBlockTable;
+
+// Classes a block met before, so that a check by class names (a walk of the parent chain) is
+// made once per class and block, not per entity. Kept in order of arrival, the oldest replaced;
+// threads that read the block may ask and add at once.
+class OdDbBlockClassMemo {
+public:
+  OdDbBlockClassMemo() = default;
+  OdDbBlockClassMemo(const OdDbBlockClassMemo&) noexcept {}
+  OdDbBlockClassMemo& operator=(const OdDbBlockClassMemo&) noexcept { return *this; }
+
+  bool holds(const OdRxClass* objectClass) const noexcept {
+    for (const auto& slot : m_classes)
+      if (slot.load(std::memory_order_relaxed) == objectClass)
+        return true;
+    return false;
+  }
+  void add(const OdRxClass* objectClass) noexcept {
+    const unsigned slot = m_next.fetch_add(1, std::memory_order_relaxed) % kSlots;
+    m_classes[slot].store(objectClass, std::memory_order_relaxed);
+  }
+
+private:
+  static constexpr unsigned kSlots = 8;
+  std::array<std::atomic<const OdRxClass*>, kSlots> m_classes{};
+  std::atomic<unsigned> m_next{0};
+};
 
 class OdDbBlockTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdEntityContainer {
 public:
@@ -137,4 +166,7 @@ public:
   OdInt16 m_insertUnits = 0;
   OdUInt8 m_blockScaling = 0;
   bool m_explodable = true;
+  // Entity classes found allowed, and classes found not to be attribute definitions.
+  mutable OdDbBlockClassMemo m_allowedClasses;
+  OdDbBlockClassMemo m_plainClasses;
 };

@@ -218,7 +218,7 @@ void oddbAppendSavedByObjectVersion(OdDbObject* object) {
 }
 
 bool oddbRemoveSavedByObjectVersion(OdDbObject* object) {
-  const OdResBufPtr xdata = object->getXData(OdString(u"ACAD"));
+  const OdResBufPtr xdata = object->getXData(OdLiteralString(u"ACAD"));
   if (xdata.isNull())
     return false;
   OdResBufPtr previous = xdata;

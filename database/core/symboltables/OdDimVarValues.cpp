@@ -176,14 +176,14 @@ OdResBufPtr oddbFindDimVarOverride(OdResBuf* openBrace, int groupCode) {
 }
 
 OdResBufPtr oddbGetDimVarOverride(const OdDbObject* object, int groupCode) {
-  const OdResBufPtr xdata = object->getXData(OdString(u"ACAD"));
+  const OdResBufPtr xdata = object->getXData(OdLiteralString(u"ACAD"));
   if (xdata.isNull())
     return OdResBufPtr();
   return oddbFindDimVarOverride(oddbFindXDataOpenBrace(xdata.get()).get(), groupCode);
 }
 
 void oddbRemoveDimVarOverride(OdDbObject* object, int groupCode) {
-  const OdResBufPtr xdata = object->getXData(OdString(u"ACAD"));
+  const OdResBufPtr xdata = object->getXData(OdLiteralString(u"ACAD"));
   if (xdata.isNull())
     return;
   OdResBufPtr previous = oddbFindXDataOpenBrace(xdata.get());

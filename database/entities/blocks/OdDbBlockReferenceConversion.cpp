@@ -297,7 +297,7 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
       database() ? OdDbDatabaseImpl::getImpl(database())->m_pFilerController.get() : nullptr);
   const bool recovering = controller && controller->isRecovering();
   // An R14 hatch kept as a reference of its geometry becomes a hatch again.
-  if (const OdResBufPtr hatchData = reference->getXData(OdString(u"ACAD"))) {
+  if (const OdResBufPtr hatchData = reference->getXData(OdLiteralString(u"ACAD"))) {
     const OdDbHatchPtr hatch = OdDbHatch::createObject();
     if (hatch->rebuildFromR14Data(hatchData.get(), reference)) {
       const OdDbObjectId blockId = m_blockRecordId;

@@ -32,7 +32,7 @@ namespace {
 // Whether the block record asks its annotative references to keep facing the layout: its
 // "AcadAnnoPO" extended data holds 1070 = 1 right after the application name.
 bool isPaperOriented(const OdDbBlockTableRecord* block) {
-  const OdResBufPtr data = block->getXData(OdString(u"AcadAnnoPO"));
+  const OdResBufPtr data = block->getXData(OdLiteralString(u"AcadAnnoPO"));
   const OdResBufPtr first = data ? data->next() : OdResBufPtr();
   return first && first->groupCode() == 1070 && first->getInt16() == 1;
 }

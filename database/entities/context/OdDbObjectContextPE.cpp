@@ -163,7 +163,7 @@ OdResBufPtr findDecompositionMarker(const OdDbEntity* entity) {
   for (const OdChar* application :
        {u"AcadAnnotativeDecomposition", u"AcadAnnotativeMTextDecomposition",
         u"AcadNonAnnoHatchDecomposition"}) {
-    if (OdResBufPtr data = entity->getXData(OdString(application)))
+    if (OdResBufPtr data = entity->getXData(OdLiteralString(application)))
       return data;
   }
   return OdResBufPtr();
@@ -182,7 +182,7 @@ bool showAllAnnotative(OdDbDatabase* database) {
   const OdDbObjectPtr layout = paper->getLayoutId().openObjectOrNull(OdDb::kForRead);
   if (layout.isNull())
     return false;
-  const OdResBufPtr data = layout->getXData(OdString(u"AcadAnnoAV"));
+  const OdResBufPtr data = layout->getXData(OdLiteralString(u"AcadAnnoAV"));
   for (OdResBufPtr item = data.isNull() ? data : data->next(); !item.isNull();
        item = item->next()) {
     if (item->groupCode() == 1070)

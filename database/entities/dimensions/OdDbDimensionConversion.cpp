@@ -151,9 +151,9 @@ void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
   const bool inDatabase = object && !object->objectId().isNull();
   if (inDatabase) {
     if (!acadKnown)
-      readAcad = object->getXData(OdString(u"ACAD"));
+      readAcad = object->getXData(OdLiteralString(u"ACAD"));
     if (oddbRepairDimVarOverridesOnLoad(object, auditInfo, readAcad))
-      readAcad = object->getXData(OdString(u"ACAD"));
+      readAcad = object->getXData(OdLiteralString(u"ACAD"));
   }
   OdDbDimension* dimension = OdDbDimension::cast(object).get();
   if (!dimension || !database())
@@ -163,7 +163,7 @@ void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
   // A damaged override list leaves the dimension as read; the load goes on.
   try {
     // The overrides as read, looked at once: only an override found is taken (and re-read).
-    const OdResBufPtr acad = inDatabase ? readAcad : dimension->getXData(OdString(u"ACAD"));
+    const OdResBufPtr acad = inDatabase ? readAcad : dimension->getXData(OdLiteralString(u"ACAD"));
     const OdResBufPtr overrides =
         acad.isNull() ? OdResBufPtr() : oddbFindXDataOpenBrace(acad.get());
     const auto overridden = [&](int groupCode) {

@@ -267,7 +267,7 @@ OdResult OdDbHatchImpl::evaluateHatch(OdUInt32 limit) {
 
 OdCmColor OdDbHatchImpl::backgroundColor() const {
   OdCmColor color(OdCmPackedColor::kNone);
-  const OdResBufPtr xdata = getXData(OdString(u"HATCHBACKGROUNDCOLOR"), false);
+  const OdResBufPtr xdata = getXData(OdLiteralString(u"HATCHBACKGROUNDCOLOR"), false);
   const OdResBufPtr value = xdata.isNull() ? OdResBufPtr() : xdata->next();
   if (value.isNull() || value->groupCode() != 1071)
     return color;

@@ -322,7 +322,7 @@ void OdDbHatchImpl::fixGradientFlags(const OdDbObject* hatch, OdDbFiler* filer) 
 }
 
 OdGePoint2d OdDbHatchImpl::patternOriginFromXData() const {
-  const OdResBufPtr chain = getXData(OdString(u"ACAD"), false);
+  const OdResBufPtr chain = getXData(OdLiteralString(u"ACAD"), false);
   for (OdResBufPtr item = chain; !item.isNull(); item = item->next()) {
     if (item->groupCode() == 1010) {
       const OdGePoint3d& point = item->getPoint3d();

@@ -581,6 +581,9 @@ OdUInt32 OdDbHatchImpl::loopsAsLineSegments(OdArray<OdArray<OdGeLineSeg2d>>& loo
 }
 
 void OdDbHatchImpl::markDuplicateLoops() {
+  // A loop is a duplicate of another loop: one loop alone has none.
+  if (m_loops.size() < 2)
+    return;
   OdArray<OdArray<OdGeLineSeg2d>> loops;
   const OdUInt32 total = loopsAsLineSegments(loops);
   if (total == 0)

@@ -279,7 +279,7 @@ void OdDbMLeaderImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
   OdDbEntityImpl::composeForLoad(object, format, version, auditInfo);
   // A multileader of a file without the version data keeps it that way: reading a drawing
   // registers no application and changes no record.
-  if (!object->getXData(OdString(u"ACAD_MLEADERVER")).isNull())
+  if (!object->getXData(OdLiteralString(u"ACAD_MLEADERVER")).isNull())
     oddbEnsureMLeaderVersionXData(object);
   setModified(false);
   OdDbDictionaryPtr dictionary =

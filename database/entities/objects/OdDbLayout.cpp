@@ -290,7 +290,7 @@ bool OdDbLayout::getLimCheck() const {
 }
 
 bool OdDbLayout::annoAllVisible() const {
-  const OdResBufPtr data = getXData(OdString(u"AcadAnnoAV"));
+  const OdResBufPtr data = getXData(OdLiteralString(u"AcadAnnoAV"));
   if (data.isNull())
     return false;
   const OdResBufPtr second = data->next();

@@ -17,6 +17,7 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
@@ -332,27 +333,29 @@ void oddbRebuildViewportListsFromEntities(OdDbLayout* layout) {
   };
   std::vector<Read> viewports;
   // The classes of the last entities met that are no viewports (proxies are asked each time).
-  std::array<const OdRxClass*, 4> passedClasses{};
+  std::array<const OdRxClass*, 16> passedClasses{};
   std::size_t nextPassed = 0;
-  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+  const OdDbDatabase* database = block->database();
+  const bool inPlaceAllowed = oddbObjectsInPlace(database);
+  const auto visit = [&](const OdDbObjectId& id) {
     // An entity in memory that is no viewport is passed over without an open.
-    if (const OdDbObject* inPlace = oddbObjectInPlace(it->objectId())) {
+    if (const OdDbObject* inPlace = inPlaceAllowed ? oddbObjectInPlaceOf(id, database) : nullptr) {
       const OdRxClass* entityClass = inPlace->getRxClass();
       const bool plain = entityClass && !OdDbObjectImpl::getImpl(inPlace)->isProxy();
       if (plain &&
           std::find(passedClasses.begin(), passedClasses.end(), entityClass) != passedClasses.end())
-        continue;
+        return;
       if (!isViewport(inPlace)) {
         if (plain) {
           passedClasses[nextPassed] = entityClass;
           nextPassed = (nextPassed + 1) % passedClasses.size();
         }
-        continue;
+        return;
       }
     }
-    const OdDbObjectPtr entity = it->entity(OdDb::kForRead, false);
+    const OdDbObjectPtr entity = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/false);
     if (!isViewport(entity.get()))
-      continue;
+      return;
     // Numbers 1, 2, 3 ... first, then -1 (none read), then 0; statuses 0, 1, 2 ..., -1 last. A
     // proxy read none.
     OdInt16 number = -1;
@@ -362,8 +365,24 @@ void oddbRebuildViewportListsFromEntities(OdDbLayout* layout) {
       number = viewport->m_readNumber;
       status = viewport->m_readStatus;
     }
-    viewports.push_back(
-        {it->objectId(), static_cast<OdUInt16>(number - 1), static_cast<OdUInt16>(status)});
+    viewports.push_back({id, static_cast<OdUInt16>(number - 1), static_cast<OdUInt16>(status)});
+  };
+  // The block's own list of ids is walked in place, as its iterator would walk it, passing over
+  // erased entities; an xref block, a pending chain or held pointers take the iterator.
+  const auto* blockImpl = OdDbBlockTableRecordImpl::getImpl(block);
+  if (!blockImpl->m_pXrefDatabase && !blockImpl->hasPendingChain() && blockImpl->holdsIds()) {
+    const OdDbObjectIdLinkedArray& list = *blockImpl;
+    for (auto* page = list.firstPage(); page;
+         page = page == list.lastPage() ? nullptr : page->m_pNext) {
+      for (OdUInt32 i = 0; i < page->m_nCount; ++i) {
+        const OdDbObjectId& id = page->entries()[i];
+        if (!id.isErased())
+          visit(id);
+      }
+    }
+  } else {
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+      visit(it->objectId());
   }
   if (viewports.empty())
     return;

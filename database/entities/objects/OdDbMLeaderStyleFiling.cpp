@@ -26,7 +26,7 @@ OdDbMLeaderStyleImpl* leaderImpl(OdDbObjectImpl* impl) {
 }
 
 bool hasVersionXData(const OdDbObject* style) {
-  return !style->getXData(OdString(u"ACAD_MLEADERVER")).isNull();
+  return !style->getXData(OdLiteralString(u"ACAD_MLEADERVER")).isNull();
 }
 
 // Whether a record read holds the text angle type and the always-left switch: copies always;
@@ -433,7 +433,7 @@ void OdDbMLeaderStyleImpl::composeForLoad(OdDbObject* object, OdDb::SaveType for
   OdDbObjectImpl::composeForLoad(object, format, version, auditInfo);
   // An old version 1 is raised to 2; a style of a file without the extended data keeps it that
   // way, so that reading a drawing registers no application and changes no record.
-  if (!object->getXData(OdString(u"ACAD_MLEADERVER")).isNull())
+  if (!object->getXData(OdLiteralString(u"ACAD_MLEADERVER")).isNull())
     oddbEnsureMLeaderVersionXData(object);
   setModified(false);
   OdDbDictionaryPtr dictionary =

@@ -748,7 +748,7 @@ void OdDbAttributeImpl::setPosition(const OdGePoint3d& point, OdDbTextObjectCont
 }
 
 bool OdDbTextImpl::hasAnnoPaperOrientation(const OdDbObject* object) {
-  const OdResBufPtr data = object->getXData(OdString(u"AcadAnnoPO"));
+  const OdResBufPtr data = object->getXData(OdLiteralString(u"AcadAnnoPO"));
   if (data.isNull())
     return false;
   const OdResBufPtr first = data->next();

@@ -276,7 +276,7 @@ void OdDbTextImpl::draw(const OdDbText* text, OdGiCommonDraw* draw, OdGiViewport
 
   // Text that faces the viewer.
   if (viewportDraw && isAnnotative() && draw->regenType() < kOdGiRegenForExplode) {
-    const OdResBufPtr xdata = text->getXData(OdString(u"AcadAnnoPO"));
+    const OdResBufPtr xdata = text->getXData(OdLiteralString(u"AcadAnnoPO"));
     const OdResBufPtr first = xdata ? xdata->next() : OdResBufPtr();
     if (first && first->groupCode() == 1070 && first->getInt16() == 1) {
       const OdGeMatrix3d eyeToModel = viewportDraw->viewport().getEyeToModelTransform();

@@ -562,16 +562,20 @@ TEST(LayoutViewportLists, ANewBlockRebuildsTheLists) {
 }
 
 // The rebuild of DXF: by the numbers and statuses the viewports were read with; the active
-// viewport of group 331 first. Other entities between the viewports are passed over.
+// viewport of group 331 first. Other entities between the viewports (over several pages of the
+// block's list) and erased viewports are passed over.
 TEST(LayoutViewportLists, DxfRebuildOrdersByTheReadNumbers) {
   ViewportsFixture f;
   const auto appendLines = [&] {
-    for (int line = 0; line < 3; ++line)
+    for (int line = 0; line < 20; ++line)
       OdDbBlockTableRecord::cast(f.paperId.openObjectOrThrow(OdDb::kForWrite))
           ->appendEntity(OdDbLine::createObject().get());
   };
   appendLines();
   const OdDbObjectId v4 = f.addViewport(f.paperId);
+  appendLines();
+  const OdDbObjectId erased = f.addViewport(f.paperId);
+  f.viewport(erased, OdDb::kForWrite)->erase();
   appendLines();
   const OdDbObjectId ids[] = {f.v1, f.v2, f.v3, v4};
   const OdInt16 numbers[] = {2, 0, 1, -1};

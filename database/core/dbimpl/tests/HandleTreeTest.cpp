@@ -34,24 +34,6 @@ std::vector<OdUInt64> iterated(const OdDbHandleTree& tree) {
   return handles;
 }
 
-// Node by node, breadth first: the handles each node holds.
-std::vector<std::vector<OdUInt64>> shape(const OdDbHandleTree& tree) {
-  std::vector<std::vector<OdUInt64>> nodes;
-  std::vector<const OdDbHandleTree::Node*> pending;
-  if (tree.root())
-    pending.push_back(tree.root());
-  for (std::size_t i = 0; i < pending.size(); ++i) {
-    const OdDbHandleTree::Node* node = pending[i];
-    std::vector<OdUInt64>& handles = nodes.emplace_back();
-    for (int s = 0; s < node->m_nCount; ++s)
-      handles.push_back(node->m_stubs[s]->handle());
-    for (int c = 0; c <= node->m_nCount; ++c)
-      if (node->m_children[c])
-        pending.push_back(node->m_children[c]);
-  }
-  return nodes;
-}
-
 TEST(HandleTree, NewTreeIsEmptyWithSeedOne) {
   TreeFixture f;
   EXPECT_EQ(f.tree->handleSeed(), OdDbHandle(1));
@@ -88,64 +70,111 @@ TEST(HandleTree, SeedFollowsLargestHandleAndDuplicateChangesNothing) {
   EXPECT_EQ(f.tree->find(5), five);
 }
 
-TEST(HandleTree, TenThousandHandlesInRandomOrderIterateAscending) {
-  TreeFixture f;
-  std::vector<OdUInt64> handles(10000);
-  std::iota(handles.begin(), handles.end(), OdUInt64(1));
-  std::shuffle(handles.begin(), handles.end(), std::mt19937(20261213));
-  for (OdUInt64 handle : handles)
-    f.tree->addStub(nullptr, handle);
+// The orders a file's handles come in: ascending, descending, shuffled, gaps filled after the
+// handles around them (a DXF file's entities after the blocks), and runs that overlap.
+TEST(HandleTree, HandlesInAnyOrderIterateAscendingAndAreFound) {
+  struct Row {
+    const char* order;
+    std::vector<OdUInt64> handles;
+  };
+  std::vector<Row> rows;
+  std::vector<OdUInt64> ascending(10000);
+  std::iota(ascending.begin(), ascending.end(), OdUInt64(1));
+  rows.push_back({"ascending", ascending});
+  rows.push_back({"descending", {ascending.rbegin(), ascending.rend()}});
+  std::vector<OdUInt64> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20261213));
+  rows.push_back({"shuffled", shuffled});
+  std::vector<OdUInt64> gaps;
+  for (OdUInt64 handle = 1; handle <= 10000; handle += 20)
+    gaps.push_back(handle);
+  for (OdUInt64 handle = 1; handle <= 10000; ++handle)
+    if (handle % 20 != 1)
+      gaps.push_back(handle);
+  rows.push_back({"gaps filled", gaps});
+  std::vector<OdUInt64> runs;
+  for (OdUInt64 start : {5001, 1, 7501, 2501})
+    for (OdUInt64 handle = start; handle < start + 2500; ++handle)
+      runs.push_back(handle);
+  rows.push_back({"overlapping runs", runs});
 
-  EXPECT_EQ(f.tree->count(), 10000);
-  EXPECT_EQ(f.tree->handleSeed(), OdDbHandle(10001));
-  std::sort(handles.begin(), handles.end());
-  EXPECT_EQ(iterated(*f.tree), handles);
-  for (OdUInt64 handle : handles) {
-    const OdDbStub* stub = f.tree->find(handle);
-    ASSERT_NE(stub, nullptr) << handle;
-    EXPECT_EQ(OdUInt64(stub->handle()), handle);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.order);
+    TreeFixture f;
+    std::vector<OdDbStub*> stubs(10001);
+    for (OdUInt64 handle : row.handles)
+      stubs[handle] = f.tree->addStub(nullptr, handle);
+    EXPECT_EQ(f.tree->count(), 10000);
+    EXPECT_EQ(f.tree->handleSeed(), OdDbHandle(10001));
+    EXPECT_EQ(iterated(*f.tree), ascending);
+    for (OdUInt64 handle = 1; handle <= 10000; ++handle)
+      ASSERT_EQ(f.tree->find(handle), stubs[handle]) << handle;
+    EXPECT_EQ(f.tree->find(0), nullptr);
+    EXPECT_EQ(f.tree->find(10001), nullptr);
   }
-  EXPECT_EQ(f.tree->find(0), nullptr);
-  EXPECT_EQ(f.tree->find(10001), nullptr);
-
-  // Every node but the root keeps at least 11 stubs.
-  const auto nodes = shape(*f.tree);
-  for (std::size_t i = 1; i < nodes.size(); ++i)
-    EXPECT_GE(nodes[i].size(), std::size_t(OdDbHandleTree::kMinStubs));
 }
 
-TEST(HandleTree, TwentyThirdStubSplitsTheRootElevenMedianEleven) {
+// Walks between the entries: each sees exactly the handles entered before it, in order; a
+// duplicate of a handle not yet walked over is refused too.
+TEST(HandleTree, WalksBetweenEntriesSeeEveryHandleEnteredBefore) {
   TreeFixture f;
-  std::vector<OdUInt64> handles(23);
-  std::iota(handles.begin(), handles.end(), OdUInt64(100));
-  std::shuffle(handles.begin(), handles.end(), std::mt19937(7));
-  for (int i = 0; i < 22; ++i)
-    f.tree->addStub(nullptr, handles[i]);
-  ASSERT_EQ(shape(*f.tree).size(), 1u);
-
-  f.tree->addStub(nullptr, handles[22]);
-  const auto nodes = shape(*f.tree);
-  ASSERT_EQ(nodes.size(), 3u);
-  EXPECT_EQ(nodes[0], (std::vector<OdUInt64>{111}));
-  std::vector<OdUInt64> left(11), right(11);
-  std::iota(left.begin(), left.end(), OdUInt64(100));
-  std::iota(right.begin(), right.end(), OdUInt64(112));
-  EXPECT_EQ(nodes[1], left);
-  EXPECT_EQ(nodes[2], right);
+  std::vector<OdUInt64> entered;
+  std::mt19937 random(42);
+  for (int round = 0; round < 200; ++round) {
+    const OdUInt64 handle = random() % 5000 + 1;
+    if (std::find(entered.begin(), entered.end(), handle) != entered.end()) {
+      EXPECT_THROW(f.tree->addStub(nullptr, handle), OdError);
+      continue;
+    }
+    f.tree->addStub(nullptr, handle);
+    entered.push_back(handle);
+    if (round % 7 == 0) {
+      std::vector<OdUInt64> expected = entered;
+      std::sort(expected.begin(), expected.end());
+      ASSERT_EQ(iterated(*f.tree), expected) << round;
+    }
+  }
+  EXPECT_EQ(f.tree->count(), OdInt32(entered.size()));
+  std::sort(entered.begin(), entered.end());
+  EXPECT_EQ(iterated(*f.tree), entered);
 }
 
-TEST(HandleTree, DuplicateInDeepTreeLeavesItsShape) {
+// A stub entered above every handle during a walk is met by that walk; one entered below the
+// walk's position is not, and the next walk has both.
+TEST(HandleTree, StubsEnteredDuringAWalk) {
   TreeFixture f;
-  for (OdUInt64 handle = 1; handle <= 600; ++handle)
-    f.tree->addStub(nullptr, handle * 2);
-  const auto before = shape(*f.tree);
-  for (OdUInt64 duplicate : {OdUInt64(2), OdUInt64(600), OdUInt64(1200)}) {
+  for (OdUInt64 handle : {10, 20, 30})
+    f.tree->addStub(nullptr, handle);
+  std::vector<OdUInt64> walked;
+  for (OdDbHandleTreeIterator it(*f.tree); !it.done(); it.next()) {
+    walked.push_back(it.stub()->handle());
+    if (walked.size() == 2) {
+      f.tree->addStub(nullptr, 40);
+      f.tree->addStub(nullptr, 5);
+    }
+  }
+  EXPECT_EQ(walked, (std::vector<OdUInt64>{10, 20, 30, 40}));
+  EXPECT_EQ(iterated(*f.tree), (std::vector<OdUInt64>{5, 10, 20, 30, 40}));
+}
+
+TEST(HandleTree, DuplicateChangesNothing) {
+  TreeFixture f;
+  // The upper half first, then the lower half descending: stubs of both kinds, those in handle
+  // order and those entered below them, not yet walked over.
+  for (OdUInt64 handle = 602; handle <= 1200; handle += 2)
+    f.tree->addStub(nullptr, handle);
+  for (OdUInt64 handle = 600; handle >= 2; handle -= 2)
+    f.tree->addStub(nullptr, handle);
+  for (OdUInt64 duplicate : {OdUInt64(2), OdUInt64(600), OdUInt64(602), OdUInt64(1200)}) {
     SCOPED_TRACE(duplicate);
     EXPECT_THROW(f.tree->addStub(nullptr, duplicate), OdError);
-    EXPECT_EQ(shape(*f.tree), before);
     EXPECT_EQ(f.tree->count(), 600);
     EXPECT_EQ(f.tree->handleSeed(), OdDbHandle(1201));
   }
+  std::vector<OdUInt64> expected;
+  for (OdUInt64 handle = 2; handle <= 1200; handle += 2)
+    expected.push_back(handle);
+  EXPECT_EQ(iterated(*f.tree), expected);
   for (OdUInt64 handle = 1; handle <= 1201; ++handle)
     EXPECT_EQ(f.tree->find(handle) != nullptr, handle % 2 == 0) << handle;
 }
@@ -153,14 +182,27 @@ TEST(HandleTree, DuplicateInDeepTreeLeavesItsShape) {
 // Handles far apart (a damaged file's, or handles of the top bits) are found as near ones are.
 TEST(HandleTree, HandlesOfEveryMagnitudeAreFound) {
   TreeFixture f;
-  std::vector<OdDbStub*> stubs;
-  for (int bit = 0; bit < 64; ++bit)
-    stubs.push_back(f.tree->addStub(nullptr, OdUInt64(1) << bit));
+  // Entered from the largest down, then ones just above: the order sorts keys of all 64 bits.
+  std::vector<OdDbStub*> stubs(64);
+  for (int bit = 63; bit >= 0; --bit)
+    stubs[std::size_t(bit)] = f.tree->addStub(nullptr, OdUInt64(1) << bit);
+  std::vector<OdUInt64> expected;
+  for (int bit = 0; bit < 64; ++bit) {
+    expected.push_back(OdUInt64(1) << bit);
+    if (bit > 1) {
+      f.tree->addStub(nullptr, (OdUInt64(1) << bit) + 3);
+      expected.push_back((OdUInt64(1) << bit) + 3);
+    }
+  }
+  EXPECT_EQ(iterated(*f.tree), expected);
   for (int bit = 0; bit < 64; ++bit) {
     SCOPED_TRACE(bit);
     EXPECT_EQ(f.tree->find(OdUInt64(1) << bit), stubs[std::size_t(bit)]);
     if (bit > 1)
       EXPECT_EQ(f.tree->find((OdUInt64(1) << bit) + 1), nullptr);
+    if (bit > 1)
+      EXPECT_EQ(OdUInt64(f.tree->find((OdUInt64(1) << bit) + 3)->handle()),
+                (OdUInt64(1) << bit) + 3);
   }
 }
 
@@ -168,9 +210,12 @@ TEST(HandleTree, HandlesOfEveryMagnitudeAreFound) {
 // gives the seed back; the stubs stay valid, and a new stub may take one of their handles.
 TEST(HandleTree, RetiredHandlesLeaveTheMapAndGiveTheSeedBack) {
   TreeFixture f;
-  std::vector<OdDbStub*> stubs;
-  for (OdUInt64 handle = 1; handle <= 600; ++handle)
-    stubs.push_back(f.tree->addStub(nullptr, handle));
+  // Entered from 301 up, then from 300 down: the retire comes before any walk.
+  std::vector<OdDbStub*> stubs(600);
+  for (OdUInt64 handle = 301; handle <= 600; ++handle)
+    stubs[handle - 1] = f.tree->addStub(nullptr, handle);
+  for (OdUInt64 handle = 300; handle >= 1; --handle)
+    stubs[handle - 1] = f.tree->addStub(nullptr, handle);
   f.tree->retireFrom(OdDbHandle(501));
   EXPECT_EQ(f.tree->handleSeed(), OdDbHandle(501));
   EXPECT_EQ(f.tree->count(), 500);
