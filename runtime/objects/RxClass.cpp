@@ -30,6 +30,9 @@ constinit OdStaticRxObject<RxClass> g_rootClass;
 // The class dictionary, cached from start-up on (not counted).
 constinit std::atomic<OdRxDictionary*> g_classDictionary{nullptr};
 
+// Unregistrations so far.
+constinit std::atomic<OdUInt32> g_classRemovals{0};
+
 OdRxObjectPtr createNothing() {
   return OdRxObjectPtr();
 }
@@ -413,6 +416,7 @@ OdRxClass* odrxRegisterNewClass(const OdString& name, OdRxClass* parent,
 void odrxUnregisterClass(OdRxClass* descriptor) {
   if (!descriptor)
     throw OdError(eInvalidInput);
+  g_classRemovals.fetch_add(1, std::memory_order_relaxed);
   if (OdRxDictionary* classDictionary = g_classDictionary.load()) {
     // Only this descriptor's own entry goes: a later class of the same name may have replaced it.
     const OdString name = descriptor->name();
@@ -428,6 +432,10 @@ void odrxUnregisterClass(OdRxClass* descriptor) {
     }
   }
   descriptor->releaseReference();
+}
+
+OdUInt32 odrxClassRemovals() noexcept {
+  return g_classRemovals.load(std::memory_order_relaxed);
 }
 
 OdRxObjectPtr odrxCreateObjectByClassName(const OdString& className) {

@@ -79,6 +79,9 @@ OdRxClass* odrxRegisterNewClass(const OdString& name, OdRxClass* parent,
                                 const OdString& appName = OdString(), OdUInt32 customFlags = 0);
 // Removes the descriptor from the class dictionary and releases the caller's reference.
 void odrxUnregisterClass(OdRxClass* descriptor);
+// Changes with every unregistration: what is kept by descriptor address (a memo of classes met)
+// holds only while it stays, since a later descriptor may take a freed one's address.
+OdUInt32 odrxClassRemovals() noexcept;
 // OdError 254 before the run time is started.
 OdSmartPtr<OdRxDictionary> odrxGetClassDictionary();
 // A new instance of the class registered under `className` (any letter case); null when no such

@@ -8,6 +8,7 @@
 #include "database/core/values/OdBinaryData.h"
 #include "database/core/values/OdDbDependentFileName.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "runtime/objects/RxClass.h"
 
 #include <array>
 #include <atomic>
@@ -16,6 +17,7 @@ class OdDbBlockTable;
 
 // Classes a block met before, so that a check by class names (a walk of the parent chain) is
 // made once per class and block, not per entity. Kept in order of arrival, the oldest replaced;
+// forgotten when any class is unregistered (its address may come back as another class's);
 // threads that read the block may ask and add at once.
 class OdDbBlockClassMemo {
 public:
@@ -24,12 +26,19 @@ public:
   OdDbBlockClassMemo& operator=(const OdDbBlockClassMemo&) noexcept { return *this; }
 
   bool holds(const OdRxClass* objectClass) const noexcept {
+    if (m_removals.load(std::memory_order_relaxed) != odrxClassRemovals())
+      return false;
     for (const auto& slot : m_classes)
       if (slot.load(std::memory_order_relaxed) == objectClass)
         return true;
     return false;
   }
   void add(const OdRxClass* objectClass) noexcept {
+    const OdUInt32 removals = odrxClassRemovals();
+    if (m_removals.exchange(removals, std::memory_order_relaxed) != removals) {
+      for (auto& slot : m_classes)
+        slot.store(nullptr, std::memory_order_relaxed);
+    }
     const unsigned slot = m_next.fetch_add(1, std::memory_order_relaxed) % kSlots;
     m_classes[slot].store(objectClass, std::memory_order_relaxed);
   }
@@ -38,6 +47,8 @@ private:
   static constexpr unsigned kSlots = 8;
   std::array<std::atomic<const OdRxClass*>, kSlots> m_classes{};
   std::atomic<unsigned> m_next{0};
+  // odrxClassRemovals() when the classes were kept.
+  std::atomic<OdUInt32> m_removals{0};
 };
 
 class OdDbBlockTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdEntityContainer {

@@ -1,10 +1,12 @@
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/testsupport/OdTestDbClasses.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/text/OdCaseFold.h"
 
 #include "runtime/testsupport/TestSupport.h"
@@ -70,6 +72,25 @@ public:
 private:
   OdRxObjectPtr m_table;
 };
+
+// A block's memo of the classes it met forgets them when any class is unregistered: a freed
+// descriptor's address may come back as another class's.
+TEST(BlockClassMemo, ForgetsItsClassesWhenAClassIsUnregistered) {
+  const SymbolTableScope scope;
+  const OdRxClass* table = OdDbSymbolTable::classDescriptor();
+  const OdRxClass* record = OdDbSymbolTableRecord::classDescriptor();
+  OdDbBlockClassMemo memo;
+  EXPECT_FALSE(memo.holds(table));
+  memo.add(table);
+  EXPECT_TRUE(memo.holds(table));
+  EXPECT_FALSE(memo.holds(record));
+  odrxUnregisterClass(
+      odrxRegisterNewClass(u"LumdexTestPassingClass", OdRxObject::classDescriptor()));
+  EXPECT_FALSE(memo.holds(table));
+  memo.add(record);
+  EXPECT_TRUE(memo.holds(record));
+  EXPECT_FALSE(memo.holds(table));
+}
 
 TEST(SymbolTableImpl, DxfTableNames) {
   struct Row {
