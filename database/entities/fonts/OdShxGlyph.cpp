@@ -457,9 +457,10 @@ OdResult OdShxShapeRenderer::drawShape(OdShxFont& font, OdUInt16 code, OdGePoint
 const OdShxGlyph* OdShxFont::getGlyph(OdChar character, const OdCharProperties& properties,
                                       bool extentsMode, OdShxGlyph* callerRecord) {
   OdMutexAutoLock<OdMutex> lock(m_mutex);
-  const std::thread::id thread = std::this_thread::get_id();
+  // Most fonts never leave a scale: the thread's id is looked up only while some thread has one.
   if (character == 0) {
-    m_carriedScales.erase(thread);
+    if (!m_carriedScales.empty())
+      m_carriedScales.erase(std::this_thread::get_id());
     return nullptr;
   }
   std::map<OdUInt16, OdShxShapeEntry>& map = shapes();
@@ -478,7 +479,7 @@ const OdShxGlyph* OdShxFont::getGlyph(OdChar character, const OdCharProperties& 
   double scaleX = 1.0;
   double scaleY = 1.0;
   if (!m_carriedScales.empty()) {
-    const auto carried = m_carriedScales.find(thread);
+    const auto carried = m_carriedScales.find(std::this_thread::get_id());
     if (carried != m_carriedScales.end())
       std::tie(scaleX, scaleY) = carried->second;
   }
@@ -512,10 +513,10 @@ const OdShxGlyph* OdShxFont::getGlyph(OdChar character, const OdCharProperties& 
                          std::fabs(renderer.m_scaleY - 1.0) <= kScaleTolerance;
   record->valid = result == eOk && !scaled && scaleKept;
   // Scale changes a shape does not undo carry over to the thread's next character of the font.
-  if (renderer.m_scaleX == 1.0 && renderer.m_scaleY == 1.0)
-    m_carriedScales.erase(thread);
-  else
-    m_carriedScales[thread] = {renderer.m_scaleX, renderer.m_scaleY};
+  if (renderer.m_scaleX != 1.0 || renderer.m_scaleY != 1.0)
+    m_carriedScales[std::this_thread::get_id()] = {renderer.m_scaleX, renderer.m_scaleY};
+  else if (!m_carriedScales.empty())
+    m_carriedScales.erase(std::this_thread::get_id());
   return record;
 }
 
