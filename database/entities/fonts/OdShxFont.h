@@ -12,6 +12,8 @@
 
 #include <map>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 class OdShxShapeRenderer;
@@ -110,8 +112,9 @@ public:
   OdUInt16 lastCode() const { return m_lastCode; }
 
   // Finds or builds the glyph of the character (or of '?' when it is absent) under the font's
-  // lock; null for code 0 (which resets the carried-over scale) and for a missing character.
-  // `callerRecord` takes a box-only glyph built under a carried-over scale outside extents mode.
+  // lock; null for code 0 (which resets the calling thread's carried-over scale) and for a
+  // missing character. `callerRecord` takes a box-only glyph built under a carried-over scale
+  // outside extents mode.
   const OdShxGlyph* getGlyph(OdChar character, const OdCharProperties& properties, bool extentsMode,
                              OdShxGlyph* callerRecord = nullptr);
 
@@ -140,8 +143,9 @@ protected:
   OdUInt8 m_modes = 0;
   OdUInt8 m_bigFontHeight = 0;
   OdUInt8 m_bigFontWidth = 0;
-  double m_currentScaleX = 1.0;
-  double m_currentScaleY = 1.0;
+  // The scale pair the last glyph of each thread left, held only while it is not (1, 1): text
+  // drawn on other threads at the same time neither takes it over nor resets it.
+  std::map<std::thread::id, std::pair<double, double>> m_carriedScales;
   OdString m_fileName;
 
 private:

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
+#include <tuple>
 
 namespace {
 constexpr double kPi = std::numbers::pi;
@@ -455,9 +457,10 @@ OdResult OdShxShapeRenderer::drawShape(OdShxFont& font, OdUInt16 code, OdGePoint
 const OdShxGlyph* OdShxFont::getGlyph(OdChar character, const OdCharProperties& properties,
                                       bool extentsMode, OdShxGlyph* callerRecord) {
   OdMutexAutoLock<OdMutex> lock(m_mutex);
+  // Most fonts never leave a scale: the thread's id is looked up only while some thread has one.
   if (character == 0) {
-    m_currentScaleX = 1.0;
-    m_currentScaleY = 1.0;
+    if (!m_carriedScales.empty())
+      m_carriedScales.erase(std::this_thread::get_id());
     return nullptr;
   }
   std::map<OdUInt16, OdShxShapeEntry>& map = shapes();
@@ -473,8 +476,15 @@ const OdShxGlyph* OdShxFont::getGlyph(OdChar character, const OdCharProperties& 
   const int variant = (properties.isVertical() ? kShxVertical : kShxHorizontal) + (boxOnly ? 1 : 0);
   OdShxGlyph* record = &entry.glyphs[variant];
   bool reusable = record->valid && (!boxOnly || extentsMode);
-  const bool scaled = std::fabs(m_currentScaleX - 1.0) > kScaleTolerance ||
-                      std::fabs(m_currentScaleY - 1.0) > kScaleTolerance;
+  double scaleX = 1.0;
+  double scaleY = 1.0;
+  if (!m_carriedScales.empty()) {
+    const auto carried = m_carriedScales.find(std::this_thread::get_id());
+    if (carried != m_carriedScales.end())
+      std::tie(scaleX, scaleY) = carried->second;
+  }
+  const bool scaled =
+      std::fabs(scaleX - 1.0) > kScaleTolerance || std::fabs(scaleY - 1.0) > kScaleTolerance;
   if (scaled) {
     reusable = false;
     record = (boxOnly && !extentsMode && callerRecord) ? callerRecord : &entry.glyphs[kShxScratch];
@@ -487,8 +497,8 @@ const OdShxGlyph* OdShxFont::getGlyph(OdChar character, const OdCharProperties& 
   record->arcs.clear();
   record->circles.clear();
   OdShxShapeRenderer renderer(*this, properties, boxOnly, boxOnly ? nullptr : record);
-  renderer.m_scaleX = m_currentScaleX;
-  renderer.m_scaleY = m_currentScaleY;
+  renderer.m_scaleX = scaleX;
+  renderer.m_scaleY = scaleY;
   OdGePoint2d end;
   const OdResult result = renderer.drawShape(*this, code, end, false);
   if (!renderer.m_drewSomething) {
@@ -502,9 +512,11 @@ const OdShxGlyph* OdShxFont::getGlyph(OdChar character, const OdCharProperties& 
   const bool scaleKept = std::fabs(renderer.m_scaleX - 1.0) <= kScaleTolerance &&
                          std::fabs(renderer.m_scaleY - 1.0) <= kScaleTolerance;
   record->valid = result == eOk && !scaled && scaleKept;
-  // Scale changes a shape does not undo carry over to the next character of the font.
-  m_currentScaleX = renderer.m_scaleX;
-  m_currentScaleY = renderer.m_scaleY;
+  // Scale changes a shape does not undo carry over to the thread's next character of the font.
+  if (renderer.m_scaleX != 1.0 || renderer.m_scaleY != 1.0)
+    m_carriedScales[std::this_thread::get_id()] = {renderer.m_scaleX, renderer.m_scaleY};
+  else if (!m_carriedScales.empty())
+    m_carriedScales.erase(std::this_thread::get_id());
   return record;
 }
 

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <semaphore>
+#include <thread>
 
 namespace {
 constexpr double kTol = 1e-9;
@@ -220,6 +222,40 @@ TEST(ShxGlyph, MissingCharactersAndScaleCarryOver) {
       drawToConveyor(font, u'Z', advance, OdCharProperties(), eCharacterNotFound);
   EXPECT_EQ(advance, OdGePoint2d(0, 0));
   EXPECT_TRUE(drawn.polylines.empty());
+}
+
+// Text drawn at once on two threads: a scale one thread's shape leaves carries over to that
+// thread's next characters only, and its code 0 resets its own. The threads take turns in a
+// fixed order.
+TEST(ShxGlyph, ScaleCarriesOverOnTheThreadThatLeftIt) {
+  OdTestBytes storage;
+  OdShxFontPtr font = fontOf({{66, "", {4, 2, 0x10, 0}}, {67, "", {0x10, 0}}}, storage);
+  std::binary_semaphore scaled(0);
+  std::binary_semaphore otherDone(0);
+  OdGePoint2d otherFirst;
+  OdGePoint2d otherAfterReset;
+  std::thread other([&] {
+    scaled.acquire();
+    drawToConveyor(font, u'C', otherFirst);
+    drawToConveyor(font, 0, otherAfterReset, OdCharProperties(), eCharacterNotFound);
+    drawToConveyor(font, u'C', otherAfterReset);
+    otherDone.release();
+  });
+  OdGePoint2d advance;
+  drawToConveyor(font, 0, advance, OdCharProperties(), eCharacterNotFound);
+  drawToConveyor(font, u'B', advance);
+  EXPECT_EQ(advance, OdGePoint2d(2, 0));
+  scaled.release();
+  otherDone.acquire();
+  other.join();
+  EXPECT_EQ(otherFirst, OdGePoint2d(1, 0));
+  EXPECT_EQ(otherAfterReset, OdGePoint2d(1, 0));
+  // The other thread's characters and reset left this thread's scale of 2 as it was.
+  drawToConveyor(font, u'C', advance);
+  EXPECT_EQ(advance, OdGePoint2d(2, 0));
+  drawToConveyor(font, 0, advance, OdCharProperties(), eCharacterNotFound);
+  drawToConveyor(font, u'C', advance);
+  EXPECT_EQ(advance, OdGePoint2d(1, 0));
 }
 
 TEST(ShxGlyph, SubShapesNestFourLevels) {

@@ -2,13 +2,29 @@
 // read and a regeneration on one thread, pixel for pixel, through the graphics cache as the
 // viewer draws: every R13-2013 drawing of the corpus with the GDI device, a choice of them (3D
 // solids, blocks, texts, hatches, every release) with the Direct3D device; and drawn without the
-// cache, as lumdex-render draws by default, after a read on threads and on one.
+// cache, as lumdex-render draws by default, after a read on threads and on one. Lines of a line
+// type whose shapes leave the shape font scaled give the picture of one thread on every run.
 
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/services/ExHostAppServices.h"
+#include "display/bridge/layout/OdGsLayoutHelper.h"
+#include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/vectorise/OdGsView.h"
+#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/OdMutex.h"
 #include "runtime/text/OdAnsiString.h"
+#include "runtime/values/OdRxVariant.h"
 
+#include "LumdexProgramFonts.h"
 #include "LumdexTestPaths.h"
 
 #include <gtest/gtest.h>
@@ -103,5 +119,98 @@ INSTANTIATE_TEST_SUITE_P(Devices, MtRegenRender,
                                            Case{u"WinDirectX.txv", kChoice},
                                            Case{u"WinGDI.txv", kChoice, false}),
                          caseName);
+
+// Finds the program's shape files by name, as the viewer's host does.
+struct ShapeFileHost : ExHostAppServices {
+  OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+  OdString findFile(const OdString& fileName, OdRxObject* database, OdInt32 hint) override {
+    const OdString found = ExHostAppServices::findFile(fileName, database, hint);
+    if (!found.isEmpty() || (hint != kFontFile && hint != kCompiledShapeFile))
+      return found;
+    const OdString candidate = OdString(OdAnsiString(LUMDEX_FONT_DIR)) + u"/" + fileName;
+    OdRxSystemServices* services = odrxSystemServices();
+    return services && services->accessFile(candidate, OdFile::kRead) ? candidate : found;
+  }
+};
+
+// 24 lines 80 units long, 4 units apart, in a line type of dashes carrying ltypeshp.shx's shape
+// 130, which leaves the font's scale at a hundredth (the next shape of a line type resets it).
+void addShapeLines(OdDbDatabase& database) {
+  OdDbObjectId styleId;
+  {
+    const OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(
+        database.getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+    style->setName(u"Shapes");
+    style->setIsShapeFile(true);
+    style->setFileName(u"ltypeshp.shx");
+    styleId = styles->add(style.get());
+  }
+  OdDbObjectId linetypeId;
+  {
+    const OdDbSymbolTablePtr linetypes = OdDbSymbolTable::cast(
+        database.getLinetypeTableId().openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::createObject();
+    linetype->setName(u"TRACKS");
+    linetype->setNumDashes(2);
+    linetype->setDashLengthAt(0, 0.15);
+    linetype->setShapeStyleAt(0, styleId);
+    linetype->setShapeNumberAt(0, 130);
+    linetype->setShapeScaleAt(0, 0.25);
+    linetype->setDashLengthAt(1, -0.15);
+    linetypeId = linetypes->add(linetype.get());
+  }
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database.getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+  for (int i = 0; i < 24; ++i) {
+    const OdDbLinePtr line = OdDbLine::createObject();
+    line->setDatabaseDefaults(&database);
+    line->setStartPoint(OdGePoint3d(10, 4 + 4 * i, 0));
+    line->setEndPoint(OdGePoint3d(90, 4 + 4 * i, 0));
+    line->setLinetypeId(linetypeId);
+    line->setLinetypeScale(10.0);
+    model->appendEntity(line.get());
+  }
+}
+
+// The drawing through a graphics cache of its own, regenerated on the pool's threads or on the
+// calling one, 200 × 200 pixels, two a unit.
+ExRenderedImage renderShapeLines(ExHostAppServices& host, OdDbDatabase& database,
+                                 bool multithreaded) {
+  host.setMtMode(multithreaded ? kExMtModeRegen : 0);
+  const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+  OdVariant multithread;
+  multithread.setBool(multithreaded);
+  device->properties()->putByKey(u"EnableMultithread", OdRxVariant::createValue(multithread).get());
+  const OdSmartPtr<OdGiContextForDbDatabase> context =
+      OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+  context->setDatabase(&database);
+  context->enableGsModel(true);
+  const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
+  helper->onSize(OdGsDeviceRect{0, 200, 200, 0});
+  helper->activeView()->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0),
+                                OdGeVector3d::kYAxis, 100, 100);
+  helper->update();
+  return exReadRenderedImage(helper.get());
+}
+
+TEST(MtRegenShapeRender, EveryRunGivesTheSingleThreadedPicture) {
+  ExRenderEngineScope engine;
+  OdStaticRxObject<ShapeFileHost> host;
+  const OdDbDatabasePtr database = host.createDatabase(true);
+  addShapeLines(*database);
+  const ExRenderedImage single = renderShapeLines(host, *database, false);
+  // The shapes are drawn: more is inked than solid lines would ink.
+  OdUInt32 inked = 0;
+  for (OdUInt32 y = 0; y < single.height; ++y)
+    for (OdUInt32 x = 0; x < single.width; ++x)
+      inked += single.pixel(x, y) != 0 ? 1 : 0;
+  EXPECT_GT(inked, 24u * 160u);
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(firstDifference(single, renderShapeLines(host, *database, true)), "");
+  }
+  EXPECT_EQ(odThreadsCounter().load(), 1);
+}
 
 } // namespace
