@@ -693,6 +693,9 @@ void CMainFrame::WriteUiMap(const char* path) {
   // The command window's lines.
   write("output", windowRect(m_wndOutput.m_wndOutput));
   write("notice", windowRect(m_wndNoticeBar));
+  // The splash while it shows: it closes on a timer, a few seconds after the start.
+  if (m_pSplash && m_pSplash->m_hWnd && m_pSplash->IsWindowVisible())
+    write("splash", windowRect(*m_pSplash));
   CMFCTabCtrl& tabs = GetMDITabs();
   CRect tabRect = windowRect(tabs);
   if (!tabRect.IsRectEmpty()) {

@@ -30,14 +30,15 @@ ln -s "$data/Fonts" "$work/full/share/lumdex/Fonts"
 cp "$corpus/ezdxf/tests/test_08_addons/ctbtest.ctb" "$corpus/ezdxf/tests/test_08_addons/stbtest.stb" \
   "$work/full/share/lumdex/Plot Styles/"
 
-# A start with a fresh profile; back once the drawing view is mapped and the screen settled.
+# A start with a fresh profile; back once the drawing view is mapped, the splash over it gone and
+# the screen settled.
 start() { # tree
   local home=$work/$1/home
   mkdir -p "$home/.config"
   HOME=$home XDG_CONFIG_HOME=$home/.config LUMDEX_UI_MAP="$work/$1.map" \
     LUMDEX_OUTPUT_LOG="$work/$1.log" "$work/$1/bin/lumdex-viewer" "$drawing" 2>"$work/$1.err" &
   pid=$!
-  wait_for "grep -q '^view' '$work/$1.map' 2>/dev/null"
+  wait_for "grep -q '^view' '$work/$1.map' 2>/dev/null && ! grep -q '^splash' '$work/$1.map'"
   wait_settled
 }
 stop() {
