@@ -17,6 +17,7 @@
 #include "runtime/text/OdAnsiString.h"
 
 #include "LumdexProgramFonts.h"
+#include "ProgramFontsHost.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +26,6 @@
 #include <initializer_list>
 
 namespace {
-
-// Finds the program's shape files by name, as the viewer's host does.
-struct ProgramFontsHost : ExHostAppServices {
-  OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
-  OdString findFile(const OdString& fileName, OdRxObject* database, OdInt32 hint) override {
-    const OdString found = ExHostAppServices::findFile(fileName, database, hint);
-    if (!found.isEmpty() || (hint != kFontFile && hint != kCompiledShapeFile))
-      return found;
-    const OdString candidate = OdString(OdAnsiString(LUMDEX_FONT_DIR)) + u"/" + fileName;
-    OdRxSystemServices* services = odrxSystemServices();
-    return services && services->accessFile(candidate, OdFile::kRead) ? candidate : found;
-  }
-};
 
 struct ShapeLine {
   const char* name;
@@ -64,7 +52,7 @@ struct Ink {
 // (the whole line in a few pixels, its pattern finer than a pixel), then zoomed in.
 Ink inkOfShapeLine(const ShapeLine& shape, bool zoomedOutFirst = false) {
   ExRenderEngineScope engine;
-  OdStaticRxObject<ProgramFontsHost> host;
+  OdStaticRxObject<OdTestProgramFontsHost> host;
   const OdDbDatabasePtr database = host.createDatabase(true);
   OdDbObjectId styleId;
   {
@@ -177,7 +165,7 @@ TEST(LinetypeShapeRender, ZoomingInOnACachedDrawingShowsTheShapes) {
 // with the shapes of the recording (ticks 4 units long across the line, 1.6 pixels each way).
 TEST(LinetypeShapeRender, ZoomingOutOfACachedDrawingDrawsTheLineAsAFreshPictureDoes) {
   ExRenderEngineScope engine;
-  OdStaticRxObject<ProgramFontsHost> host;
+  OdStaticRxObject<OdTestProgramFontsHost> host;
   const OdDbDatabasePtr database = host.createDatabase(true);
   OdDbObjectId styleId;
   {

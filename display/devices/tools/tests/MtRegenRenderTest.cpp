@@ -26,6 +26,7 @@
 
 #include "LumdexProgramFonts.h"
 #include "LumdexTestPaths.h"
+#include "ProgramFontsHost.h"
 
 #include <gtest/gtest.h>
 
@@ -120,19 +121,6 @@ INSTANTIATE_TEST_SUITE_P(Devices, MtRegenRender,
                                            Case{u"WinGDI.txv", kChoice, false}),
                          caseName);
 
-// Finds the program's shape files by name, as the viewer's host does.
-struct ShapeFileHost : ExHostAppServices {
-  OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
-  OdString findFile(const OdString& fileName, OdRxObject* database, OdInt32 hint) override {
-    const OdString found = ExHostAppServices::findFile(fileName, database, hint);
-    if (!found.isEmpty() || (hint != kFontFile && hint != kCompiledShapeFile))
-      return found;
-    const OdString candidate = OdString(OdAnsiString(LUMDEX_FONT_DIR)) + u"/" + fileName;
-    OdRxSystemServices* services = odrxSystemServices();
-    return services && services->accessFile(candidate, OdFile::kRead) ? candidate : found;
-  }
-};
-
 // 24 lines 80 units long, 4 units apart, in a line type of dashes carrying ltypeshp.shx's shape
 // 130, which leaves the font's scale at a hundredth (the next shape of a line type resets it).
 void addShapeLines(OdDbDatabase& database) {
@@ -196,7 +184,7 @@ ExRenderedImage renderShapeLines(ExHostAppServices& host, OdDbDatabase& database
 
 TEST(MtRegenShapeRender, EveryRunGivesTheSingleThreadedPicture) {
   ExRenderEngineScope engine;
-  OdStaticRxObject<ShapeFileHost> host;
+  OdStaticRxObject<OdTestProgramFontsHost> host;
   const OdDbDatabasePtr database = host.createDatabase(true);
   addShapeLines(*database);
   const ExRenderedImage single = renderShapeLines(host, *database, false);
