@@ -54,16 +54,7 @@ Ink inkOfShapeLine(const ShapeLine& shape, bool zoomedOutFirst = false) {
   ExRenderEngineScope engine;
   OdStaticRxObject<OdTestProgramFontsHost> host;
   const OdDbDatabasePtr database = host.createDatabase(true);
-  OdDbObjectId styleId;
-  {
-    const OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(
-        database->getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite).get());
-    const OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
-    style->setName(u"Shapes");
-    style->setIsShapeFile(true);
-    style->setFileName(u"ltypeshp.shx");
-    styleId = styles->add(style.get());
-  }
+  const OdDbObjectId styleId = odTestAddLinetypeShapeStyle(*database);
   OdDbObjectId linetypeId;
   {
     const OdDbSymbolTablePtr linetypes = OdDbSymbolTable::cast(
@@ -167,16 +158,7 @@ TEST(LinetypeShapeRender, ZoomingOutOfACachedDrawingDrawsTheLineAsAFreshPictureD
   ExRenderEngineScope engine;
   OdStaticRxObject<OdTestProgramFontsHost> host;
   const OdDbDatabasePtr database = host.createDatabase(true);
-  OdDbObjectId styleId;
-  {
-    const OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(
-        database->getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite).get());
-    const OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
-    style->setName(u"Shapes");
-    style->setIsShapeFile(true);
-    style->setFileName(u"ltypeshp.shx");
-    styleId = styles->add(style.get());
-  }
+  const OdDbObjectId styleId = odTestAddLinetypeShapeStyle(*database);
   OdDbObjectId linetypeId;
   {
     const OdDbSymbolTablePtr linetypes = OdDbSymbolTable::cast(

@@ -124,16 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, MtRegenRender,
 // 24 lines 80 units long, 4 units apart, in a line type of dashes carrying ltypeshp.shx's shape
 // 130, which leaves the font's scale at a hundredth (the next shape of a line type resets it).
 void addShapeLines(OdDbDatabase& database) {
-  OdDbObjectId styleId;
-  {
-    const OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(
-        database.getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite).get());
-    const OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
-    style->setName(u"Shapes");
-    style->setIsShapeFile(true);
-    style->setFileName(u"ltypeshp.shx");
-    styleId = styles->add(style.get());
-  }
+  const OdDbObjectId styleId = odTestAddLinetypeShapeStyle(database);
   OdDbObjectId linetypeId;
   {
     const OdDbSymbolTablePtr linetypes = OdDbSymbolTable::cast(
