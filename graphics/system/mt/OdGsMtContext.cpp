@@ -4,6 +4,7 @@
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/mt/OdGsMtBatching.h"
+#include "graphics/system/mt/OdGsMtDeferredIndex.h"
 #include "graphics/system/mt/OdGsMtServices.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
@@ -20,7 +21,7 @@
 
 #include <algorithm>
 #include <thread>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -50,79 +51,6 @@ void executeOnMainThread(void (*function)(void*), void* argument) {
 }
 
 } // namespace
-
-// The container's index while the threads run: what they enter into it and take out of it is
-// kept, and done on the index afterwards in the order of the container's list, the order a
-// regeneration on one thread does it in, so that the index (and a display that walks it) is the
-// same. Queries and the other reads go to the index itself.
-class OdGsMtDeferredIndex : public OdStaticRxObject<OdSiSpatialIndex> {
-public:
-  explicit OdGsMtDeferredIndex(OdSiSpatialIndex& target) : m_target(target) {}
-
-  OdSiSpatialIndex& target() const { return m_target; }
-
-  void insert(OdSiEntity* entity) override {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_operations.push_back({entity, true});
-  }
-  bool remove(OdSiEntity* entity) override {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_operations.push_back({entity, false});
-    return true;
-  }
-  void query(const OdSiShape& shape, OdSiVisitor& visitor) const override {
-    m_target.query(shape, visitor);
-  }
-  void clear() override {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_operations.clear();
-    m_target.clear();
-  }
-  void setMaxDepth(OdUInt8 maxDepth) override { m_target.setMaxDepth(maxDepth); }
-  void setMaxNodeSize(OdUInt8 maxNodeSize) override { m_target.setMaxNodeSize(maxNodeSize); }
-  bool extents(OdGeExtents3d& extents) const override { return m_target.extents(extents); }
-  int maxDepth() const override { return m_target.maxDepth(); }
-  int maxNodeSize() const override { return m_target.maxNodeSize(); }
-  const OdGeTol& tolerance() const override { return m_target.tolerance(); }
-
-  // Each entity's operations in the order they came, the entities in list order (those the
-  // list does not hold last, in the order they came).
-  void replay(OdGsEntityNode* first) {
-    std::vector<Operation> operations;
-    {
-      std::lock_guard<std::mutex> lock(m_lock);
-      operations.swap(m_operations);
-    }
-    if (operations.empty())
-      return;
-    std::unordered_map<const OdSiEntity*, std::size_t> positions;
-    std::size_t position = 0;
-    for (OdGsEntityNode* node = first; node; node = node->nextEntity())
-      positions.emplace(static_cast<const OdSiEntity*>(node), position++);
-    const auto rank = [&](const Operation& operation) {
-      const auto found = positions.find(operation.entity);
-      return found == positions.end() ? position : found->second;
-    };
-    std::stable_sort(operations.begin(), operations.end(),
-                     [&](const Operation& a, const Operation& b) { return rank(a) < rank(b); });
-    for (const Operation& operation : operations) {
-      if (operation.insert)
-        m_target.insert(operation.entity);
-      else
-        m_target.remove(operation.entity);
-    }
-  }
-
-private:
-  struct Operation {
-    OdSiEntity* entity;
-    bool insert;
-  };
-
-  OdSiSpatialIndex& m_target;
-  mutable std::mutex m_lock;
-  std::vector<Operation> m_operations;
-};
 
 bool odgsSharedQueuesOf(const OdGsUpdateState* state, OdGsMtQueuePtr& own,
                         std::vector<OdGsMtQueuePtr>& enclosing) {

@@ -164,15 +164,6 @@ RecExtruded::RecExtruded(const OdGeVector3d* extrusion) {
   }
 }
 
-RecPolylineArray::RecPolylineArray(const OdGeVector3d* normal, const OdGeVector3d* extrusion,
-                                   OdGsMarker marker)
-    : RecExtruded(extrusion), m_marker(marker) {
-  if (normal) {
-    m_normal = *normal;
-    m_hasNormal = true;
-  }
-}
-
 RecPolylineArray* RecPolylineArray::create(const OdGePoint3d* points, OdInt32 numPoints,
                                            const OdInt32* counts, OdInt32 numPolylines,
                                            const OdGeVector3d* normal,
@@ -180,10 +171,14 @@ RecPolylineArray* RecPolylineArray::create(const OdGePoint3d* points, OdInt32 nu
   if (numPoints < 0 || numPolylines < 0)
     throw OdError(eInvalidInput);
   std::size_t size = sizeof(RecPolylineArray);
+  const std::size_t normalAt = normal ? placeArray<OdGeVector3d>(size, 1) : 0;
+  const std::size_t extrusionAt = extrusion ? placeArray<OdGeVector3d>(size, 1) : 0;
   const std::size_t pointsAt = placeArray<OdGePoint3d>(size, std::size_t(numPoints));
   const std::size_t countsAt = counts ? placeArray<OdInt32>(size, std::size_t(numPolylines)) : 0;
   auto* block = static_cast<std::byte*>(allocBlock(size));
-  auto* record = new (block) RecPolylineArray(normal, extrusion, marker);
+  auto* record = new (block) RecPolylineArray(marker);
+  record->m_pNormal = copyInline(block, normalAt, normal, 1);
+  record->m_pExtrusion = copyInline(block, extrusionAt, extrusion, 1);
   record->m_numPoints = numPoints;
   record->m_numPolylines = counts ? numPolylines : 1;
   record->m_points = copyInline(block, pointsAt, points, std::size_t(numPoints));

@@ -43,10 +43,11 @@ private:
 };
 
 // Polylines of equal normal, extrusion and marker: with a counts array one polylineProc per
-// count, else one with all points.
-class RecPolylineArray : public RecExtruded {
+// count, else one with all points. The normal and extrusion (when given), the points and the counts
+// live in the record's block behind its fields: most records are lines without either vector.
+class RecPolylineArray : public CBaseRecord {
 public:
-  // One block holds the record, the points and (when given) the counts.
+  // One block holds the record, the vectors, the points and (when given) the counts.
   static RecPolylineArray* create(const OdGePoint3d* points, OdInt32 numPoints,
                                   const OdInt32* counts, OdInt32 numPolylines,
                                   const OdGeVector3d* normal, const OdGeVector3d* extrusion,
@@ -58,19 +59,20 @@ public:
   OdInt32 numPolylines() const { return m_counts ? m_numPolylines : 1; }
   const OdInt32* counts() const { return m_counts; }
   const OdGePoint3d* points() const { return m_points; }
-  const OdGeVector3d* normal() const { return m_hasNormal ? &m_normal : nullptr; }
+  const OdGeVector3d* normal() const { return m_pNormal; }
+  const OdGeVector3d* extrusion() const { return m_pExtrusion; }
   OdGsMarker marker() const { return m_marker; }
 
 private:
-  RecPolylineArray(const OdGeVector3d* normal, const OdGeVector3d* extrusion, OdGsMarker marker);
+  explicit RecPolylineArray(OdGsMarker marker) : m_marker(marker) {}
 
-  OdGeVector3d m_normal;
-  bool m_hasNormal = false;
   OdInt32 m_numPoints = 0;
   OdInt32 m_numPolylines = 0;
   OdGsMarker m_marker = -1;
   const OdGePoint3d* m_points = nullptr;
   const OdInt32* m_counts = nullptr;
+  const OdGeVector3d* m_pNormal = nullptr;
+  const OdGeVector3d* m_pExtrusion = nullptr;
 };
 
 class RecPolygon : public RecExtruded {

@@ -131,6 +131,53 @@ void RecTraitsSubSecondaryTrueColor::apply(OdGiSubEntityTraits& traits) const {
 
 // --- Full records ------------------------------------------------------------------------------
 
+namespace {
+
+bool sameBits(double a, double b) {
+  return std::bit_cast<OdUInt64>(a) == std::bit_cast<OdUInt64>(b);
+}
+
+} // namespace
+
+OdGiSharedTraitsValues* OdGiSharedTraitsValues::create(const OdGiSubEntityTraitsValues& values) {
+  return new OdGiSharedTraitsValues(values);
+}
+
+void OdGiSharedTraitsValues::release() noexcept {
+  if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    delete this;
+}
+
+bool OdGiSharedTraitsValues::sameAs(const OdGiSubEntityTraitsValues& values) const {
+  const OdGiMapper& a = m_mapper;
+  const OdGiMapper& b = values.m_mapper;
+  bool sameTransform = true;
+  for (int row = 0; row < 4 && sameTransform; ++row)
+    for (int column = 0; column < 4 && sameTransform; ++column)
+      sameTransform = sameBits(a.m_transform(row, column), b.m_transform(row, column));
+  return m_flags == values.m_flags && m_color == values.m_color && m_layer == values.m_layer &&
+         m_linetype == values.m_linetype && m_fillType == values.m_fillType &&
+         m_lineWeight == values.m_lineWeight && sameBits(m_linetypeScale, values.m_linetypeScale) &&
+         sameBits(m_thickness, values.m_thickness) &&
+         m_plotStyleNameType == values.m_plotStyleNameType &&
+         m_plotStyleNameId == values.m_plotStyleNameId && m_material == values.m_material &&
+         m_hasMapper == values.m_hasMapper && a.m_projection == b.m_projection &&
+         a.m_uTiling == b.m_uTiling && a.m_vTiling == b.m_vTiling &&
+         a.m_autoTransform == b.m_autoTransform && sameTransform &&
+         m_visualStyle == values.m_visualStyle && m_transparency == values.m_transparency &&
+         m_drawFlags == values.m_drawFlags && m_shadowFlags == values.m_shadowFlags &&
+         m_selection == values.m_selection;
+}
+
+RecTraits::RecTraits(OdGiSharedTraitsValues& values) : m_values(values) {
+  values.addRef();
+}
+
+RecTraits::~RecTraits() {
+  const_cast<OdGiSharedTraitsValues&>(static_cast<const OdGiSharedTraitsValues&>(m_values))
+      .release();
+}
+
 void RecTraits::play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const {
   if (!context)
     return;
@@ -413,8 +460,33 @@ OdUInt32 OdGiTraitsRecorder::setAttributeMask(const OdGiEdgeData* edgeData,
   return mask;
 }
 
+OdGiTraitsRecorderForSubEntityTraits::~OdGiTraitsRecorderForSubEntityTraits() {
+  for (OdGiSharedTraitsValues* set : m_recent)
+    if (set)
+      set->release();
+}
+
+OdGiSharedTraitsValues& OdGiTraitsRecorderForSubEntityTraits::sharedSet() {
+  int found = 0;
+  while (found < kRecentSets && m_recent[found] && !m_recent[found]->sameAs(m_values))
+    ++found;
+  OdGiSharedTraitsValues* set = nullptr;
+  if (found < kRecentSets && m_recent[found]) {
+    set = m_recent[found];
+  } else {
+    set = OdGiSharedTraitsValues::create(m_values);
+    found = kRecentSets - 1;
+    if (m_recent[found])
+      m_recent[found]->release();
+  }
+  for (int i = found; i > 0; --i)
+    m_recent[i] = m_recent[i - 1];
+  m_recent[0] = set;
+  return *set;
+}
+
 void OdGiTraitsRecorderForSubEntityTraits::saveFull(OdGiMetafiler& metafiler) {
-  metafiler.addRecord(new RecTraits(m_values));
+  metafiler.addRecord(new RecTraits(sharedSet()));
 }
 
 OdGiTraitsRecorderForByBlockTraits::OdGiTraitsRecorderForByBlockTraits()

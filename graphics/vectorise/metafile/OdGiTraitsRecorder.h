@@ -15,6 +15,8 @@
 #include "graphics/vectorise/traits/OdGiSubEntityTraitsForData.h"
 #include "graphics/vectorise/traits/OdGiSubEntityTraitsValues.h"
 
+#include <atomic>
+
 class OdGiFaceData;
 class OdGiEdgeData;
 class OdGiMetafiler;
@@ -91,15 +93,38 @@ protected:
   void apply(OdGiSubEntityTraits& traits) const override;
 };
 
+// A full set of sub-entity traits that the full records of equal sets share: most entities of a
+// drawing record one of a few sets. Counted; it never changes once made.
+class OdGiSharedTraitsValues : public OdGiSubEntityTraitsValues {
+public:
+  // A set equal to the values, with one reference.
+  static OdGiSharedTraitsValues* create(const OdGiSubEntityTraitsValues& values);
+  void addRef() noexcept { m_refs.fetch_add(1, std::memory_order_relaxed); }
+  // Deletes the set with its last reference.
+  void release() noexcept;
+  OdUInt32 numRefs() const noexcept { return m_refs.load(std::memory_order_relaxed); }
+  // Every field equal (doubles bit for bit, the mapper too).
+  bool sameAs(const OdGiSubEntityTraitsValues& values) const;
+
+private:
+  explicit OdGiSharedTraitsValues(const OdGiSubEntityTraitsValues& values)
+      : OdGiSubEntityTraitsValues(values) {}
+  ~OdGiSharedTraitsValues() = default;
+
+  std::atomic<OdUInt32> m_refs{1};
+};
+
 // The full set of sub-entity traits, set in one go, then onTraitsModified.
 class RecTraits : public CBaseRecord {
 public:
-  explicit RecTraits(const OdGiSubEntityTraitsValues& values) : m_values(values) {}
+  // Shares the set: one more reference, released with the record.
+  explicit RecTraits(OdGiSharedTraitsValues& values);
+  ~RecTraits() override;
   void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
   const OdGiSubEntityTraitsValues& values() const { return m_values; }
 
 private:
-  OdGiSubEntityTraitsValues m_values;
+  const OdGiSubEntityTraitsValues& m_values; // an OdGiSharedTraitsValues
 };
 
 // The full set of ByBlock traits: restores the store and makes it the playing vectoriser's
@@ -187,9 +212,18 @@ private:
 };
 using OdGiTraitsRecorderPtr = OdSmartPtr<OdGiTraitsRecorder>;
 
-// Records full sets as RecTraits.
+// Records full sets as RecTraits, sharing the set of one of the last kRecentSets full records
+// whose set is equal.
 class OdGiTraitsRecorderForSubEntityTraits : public OdGiTraitsRecorder {
 public:
+  static constexpr int kRecentSets = 8;
+
+  OdGiTraitsRecorderForSubEntityTraits() = default;
+  ~OdGiTraitsRecorderForSubEntityTraits() override;
+  OdGiTraitsRecorderForSubEntityTraits(const OdGiTraitsRecorderForSubEntityTraits&) = delete;
+  OdGiTraitsRecorderForSubEntityTraits&
+  operator=(const OdGiTraitsRecorderForSubEntityTraits&) = delete;
+
   const OdGiSubEntityTraitsValues& recordedValues() const override { return m_values; }
 
 protected:
@@ -198,7 +232,12 @@ protected:
   void saveFull(OdGiMetafiler& metafiler) override;
 
 private:
+  // An equal set of the recent ones (moved to the front), else a new one in front.
+  OdGiSharedTraitsValues& sharedSet();
+
   OdGiSubEntityTraitsValues m_values;
+  // Most recently recorded first; each holds one reference.
+  OdGiSharedTraitsValues* m_recent[kRecentSets] = {};
 };
 
 // Disabled until the metafiler enables it; records full sets as RecByLayerTraits.

@@ -69,6 +69,48 @@ TEST_F(GiGeometryMetafile, PolylineArrayPlaysEachCountedRunWithTheSameSettings) 
   EXPECT_FALSE(calls[3].extrusion.has_value());
 }
 
+// The vectors are kept only when given, each on its own, copied with the points and counts into
+// the record's block: changing the sources afterwards changes nothing.
+TEST_F(GiGeometryMetafile, PolylineArrayKeepsEitherVectorAloneAsPrivateCopies) {
+  struct Case {
+    bool normal, extrusion, counts;
+  };
+  for (const Case c : {Case{true, false, false}, Case{false, true, true}, Case{true, true, true},
+                       Case{false, false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.normal << c.extrusion << c.counts);
+    OdGePoint3d points[3] = {{0, 0, 0}, {1, 2, 3}, {4, 5, 6}};
+    OdInt32 counts[2] = {1, 2};
+    OdGeVector3d normal(0, 1, 0);
+    OdGeVector3d extrusion(0, 0, 3);
+    RecPolylineArray* record = RecPolylineArray::create(points, 3, c.counts ? counts : nullptr, 2,
+                                                        c.normal ? &normal : nullptr,
+                                                        c.extrusion ? &extrusion : nullptr, 9);
+    points[1] = OdGePoint3d(7, 7, 7);
+    counts[0] = 3;
+    normal = OdGeVector3d(1, 0, 0);
+    extrusion = OdGeVector3d(5, 0, 0);
+    m_metafile->clear();
+    m_geometry.clear();
+    append(record);
+    play();
+
+    const auto calls = m_geometry.callsNamed("polylineProc");
+    ASSERT_EQ(calls.size(), c.counts ? 2u : 1u);
+    const auto& last = calls.back();
+    EXPECT_TRUE(last.points.at(c.counts ? 0 : 1).isEqualTo(OdGePoint3d(1, 2, 3)));
+    EXPECT_EQ(calls.front().points.size(), c.counts ? 1u : 3u);
+    for (const auto& call : calls) {
+      EXPECT_EQ(call.normal.has_value(), c.normal);
+      if (c.normal)
+        EXPECT_EQ(*call.normal, OdGeVector3d(0, 1, 0));
+      EXPECT_EQ(call.extrusion.has_value(), c.extrusion);
+      if (c.extrusion)
+        EXPECT_EQ(*call.extrusion, OdGeVector3d(0, 0, 3));
+      EXPECT_EQ(call.marker, 9);
+    }
+  }
+}
+
 TEST_F(GiGeometryMetafile, CurveRecordsPlayTheirPrimitivesWithPrivateCopies) {
   OdGePoint3d polygon[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   const OdGeVector3d normal(0, 0, 1);

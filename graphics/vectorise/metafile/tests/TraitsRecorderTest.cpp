@@ -130,6 +130,88 @@ TEST_F(GiTraitsRecorder, ChangesMakeSingleRecordsTheLastOfWhichNotifies) {
   }
 }
 
+// The graphics cache keeps a metafile per entity, each starting with a full record: records of
+// equal sets share one set, and a set that differs in any field has one of its own.
+TEST_F(GiTraitsRecorder, FullRecordsOfEqualSetsShareOneSet) {
+  auto fullSet = [&](const OdGiSubEntityTraitsValues& values, OdGiGeometryMetafilePtr& metafile) {
+    metafile = OdGiGeometryMetafile::createObject();
+    m_metafiler->setMetafile(metafile.get());
+    record(values);
+    const RecTraits* full = odTestRecordAt<RecTraits>(*metafile, 0);
+    return full ? &full->values() : nullptr;
+  };
+  OdGiSubEntityTraitsValues base;
+  base.m_layer = odTestStub(2);
+  using Change = void (*)(OdGiSubEntityTraitsValues&);
+  const Change changes[] = {
+      [](OdGiSubEntityTraitsValues& v) { v.m_flags = OdGiSubEntityTraitsValues::kLayerOff; },
+      [](OdGiSubEntityTraitsValues& v) { v.m_color = OdCmPackedColor(0xC3000001u); },
+      [](OdGiSubEntityTraitsValues& v) { v.m_layer = odTestStub(3); },
+      [](OdGiSubEntityTraitsValues& v) { v.m_linetype = odTestStub(4); },
+      [](OdGiSubEntityTraitsValues& v) { v.m_fillType = kOdGiFillAlways; },
+      [](OdGiSubEntityTraitsValues& v) { v.m_lineWeight = 30; },
+      [](OdGiSubEntityTraitsValues& v) { v.m_linetypeScale = 2.0; },
+      // Equal as numbers, not as bits.
+      [](OdGiSubEntityTraitsValues& v) { v.m_thickness = -0.0; },
+      [](OdGiSubEntityTraitsValues& v) { v.m_plotStyleNameType = 3; },
+      [](OdGiSubEntityTraitsValues& v) { v.m_plotStyleNameId = odTestStub(5); },
+      [](OdGiSubEntityTraitsValues& v) { v.m_material = odTestStub(6); },
+      [](OdGiSubEntityTraitsValues& v) { v.m_hasMapper = true; },
+      [](OdGiSubEntityTraitsValues& v) { v.m_mapper.m_projection = 2; },
+      [](OdGiSubEntityTraitsValues& v) { v.m_mapper.m_vTiling = 2; },
+      [](OdGiSubEntityTraitsValues& v) { v.m_mapper.m_transform(2, 3) = 1e-300; },
+      [](OdGiSubEntityTraitsValues& v) { v.m_visualStyle = odTestStub(7); },
+      [](OdGiSubEntityTraitsValues& v) { v.m_transparency = OdCmPackedTransparency(0x02000080u); },
+      [](OdGiSubEntityTraitsValues& v) { v.m_drawFlags = 0x10; },
+      [](OdGiSubEntityTraitsValues& v) { v.m_shadowFlags = 1; },
+      [](OdGiSubEntityTraitsValues& v) { v.m_selection = OdGiSubEntityTraitsValues::kSectionable; },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(i);
+    OdGiSubEntityTraitsValues changed = base;
+    changes[i](changed);
+    OdGiGeometryMetafilePtr first, second, third, fourth;
+    const OdGiSubEntityTraitsValues* baseSet = fullSet(base, first);
+    const OdGiSubEntityTraitsValues* changedSet = fullSet(changed, second);
+    ASSERT_TRUE(baseSet && changedSet);
+    EXPECT_NE(baseSet, changedSet);
+    EXPECT_EQ(fullSet(base, third), baseSet);
+    EXPECT_EQ(fullSet(changed, fourth), changedSet);
+  }
+}
+
+// A record keeps its set after the recorder let it go (more sets than it remembers, or the
+// metafiler gone), and a set the recorder forgot is made anew.
+TEST_F(GiTraitsRecorder, ASharedSetLivesAsLongAsARecordHoldsIt) {
+  OdGiSubEntityTraitsValues kept;
+  kept.m_layer = odTestStub(2);
+  kept.m_lineWeight = 50;
+  OdGiGeometryMetafilePtr first = OdGiGeometryMetafile::createObject();
+  m_metafiler->setMetafile(first.get());
+  record(kept);
+  for (int i = 0; i < OdGiTraitsRecorderForSubEntityTraits::kRecentSets; ++i) {
+    OdGiGeometryMetafilePtr other = OdGiGeometryMetafile::createObject();
+    m_metafiler->setMetafile(other.get());
+    OdGiSubEntityTraitsValues values;
+    values.m_lineWeight = i;
+    record(values);
+  }
+  OdGiGeometryMetafilePtr again = OdGiGeometryMetafile::createObject();
+  m_metafiler->setMetafile(again.get());
+  record(kept);
+  EXPECT_NE(&odTestRecordAt<RecTraits>(*again, 0)->values(),
+            &odTestRecordAt<RecTraits>(*first, 0)->values());
+  m_metafiler.release();
+  m_impl = nullptr;
+  again.release();
+
+  OdTestConveyorContext context;
+  OdTestConveyorRecorder geometry;
+  first->play(geometry, &context);
+  EXPECT_EQ(context.m_record.m_layer, odTestStub(2));
+  EXPECT_EQ(context.m_record.m_lineWeight, 50);
+}
+
 TEST_F(GiTraitsRecorder, MappersAreRecordedWheneverEitherSideHasOne) {
   OdGiSubEntityTraitsValues values;
   values.m_hasMapper = true;
