@@ -791,10 +791,21 @@ void OdGsContainerNode::displayThroughIndex(OdGsDisplayContext& context,
         shape.contains(queryExtents, false, tolerance) ||
         (m_extents.isValidExtents() && shape.contains(m_extents, false, tolerance))) {
       context.queryShape = &OdSi::OverallSpace::instance();
-      // Everything is due: the marks go back to idle (written only where one is not).
+      // Everything is due: the marks go back to idle (written only where one is not), each as
+      // its entity is reached, which reads the entity's node once; an interrupted play leaves
+      // the rest to the marking from its resume point. Highlighted entities, played after the
+      // others, are marked first.
+      const auto idle = [threadBit](OdGsEntityNode& node) {
+        if (!(node.workTag().load(std::memory_order_relaxed) & threadBit))
+          node.workTag().fetch_or(threadBit);
+        return true;
+      };
+      if (!hasFlag(kHighlighted)) {
+        playInOrder(context, idle);
+        return;
+      }
       for (OdGsEntityNode* node = m_pFirstEntity; node; node = node->nextEntity())
-        if (!(node->workTag().load(std::memory_order_relaxed) & threadBit))
-          node->workTag().fetch_or(threadBit);
+        idle(*node);
       displayEntities(context);
       return;
     }
