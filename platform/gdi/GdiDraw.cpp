@@ -44,12 +44,31 @@ void addFigureToPath(DeviceContext& context, const Canvas& canvas, const POINT* 
   }
 }
 
-PointList devicePolygon(const Canvas& canvas, const POINT* points, int count) {
-  PointList polygon;
+void devicePolygonInto(PointList& polygon, const Canvas& canvas, const POINT* points, int count) {
+  polygon.clear();
   polygon.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
     polygon.push_back(canvas.toDevice(points[i].x, points[i].y));
+}
+
+PointList devicePolygon(const Canvas& canvas, const POINT* points, int count) {
+  PointList polygon;
+  devicePolygonInto(polygon, canvas, points, count);
   return polygon;
+}
+
+// The device polygons of one call: the thread's, kept from call to call (up to a size) so that
+// most calls allocate nothing.
+std::vector<PointList>& threadPolygons() {
+  thread_local std::vector<PointList> polygons;
+  return polygons;
+}
+
+void releaseLargePolygons(std::vector<PointList>& polygons) {
+  constexpr std::size_t kKeptPoints = 1 << 12;
+  for (PointList& polygon : polygons)
+    if (polygon.capacity() > kKeptPoints)
+      PointList().swap(polygon);
 }
 
 // The device context and its canvas for a drawing call (on the stack: a call allocates nothing
@@ -65,7 +84,7 @@ struct Drawing {
   explicit operator bool() const { return context != nullptr; }
 };
 
-void fillAndOutline(Drawing& drawing, std::vector<PointList>&& polygons) {
+void fillAndOutline(Drawing& drawing, const std::vector<PointList>& polygons) {
   Canvas& canvas = *drawing.canvas;
   Paint paint;
   if (lumdex::gdi::brushPaint(*drawing.context, paint))
@@ -74,11 +93,7 @@ void fillAndOutline(Drawing& drawing, std::vector<PointList>&& polygons) {
   drawing.context->styleStep = 0;
   if (pen.kind() == PS_NULL)
     return;
-  std::vector<Figure> figures;
-  figures.reserve(polygons.size());
-  for (PointList& polygon : polygons)
-    figures.push_back({std::move(polygon), true});
-  canvas.strokeFigures(figures, pen);
+  canvas.strokeClosed(polygons, pen);
 }
 
 // The cubic curves of an elliptic arc from angle `from` through `sweep` (radians, either way), in
@@ -389,17 +404,23 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons) 
     if (total > kMostPoints)
       return FALSE;
   }
-  std::vector<PointList> shapes;
+  if (recording(*drawing.context)) {
+    const POINT* next = points;
+    for (int i = 0; i < polygons; ++i) {
+      addFigureToPath(*drawing.context, *drawing.canvas, next, counts[i], true);
+      next += counts[i];
+    }
+    return TRUE;
+  }
+  std::vector<PointList>& shapes = threadPolygons();
+  shapes.resize(static_cast<std::size_t>(polygons));
   const POINT* next = points;
   for (int i = 0; i < polygons; ++i) {
-    if (recording(*drawing.context))
-      addFigureToPath(*drawing.context, *drawing.canvas, next, counts[i], true);
-    else
-      shapes.push_back(devicePolygon(*drawing.canvas, next, counts[i]));
+    devicePolygonInto(shapes[static_cast<std::size_t>(i)], *drawing.canvas, next, counts[i]);
     next += counts[i];
   }
-  if (!shapes.empty())
-    fillAndOutline(drawing, std::move(shapes));
+  fillAndOutline(drawing, shapes);
+  releaseLargePolygons(shapes);
   return TRUE;
 }
 

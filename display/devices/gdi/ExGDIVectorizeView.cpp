@@ -504,6 +504,29 @@ void ExGDIVectorizeView::onTraitsModified() {
     m_hiddenLine->output().setDestGeometry(*m_suppressedOutput);
     m_suppressedOutput = nullptr;
   }
+  const OdGiSubEntityTraitsValues& traits = effectiveTraits();
+  const bool filled = traits.m_fillType == kOdGiFillAlways &&
+                      (mode() != 1 || (traits.m_drawFlags & kFilledDrawFlags) != 0);
+  const bool drawSelection = device->OdCommonDeviceProps::drawSelection();
+  // The plain path's inputs: the same as last time on an unchanged geometry set nothing new.
+  AppliedTraits applied;
+  const bool plain = !(state & kFaded) && !drawSelection &&
+                     !device->OdCommonDeviceProps::drawDragging() &&
+                     !(appliesPlotStyles() && mode() == 0);
+  if (plain) {
+    applied.geometry = &geometry;
+    applied.serial = geometry.stateSerial();
+    applied.color = traits.m_color;
+    applied.pixels =
+        traits.m_lineWeight > 0
+            ? static_cast<OdUInt32>(std::max(0, lineweightToPixels(traits.m_lineWeight)))
+            : 0;
+    applied.highlighted = (state & kHighlighted) != 0;
+    applied.filled = filled;
+    if (applied == m_appliedTraits)
+      return;
+  }
+  m_appliedTraits = AppliedTraits();
   if (state & kFaded) {
     const OdUInt32 percent = context() ? static_cast<OdUInt32>(context()->hostSettingC()) : 0;
     const OdUInt32 factor = 255u - static_cast<OdUInt32>(std::trunc(percent * 2.55));
@@ -512,10 +535,6 @@ void ExGDIVectorizeView::onTraitsModified() {
     geometry.setFading(false, 0, 0);
   }
 
-  const OdGiSubEntityTraitsValues& traits = effectiveTraits();
-  const bool filled = traits.m_fillType == kOdGiFillAlways &&
-                      (mode() != 1 || (traits.m_drawFlags & kFilledDrawFlags) != 0);
-  const bool drawSelection = device->OdCommonDeviceProps::drawSelection();
   bool simplePen = drawSelection;
   OdUInt32 fillStyle = 0;
   if (drawSelection) {
@@ -577,10 +596,14 @@ void ExGDIVectorizeView::onTraitsModified() {
     } else {
       geometry.setEntityColor(traits.m_color);
     }
-    OdInt32 pixels = 0;
-    if (traits.m_lineWeight > 0)
-      pixels = lineweightToPixels(traits.m_lineWeight);
-    geometry.setLineweight(static_cast<OdUInt32>(std::max(0, pixels)));
+    if (plain) {
+      geometry.setLineweight(applied.pixels);
+    } else {
+      OdInt32 pixels = 0;
+      if (traits.m_lineWeight > 0)
+        pixels = lineweightToPixels(traits.m_lineWeight);
+      geometry.setLineweight(static_cast<OdUInt32>(std::max(0, pixels)));
+    }
     if (state & kHighlighted) {
       geometry.setLinetype(ExGiGDIGeometry::kHighlightLinetype);
       simplePen = true;
@@ -592,6 +615,10 @@ void ExGDIVectorizeView::onTraitsModified() {
   }
   geometry.setFillStyle(fillStyle);
   geometry.selectPenAndBrush(simplePen);
+  if (plain) {
+    applied.serial = geometry.stateSerial();
+    m_appliedTraits = applied;
+  }
 }
 
 // --- Text ---------------------------------------------------------------------------------------

@@ -155,6 +155,19 @@ private:
   bool m_recordedTtfFill = false;
   bool m_ttfFillWanted = false;
   OdGiConveyorGeometry* m_suppressedOutput = nullptr;
+  // What onTraitsModified last gave the device's geometry on the plain path (no fading,
+  // selection, dragging or plot styles), and the geometry's state serial after: the same again
+  // on an unchanged geometry is not given again.
+  struct AppliedTraits {
+    const ExGiGDIGeometry* geometry = nullptr;
+    OdUInt64 serial = 0;
+    OdCmPackedColor color;
+    OdUInt32 pixels = 0;
+    bool highlighted = false;
+    bool filled = false;
+    bool operator==(const AppliedTraits&) const = default;
+  };
+  AppliedTraits m_appliedTraits;
   // The state of one begun vectorization: what it joined and pushed, and the draw context the
   // device's geometry had before (a multithreaded regeneration begins and ends its pool views
   // inside the vectorization of the view that then plays their recordings).

@@ -167,6 +167,7 @@ ExGiGDIGeometry::~ExGiGDIGeometry() {
 }
 
 void ExGiGDIGeometry::attachDC(HDC dc) {
+  ++m_stateSerial;
   m_dc = dc;
   m_fillBrush.lbStyle = BS_SOLID;
   m_fillBrush.lbHatch = 0;
@@ -197,6 +198,7 @@ void ExGiGDIGeometry::attachDC(HDC dc) {
 }
 
 void ExGiGDIGeometry::detachDC() {
+  ++m_stateSerial;
   if (m_dc)
     SelectObject(m_dc, m_savedPen);
   deletePatternBitmap();
@@ -222,6 +224,7 @@ void ExGiGDIGeometry::detachDC() {
 }
 
 void ExGiGDIGeometry::setPalette(const OdUInt32* entries, OdUInt16 count) {
+  ++m_stateSerial;
   m_palette = entries;
   m_paletteSize = count;
 }
@@ -238,6 +241,7 @@ void ExGiGDIGeometry::setColor(COLORREF color) {
     color = fadedColor(color, m_fadeColor, m_fadeFactor);
   if (color == m_penBrush.lbColor)
     return;
+  ++m_stateSerial;
   m_penValid = false;
   m_brushValid = false;
   m_fillBrush.lbColor = color;
@@ -262,6 +266,7 @@ void ExGiGDIGeometry::setEntityColor(const OdCmPackedColor& color) {
 void ExGiGDIGeometry::setLineweight(OdUInt32 pixels) {
   if (pixels == m_penWidth)
     return;
+  ++m_stateSerial;
   m_penWidth = pixels;
   m_penValid = false;
 }
@@ -269,6 +274,7 @@ void ExGiGDIGeometry::setLineweight(OdUInt32 pixels) {
 void ExGiGDIGeometry::setLinetype(OdUInt32 linetype) {
   if (linetype == m_linetype)
     return;
+  ++m_stateSerial;
   m_linetype = linetype;
   m_penValid = false;
   if (linetype >= 1 && linetype <= 30) {
@@ -289,6 +295,7 @@ void ExGiGDIGeometry::setLinetype(OdUInt32 linetype) {
 void ExGiGDIGeometry::setLineEndStyle(OdUInt32 style) {
   if (style == m_endStyle)
     return;
+  ++m_stateSerial;
   m_penStyle &= ~0x300u;
   m_penValid = false;
   m_endStyle = style;
@@ -301,6 +308,7 @@ void ExGiGDIGeometry::setLineEndStyle(OdUInt32 style) {
 void ExGiGDIGeometry::setLineJoinStyle(OdUInt32 style) {
   if (style == m_joinStyle)
     return;
+  ++m_stateSerial;
   m_penStyle &= ~0x3000u;
   m_penValid = false;
   m_joinStyle = style;
@@ -322,6 +330,7 @@ void ExGiGDIGeometry::setFillStyle(OdUInt32 style) {
     style = kFillSolid;
   if (style == m_fillStyle)
     return;
+  ++m_stateSerial;
   m_fillStyle = style;
   if (style < kFillSolid || style > kFillHighlight)
     return; // the brush stays as it was
@@ -377,12 +386,15 @@ void ExGiGDIGeometry::setFillStyle(OdUInt32 style) {
 void ExGiGDIGeometry::setBkMode(int mode) {
   if (mode == m_bkMode)
     return;
+  ++m_stateSerial;
   m_bkMode = mode;
   if (m_dc)
     SetBkMode(m_dc, mode);
 }
 
 void ExGiGDIGeometry::setFading(bool on, OdUInt32 factor, COLORREF fadeColor) {
+  if (on != m_fading || factor != m_fadeFactor || fadeColor != m_fadeColor)
+    ++m_stateSerial;
   m_fading = on;
   m_fadeFactor = factor;
   m_fadeColor = fadeColor;
@@ -498,6 +510,8 @@ void ExGiGDIGeometry::releaseCache() {
 }
 
 void ExGiGDIGeometry::selectPenAndBrush(bool simplePen) {
+  if (!m_penValid || !m_brushValid)
+    ++m_stateSerial;
   if (!m_penValid) {
     if (m_dc) {
       m_selectedPen = cachedPen(simplePen);
@@ -550,6 +564,7 @@ void ExGiGDIGeometry::popClip() {
     return;
   HGDIOBJ pen = GetCurrentObject(m_dc, OBJ_PEN);
   HGDIOBJ brush = GetCurrentObject(m_dc, OBJ_BRUSH);
+  ++m_stateSerial;
   RestoreDC(m_dc, m_clipStack.back());
   SelectObject(m_dc, pen);
   SelectObject(m_dc, brush);

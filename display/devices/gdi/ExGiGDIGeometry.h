@@ -81,13 +81,22 @@ public:
   bool drawSelection() const { return m_drawSelection; }
   void setDrawDragging(bool on) { m_drawDragging = on; }
   bool drawDragging() const { return m_drawDragging; }
-  void setTtfFillMode(bool on) { m_ttfFillMode = on; }
+  void setTtfFillMode(bool on) {
+    if (on != m_ttfFillMode)
+      ++m_stateSerial;
+    m_ttfFillMode = on;
+  }
   bool ttfFillMode() const { return m_ttfFillMode; }
   // Glyphs of TrueType text only filled, not outlined as well (text a few pixels high, whose
   // outlined glyphs would run together).
   void setGlyphFillOnly(bool on) { m_glyphFillOnly = on; }
   bool glyphFillOnly() const { return m_glyphFillOnly; }
 
+  // Changes with every change of what the colour, lineweight, linetype, end, join, fill style,
+  // background mode, fading and TrueType fill mode setters and selectPenAndBrush compare and
+  // set (the device context among them): at an unchanged serial, setting the values set last
+  // again changes nothing.
+  OdUInt64 stateSerial() const { return m_stateSerial; }
   OdUInt32 penStyle() const { return m_penStyle; }
   bool penValid() const { return m_penValid; }
   bool brushValid() const { return m_brushValid; }
@@ -322,4 +331,5 @@ protected:
   bool m_drawDragging = false;
   bool m_ttfFillMode = false;
   bool m_glyphFillOnly = false;
+  OdUInt64 m_stateSerial = 1;
 };

@@ -785,12 +785,27 @@ void OdGsContainerNode::displayThroughIndex(OdGsDisplayContext& context,
             ? odgsViewQueryShapeFromDevicePoints(storage, view, queryExtents, 0, nullptr)
             : regionShape(regions[0]);
     context.queryShape = &shape;
+    // The index's box is a cube, often far larger than what the entities cover: a shape around
+    // the entities' extents finds every entity in the index all the same.
     if (&shape == &OdSi::OverallSpace::instance() ||
-        shape.contains(queryExtents, false, tolerance)) {
+        shape.contains(queryExtents, false, tolerance) ||
+        (m_extents.isValidExtents() && shape.contains(m_extents, false, tolerance))) {
       context.queryShape = &OdSi::OverallSpace::instance();
-      // Everything is due: the marks go back to idle.
+      // Everything is due: the marks go back to idle (written only where one is not), each as
+      // its entity is reached, which reads the entity's node once; an interrupted play leaves
+      // the rest to the marking from its resume point. Highlighted entities, played after the
+      // others, are marked first.
+      const auto idle = [threadBit](OdGsEntityNode& node) {
+        if (!(node.workTag().load(std::memory_order_relaxed) & threadBit))
+          node.workTag().fetch_or(threadBit);
+        return true;
+      };
+      if (!hasFlag(kHighlighted)) {
+        playInOrder(context, idle);
+        return;
+      }
       for (OdGsEntityNode* node = m_pFirstEntity; node; node = node->nextEntity())
-        node->workTag().fetch_or(threadBit);
+        idle(*node);
       displayEntities(context);
       return;
     }

@@ -7,6 +7,10 @@ bool OdGiConveyorContext::effectivelyVisible() const {
           (OdGiSubEntityTraitsValues::kLayerOff | OdGiSubEntityTraitsValues::kHidden)) == 0;
 }
 
+const OdGiSubEntityTraitsValues* OdGiConveyorContext::traitsAsSet() const {
+  return nullptr;
+}
+
 void OdGiConveyorContext::onTextProcessing(const OdGePoint3d&, const OdGeVector3d&,
                                            const OdGeVector3d&) {}
 

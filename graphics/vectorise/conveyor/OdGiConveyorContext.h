@@ -42,6 +42,9 @@ public:
   virtual const OdGiDrawable* currentDrawable() const = 0;
   virtual const OdGiViewport* giViewport() const = 0;
   virtual const OdGsView* gsView() const = 0;
+  // The sub-entity traits as set, when subEntityTraits() sets the fields of this record with
+  // setters that change nothing for a value equal to the field's; null by default.
+  virtual const OdGiSubEntityTraitsValues* traitsAsSet() const;
   // Called before every primitive.
   virtual void onTraitsModified() = 0;
   // Called before every text with its position, direction and up vector; nothing by default.

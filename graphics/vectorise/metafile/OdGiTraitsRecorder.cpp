@@ -178,10 +178,43 @@ RecTraits::~RecTraits() {
       .release();
 }
 
+namespace {
+
+// Whether every trait a full record sets is already the current one, as each setter compares it
+// (the fill type aside).
+bool traitsSetIn(const OdGiSubEntityTraitsValues& values,
+                 const OdGiSubEntityTraitsValues& current) {
+  constexpr OdUInt16 kSet = OdGiSubEntityTraitsValues::kSelectionFlagsMask |
+                            OdGiSubEntityTraitsValues::kSelectionGeom |
+                            OdGiSubEntityTraitsValues::kSectionable;
+  return current.m_color.color() == values.m_color.color() && current.m_layer == values.m_layer &&
+         current.m_linetype == values.m_linetype &&
+         current.m_linetypeScale == values.m_linetypeScale &&
+         current.m_lineWeight == values.m_lineWeight &&
+         current.m_plotStyleNameType == values.m_plotStyleNameType &&
+         current.m_plotStyleNameId == values.m_plotStyleNameId &&
+         current.m_material == values.m_material && current.m_hasMapper == values.m_hasMapper &&
+         (!values.m_hasMapper || values.m_mapper == current.m_mapper) &&
+         current.m_visualStyle == values.m_visualStyle &&
+         current.m_transparency.value() == values.m_transparency.value() &&
+         current.m_drawFlags == values.m_drawFlags &&
+         current.m_shadowFlags == OdUInt8(values.m_shadowFlags) &&
+         (current.m_selection & kSet) == (values.m_selection & kSet);
+}
+
+} // namespace
+
 void RecTraits::play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const {
   if (!context)
     return;
   OdGiSubEntityTraits& traits = context->subEntityTraits();
+  const OdGiSubEntityTraitsValues* current = context->traitsAsSet();
+  if (current && traitsSetIn(m_values, *current)) {
+    // The other setters would change nothing; a vectoriser's fill type setter may do more.
+    traits.setFillType(OdGiFillType(m_values.m_fillType));
+    context->onTraitsModified();
+    return;
+  }
   traits.setTrueColor(m_values.m_color);
   traits.setFillType(OdGiFillType(m_values.m_fillType));
   traits.setLayer(m_values.m_layer);

@@ -114,7 +114,8 @@ private:
   std::atomic<OdUInt32> m_refs{1};
 };
 
-// The full set of sub-entity traits, set in one go, then onTraitsModified.
+// The full set of sub-entity traits, set in one go, then onTraitsModified; traits that all equal
+// the context's as set are not set again.
 class RecTraits : public CBaseRecord {
 public:
   // Shares the set: one more reference, released with the record.

@@ -137,6 +137,11 @@ OdGiSubEntityTraits& OdGiBaseVectorizer::subEntityTraits() const {
   return const_cast<OdGiBaseVectorizer&>(*this);
 }
 
+const OdGiSubEntityTraitsValues* OdGiBaseVectorizer::traitsAsSet() const {
+  const OdGiSubEntityTraits* own = this;
+  return &subEntityTraits() == own ? &m_entityTraitsData : nullptr;
+}
+
 OdGiGeometry& OdGiBaseVectorizer::baseGeometry() const {
   return static_cast<OdGiWorldGeometry&>(const_cast<OdGiBaseVectorizer&>(*this));
 }

@@ -212,6 +212,9 @@ public:
   const OdGiDrawable* currentDrawable() const override;
   const OdGiViewport* giViewport() const override { return nullptr; }
   const OdGsView* gsView() const override { return nullptr; }
+  // The record the setters of this vectoriser's traits fill; null when subEntityTraits() is
+  // another object.
+  const OdGiSubEntityTraitsValues* traitsAsSet() const override;
   void onTraitsModified() override;
   const OdGiPathNode* currentDrawablePath() const override;
   const OdGiDeviation& worldDeviation() const override { return *this; }

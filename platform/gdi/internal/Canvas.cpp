@@ -550,6 +550,28 @@ void Canvas::strokeLine(const PointD& from, const PointD& to, const PenObject& p
   strokeFigures({{{from, to}, false}}, pen);
 }
 
+void Canvas::strokeClosed(const std::vector<PointList>& polygons, const PenObject& pen) {
+  if (pen.kind() == PS_NULL || !valid())
+    return;
+  if (!m_surface && walksPixels(pen)) {
+    // strokeFigures' walk of closed figures.
+    const LineWalk walk = walkOf(pen);
+    for (const PointList& points : polygons) {
+      const std::size_t count = points.size();
+      for (std::size_t i = 0; i + 1 < count; ++i)
+        cosmeticLine(walkPixel(points[i]), walkPixel(points[i + 1]), walk);
+      if (count > 1)
+        cosmeticLine(walkPixel(points[count - 1]), walkPixel(points[0]), walk);
+    }
+    return;
+  }
+  std::vector<Figure> figures;
+  figures.reserve(polygons.size());
+  for (const PointList& points : polygons)
+    figures.push_back({points, true});
+  strokeFigures(figures, pen);
+}
+
 void Canvas::strokeFigures(const std::vector<Figure>& figures, const PenObject& pen) {
   if (pen.kind() == PS_NULL || !valid())
     return;

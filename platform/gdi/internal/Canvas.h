@@ -101,6 +101,9 @@ public:
   // figure left out, the style continuing over the device context's style step), the outline of
   // a geometric pen otherwise.
   void strokeFigures(const std::vector<Figure>& figures, const PenObject& pen);
+  // strokeFigures of the polygons as closed figures, without copying them for a cosmetic pen on a
+  // bitmap.
+  void strokeClosed(const std::vector<PointList>& polygons, const PenObject& pen);
   // The same for one open figure of two points, without building figures for a cosmetic pen on
   // a bitmap (LineTo's path).
   void strokeLine(const PointD& from, const PointD& to, const PenObject& pen);

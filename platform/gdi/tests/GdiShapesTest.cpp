@@ -417,6 +417,38 @@ TEST(GdiPens, ShapesReachingFarOffTheSurfaceCrossIt) {
   EXPECT_EQ(section.color(1, 15), kWhite);
 }
 
+// Each call's polygons alone are filled and outlined, whatever earlier calls drew: more loops,
+// more points, the outline of a cosmetic pen and of a wide one.
+TEST(GdiPens, EachPolygonCallDrawsItsOwnPolygonsOnly) {
+  Object<HBRUSH> blue(CreateSolidBrush(kBlue));
+  Object<HPEN> wide(CreatePen(PS_SOLID, 3, kRed));
+  for (const bool widePen : {false, true}) {
+    SCOPED_TRACE(widePen ? "wide pen" : "cosmetic pen");
+    Section section(64, 32, 24);
+    Selection brush(section, blue);
+    Object<HPEN> thin(CreatePen(PS_SOLID, 0, kRed));
+    Selection pen(section, widePen ? static_cast<HPEN>(wide) : static_cast<HPEN>(thin));
+    // Two loops, then a ring of many points, then one small square.
+    const POINT loops[] = {{2, 2},  {12, 2}, {12, 12}, {2, 12},
+                           {20, 2}, {30, 2}, {30, 12}, {20, 12}};
+    const INT counts[] = {4, 4};
+    ASSERT_TRUE(PolyPolygon(section, loops, counts, 2));
+    std::vector<POINT> ring;
+    for (int i = 0; i < 6000; ++i)
+      ring.push_back({40 + (i % 2), 20 + (i / 3000)});
+    ASSERT_TRUE(Polygon(section, ring.data(), int(ring.size())));
+    const RECT all{0, 0, 64, 32};
+    Object<HBRUSH> white(CreateSolidBrush(kWhite));
+    FillRect(section, &all, white);
+    const POINT square[] = {{4, 20}, {10, 20}, {10, 26}, {4, 26}};
+    ASSERT_TRUE(Polygon(section, square, 4));
+    EXPECT_EQ(section.color(7, 23), kBlue);
+    EXPECT_EQ(section.color(4, 20), kRed);
+    for (const auto& [x, y] : {std::pair{7, 7}, {25, 7}, {2, 2}, {30, 12}, {40, 20}, {41, 21}})
+      EXPECT_EQ(section.color(x, y), kWhite) << x << ", " << y;
+  }
+}
+
 TEST(GdiBrushes, StockAndSystemBrushes) {
   HBRUSH window = GetSysColorBrush(COLOR_WINDOW);
   ASSERT_NE(window, nullptr);

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -126,6 +127,45 @@ TEST_F(GdiGeometry, SettersChangeThePenBitsAndInvalidateOnlyOnChange) {
   EXPECT_EQ(m_geometry.fillStyle(), 64u);
   m_geometry.setFillStyle(74);
   EXPECT_EQ(m_geometry.fillStyle(), 74u);
+  m_geometry.setTtfFillMode(false);
+}
+
+TEST_F(GdiGeometry, TheStateSerialMovesWithEveryChangeOfWhatTheSettersSetAndOnlyThen) {
+  m_geometry.selectPenAndBrush(false);
+  const OdUInt32 palette[] = {kBlue, kRed};
+  const struct {
+    const char* name;
+    std::function<void(ExGiGDIGeometry&)> change;
+    bool sameAgainChanges;
+  } rows[] = {
+      {"colour", [](ExGiGDIGeometry& g) { g.setColor(kBlue); }, false},
+      {"lineweight", [](ExGiGDIGeometry& g) { g.setLineweight(3); }, false},
+      {"linetype", [](ExGiGDIGeometry& g) { g.setLinetype(5); }, false},
+      {"end style", [](ExGiGDIGeometry& g) { g.setLineEndStyle(0); }, false},
+      {"join style", [](ExGiGDIGeometry& g) { g.setLineJoinStyle(1); }, false},
+      {"fill style", [](ExGiGDIGeometry& g) { g.setFillStyle(ExGiGDIGeometry::kFillNone); }, false},
+      {"background mode", [](ExGiGDIGeometry& g) { g.setBkMode(OPAQUE); }, false},
+      {"fading", [](ExGiGDIGeometry& g) { g.setFading(true, 128, kWhite); }, false},
+      {"fade factor", [](ExGiGDIGeometry& g) { g.setFading(true, 64, kWhite); }, false},
+      {"TrueType fill", [](ExGiGDIGeometry& g) { g.setTtfFillMode(true); }, false},
+      {"pen and brush selected", [](ExGiGDIGeometry& g) { g.selectPenAndBrush(false); }, false},
+      {"palette", [&palette](ExGiGDIGeometry& g) { g.setPalette(palette, 2); }, true},
+      {"clip popped",
+       [](ExGiGDIGeometry& g) {
+         g.pushClipRect({0, 0}, {32, 32});
+         g.popClip();
+       },
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const OdUInt64 before = m_geometry.stateSerial();
+    row.change(m_geometry);
+    EXPECT_NE(m_geometry.stateSerial(), before);
+    const OdUInt64 changed = m_geometry.stateSerial();
+    row.change(m_geometry);
+    EXPECT_EQ(m_geometry.stateSerial() != changed, row.sameAgainChanges);
+  }
   m_geometry.setTtfFillMode(false);
 }
 

@@ -389,6 +389,50 @@ TEST_F(GdiView, HighlightedFillsTakeThePatternAndFadedColoursTheBackground) {
   }
 }
 
+TEST_F(GdiView, TraitsUnchangedSinceTheLastNotificationAreGivenAgainOnlyToAChangedGeometry) {
+  OdUInt64 serials[2] = {0, 0};
+  COLORREF colours[4] = {0, 0, 0, 0};
+  OdUInt32 linetypes[2] = {0, 0};
+  OdTestDrawablePtr drawable = polygonDrawable(square(2, 2, 4), 255, 0, 0);
+  drawable->m_worldDraw = [&](OdGiWorldDraw* draw) {
+    auto* view = dynamic_cast<ExGDIVectorizeView*>(draw);
+    if (!view || !view->gdiDevice())
+      return true;
+    ExGiGDIGeometry& geometry = view->gdiDevice()->geometry();
+    view->onTraitsModified();
+    colours[0] = geometry.color();
+    // The same traits again: nothing is set.
+    serials[0] = geometry.stateSerial();
+    view->onTraitsModified();
+    serials[1] = geometry.stateSerial();
+    // A colour set past the view is replaced by the traits' again.
+    geometry.setColor(RGB(0, 0, 255));
+    colours[1] = geometry.color();
+    view->onTraitsModified();
+    colours[2] = geometry.color();
+    // So is a fill style (the traits fill nothing).
+    geometry.setFillStyle(ExGiGDIGeometry::kFillSolid);
+    view->onTraitsModified();
+    colours[3] = geometry.fillStyle();
+    // The highlight state is an input of its own.
+    view->setStateFlags(view->stateFlags() | ExGDIVectorizeView::kHighlighted);
+    view->onTraitsModified();
+    linetypes[0] = geometry.linetype();
+    view->setStateFlags(view->stateFlags() & ~OdUInt32(ExGDIVectorizeView::kHighlighted));
+    view->onTraitsModified();
+    linetypes[1] = geometry.linetype();
+    return true;
+  };
+  renderBitmap(drawable.get());
+  EXPECT_EQ(colours[0], RGB(255, 0, 0));
+  EXPECT_EQ(serials[1], serials[0]);
+  EXPECT_EQ(colours[1], RGB(0, 0, 255));
+  EXPECT_EQ(colours[2], RGB(255, 0, 0));
+  EXPECT_EQ(colours[3], ExGiGDIGeometry::kFillNone);
+  EXPECT_EQ(linetypes[0], ExGiGDIGeometry::kHighlightLinetype);
+  EXPECT_EQ(linetypes[1], 0u);
+}
+
 TEST_F(GdiView, OwnerDrawnObjectsDrawInTheirDeviceBoxUnlessSelectionIsDrawn) {
   const OdGsDeviceRect box{20, 20, 60, 60};
   // Recorded by the screen device's regeneration, played at its display.

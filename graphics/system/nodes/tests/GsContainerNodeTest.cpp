@@ -164,6 +164,45 @@ TEST_F(GsContainerNode, ARegionRedrawQueriesTheIndexAndPlaysOnlyWhatMeetsIt) {
     ASSERT_EQ(worldDrawsOf(i), i == 500 ? 2 : 1) << i;
 }
 
+TEST_F(GsContainerNode, AViewAroundTheEntitiesPlaysThemAllThoughNotAroundTheIndexsCube) {
+  // Five rows: the entities cover 100 × 19 units, the index a cube around them; a view of
+  // 104 × 52 units holds the entities but not the cube.
+  makeBlock(kColumns * 5);
+  m_view->setViewport(OdGsDeviceRect{0, 104, 208, 0});
+  const auto look = [this](double x, double y, double width) {
+    m_view->setView(OdGePoint3d(x, y, 1), OdGePoint3d(x, y, 0), OdGeVector3d(0, 1, 0), width,
+                    width / 2);
+  };
+  look(49.9, 9.8, 104);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  ASSERT_NE(container(), nullptr);
+  OdGeExtents3d indexBox;
+  ASSERT_TRUE(container()->spatialIndex()->extents(indexBox));
+  EXPECT_GT(indexBox.maxPoint().y - indexBox.minPoint().y, 52.0);
+  std::set<int> all;
+  for (int i = 0; i < kColumns * 5; ++i)
+    all.insert(i);
+  EXPECT_EQ(playedEntities(), all);
+
+  // The left half only: what lies inside plays, nothing beyond a pixel from its edge.
+  look(25, 9.8, 52);
+  m_device->update();
+  const std::set<int> played = playedEntities();
+  for (int i = 0; i < kColumns * 5; ++i) {
+    const OdGeExtents3d cell = cellExtents(i);
+    if (cell.maxPoint().x < 50.5)
+      EXPECT_EQ(played.count(i), 1u) << i;
+    if (cell.minPoint().x > 51.5)
+      EXPECT_EQ(played.count(i), 0u) << i;
+  }
+
+  // And all of them once more.
+  look(49.9, 9.8, 104);
+  m_device->update();
+  EXPECT_EQ(playedEntities(), all);
+}
+
 TEST_F(GsContainerNode, AnUpdateKeepsTheExtentsOfItsEntities) {
   makeBlock(12);
   m_view->add(m_block.get(), &model);

@@ -7,11 +7,13 @@
 #include "graphics/vectorise/metafile/tests/MetafileTestSupport.h"
 #include "graphics/vectorise/testsupport/OdTestConveyorRecorder.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
+#include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
 
 #include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <typeindex>
 #include <vector>
 
@@ -383,6 +385,135 @@ TEST_F(GiTraitsRecorder, ByBlockRecordsShareAStoreThatOutlivesTheMetafiler) {
   EXPECT_EQ(store->values().m_color, OdCmPackedColor(0xC3000003u));
   EXPECT_EQ(context.m_record.m_color, OdGiSubEntityTraitsValues().m_color);
   EXPECT_TRUE(context.m_events.empty());
+}
+
+// A vectoriser that counts the notifications of its traits.
+class NotifiedVectorizer : public OdTestVectorizer {
+public:
+  using OdTestVectorizer::OdTestVectorizer;
+  void onTraitsModified() override { ++m_notified; }
+  int m_notified = 0;
+};
+
+// The traits a full record sets, each compared as its setter compares it.
+void expectSetTraits(const OdGiSubEntityTraitsValues& actual,
+                     const OdGiSubEntityTraitsValues& expected) {
+  EXPECT_EQ(actual.m_color.color(), expected.m_color.color());
+  EXPECT_EQ(actual.m_fillType, expected.m_fillType);
+  EXPECT_EQ(actual.m_layer, expected.m_layer);
+  EXPECT_EQ(actual.m_linetype, expected.m_linetype);
+  EXPECT_EQ(actual.m_linetypeScale, expected.m_linetypeScale);
+  EXPECT_EQ(actual.m_lineWeight, expected.m_lineWeight);
+  EXPECT_EQ(actual.m_plotStyleNameType, expected.m_plotStyleNameType);
+  EXPECT_EQ(actual.m_plotStyleNameId, expected.m_plotStyleNameId);
+  EXPECT_EQ(actual.m_material, expected.m_material);
+  EXPECT_EQ(actual.m_hasMapper, expected.m_hasMapper);
+  if (actual.m_hasMapper && expected.m_hasMapper)
+    EXPECT_TRUE(actual.m_mapper == expected.m_mapper);
+  EXPECT_EQ(actual.m_visualStyle, expected.m_visualStyle);
+  EXPECT_EQ(actual.m_transparency.value(), expected.m_transparency.value());
+  EXPECT_EQ(actual.m_drawFlags, expected.m_drawFlags);
+  EXPECT_EQ(actual.m_shadowFlags, expected.m_shadowFlags);
+  EXPECT_EQ(actual.m_selection & 0x3FF, expected.m_selection & 0x3FF);
+}
+
+TEST_F(GiTraitsRecorder, AFullRecordSetsEachTraitThatDiffersFromTheVectorisersAndNotifies) {
+  OdStaticRxObject<OdTestGiContext> drawContext;
+  NotifiedVectorizer vectorizer(&drawContext);
+  vectorizer.beginVectorization();
+  OdTestConveyorRecorder geometry;
+  const auto play = [&](const OdGiSubEntityTraitsValues& values) {
+    OdGiSharedTraitsValues* set = OdGiSharedTraitsValues::create(values);
+    RecTraits(*set).play(geometry, &vectorizer);
+    set->release();
+  };
+  OdGiMapper mapper;
+  mapper.m_uTiling = 2;
+  OdGiMapper otherMapper = mapper;
+  otherMapper.m_vTiling = 3;
+  struct Row {
+    const char* name;
+    OdUInt32 bit;
+    std::function<void(OdGiSubEntityTraitsValues&)> change;
+  };
+  const Row rows[] = {
+      {"colour", 0x1,
+       [](OdGiSubEntityTraitsValues& v) { v.m_color = OdCmPackedColor(0xC2010203u); }},
+      {"layer", 0x2, [](OdGiSubEntityTraitsValues& v) { v.m_layer = odTestStub(3); }},
+      {"linetype", 0x4, [](OdGiSubEntityTraitsValues& v) { v.m_linetype = odTestStub(4); }},
+      {"fill type", 0x8, [](OdGiSubEntityTraitsValues& v) { v.m_fillType = kOdGiFillAlways; }},
+      {"lineweight", 0x10, [](OdGiSubEntityTraitsValues& v) { v.m_lineWeight = 30; }},
+      {"linetype scale", 0x20, [](OdGiSubEntityTraitsValues& v) { v.m_linetypeScale = 2.0; }},
+      {"plot style type", 0x80, [](OdGiSubEntityTraitsValues& v) { v.m_plotStyleNameType = 3; }},
+      {"plot style id", 0x80,
+       [](OdGiSubEntityTraitsValues& v) { v.m_plotStyleNameId = odTestStub(5); }},
+      {"material", 0x100, [](OdGiSubEntityTraitsValues& v) { v.m_material = odTestStub(6); }},
+      {"mapper", 0x200,
+       [&](OdGiSubEntityTraitsValues& v) {
+         v.m_hasMapper = true;
+         v.m_mapper = mapper;
+       }},
+      {"visual style", 0x400,
+       [](OdGiSubEntityTraitsValues& v) { v.m_visualStyle = odTestStub(7); }},
+      {"transparency", 0x800,
+       [](OdGiSubEntityTraitsValues& v) {
+         v.m_transparency = OdCmPackedTransparency(0x02000080u);
+       }},
+      {"draw flags", 0x1000, [](OdGiSubEntityTraitsValues& v) { v.m_drawFlags = 0x8000; }},
+      // Bits that no change bit marks are set all the same.
+      {"quiet draw flags", 0x0, [](OdGiSubEntityTraitsValues& v) { v.m_drawFlags = 0x10000; }},
+      {"selection geometry", 0x2000,
+       [](OdGiSubEntityTraitsValues& v) {
+         v.m_selection |= OdGiSubEntityTraitsValues::kSelectionGeom;
+       }},
+      {"shadow flags", 0x4000, [](OdGiSubEntityTraitsValues& v) { v.m_shadowFlags = 2; }},
+      {"sectionable", 0x8000,
+       [](OdGiSubEntityTraitsValues& v) {
+         v.m_selection |= OdGiSubEntityTraitsValues::kSectionable;
+       }},
+      {"selection flags", 0x10000, [](OdGiSubEntityTraitsValues& v) { v.m_selection |= 4; }},
+  };
+  // From a start with a mapper too, so that another mapper and none are changes.
+  OdGiSubEntityTraitsValues withMapper;
+  withMapper.m_hasMapper = true;
+  withMapper.m_mapper = otherMapper;
+  for (const OdGiSubEntityTraitsValues& start : {OdGiSubEntityTraitsValues(), withMapper}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (start.m_hasMapper ? " from a mapper" : ""));
+      play(start);
+      vectorizer.effectiveTraits();
+      OdGiSubEntityTraitsValues changed = start;
+      row.change(changed);
+      vectorizer.m_notified = 0;
+      play(changed);
+      EXPECT_EQ(vectorizer.traitsChangedFlags(), row.bit);
+      expectSetTraits(vectorizer.entityTraitsData(), changed);
+      // The same record again changes nothing, and notifies as before.
+      vectorizer.effectiveTraits();
+      play(changed);
+      EXPECT_EQ(vectorizer.traitsChangedFlags(), 0u);
+      EXPECT_EQ(vectorizer.m_notified, 2);
+    }
+  }
+}
+
+TEST_F(GiTraitsRecorder, AFullRecordSetsEveryTraitOfAContextWithoutARecordOfItsOwn) {
+  OdGiSubEntityTraitsValues values;
+  values.m_color = OdCmPackedColor(0xC2102030u);
+  values.m_layer = odTestStub(1);
+  values.m_drawFlags = 0x90001;
+  OdTestConveyorContext context;
+  // Already the context's: set all the same, since the context does not tell its record.
+  context.m_record = values;
+  context.m_record.m_lineWeight = 7;
+  OdTestConveyorRecorder geometry;
+  OdGiSharedTraitsValues* set = OdGiSharedTraitsValues::create(values);
+  RecTraits(*set).play(geometry, &context);
+  set->release();
+  EXPECT_EQ(context.m_record.m_color, values.m_color);
+  EXPECT_EQ(context.m_record.m_layer, odTestStub(1));
+  EXPECT_EQ(context.m_record.m_lineWeight, values.m_lineWeight);
+  EXPECT_EQ(context.m_events, std::vector<std::string>{"onTraitsModified"});
 }
 
 } // namespace
