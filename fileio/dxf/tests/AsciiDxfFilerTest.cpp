@@ -484,6 +484,25 @@ TEST_F(DxfAsciiFilerInDrawing, HandlesReadByTheirReaders) {
   }
 }
 
+TEST(DxfAsciiFiler, HandlesTakeEveryHexadecimalDigitAndNoOtherByte) {
+  // Each byte but the line ends after a digit: the digits of both cases add to the handle, any
+  // other byte makes the value no handle.
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '\r' || byte == '\n')
+      continue;
+    SCOPED_TRACE(byte);
+    const int digit = byte >= '0' && byte <= '9'   ? byte - '0'
+                      : byte >= 'a' && byte <= 'f' ? byte - 'a' + 10
+                      : byte >= 'A' && byte <= 'F' ? byte - 'A' + 10
+                                                   : -1;
+    FilerFixture fixture(std::string("  5\n7") + char(byte) + "\n");
+    fixture.filer()->nextItem();
+    OdDbHandle handle;
+    EXPECT_EQ(fixture.filer()->readHandleIfValid(handle), digit >= 0);
+    EXPECT_EQ(OdUInt64(handle), digit >= 0 ? OdUInt64(0x70 + digit) : 0u);
+  }
+}
+
 TEST_F(DxfAsciiFilerInDrawing, OwnershipGroupsGiveStubsTheObjectBeingRead) {
   const OdDbObjectId owner = database->getObjectIdByHandle(OdDbHandle(0x9001), true);
   const OdDbObjectId other = database->getObjectIdByHandle(OdDbHandle(0x9002), true);
