@@ -342,6 +342,48 @@ bool OdDbAsciiDxfFilerImpl::readGroupInBlock(int& code) {
 }
 
 void OdDbAsciiDxfFilerImpl::readGroup() {
+  // The common group, in few instructions and no call: a code line of three columns ("  8",
+  // " 10", "100") and a value line that end within the first 31 bytes held. What it gives is
+  // what readGroupInBlock gives such a group; any other group is left to readOtherGroup.
+  constexpr std::size_t kWindow = 2 * kLineEndWindow;
+  while (!m_resync && m_buffer.holdsByte()) {
+    const std::size_t available = m_buffer.available();
+    if (available < kWindow)
+      break;
+    const char* data = m_buffer.data();
+    // A bit for each CR and LF of the window, of its first half first: the value line of most
+    // groups ends there with the byte after its end.
+    OdUInt32 ends = lineEndsOf16(data);
+    int code = 0;
+    if ((ends & 0xF) != 0x8 || !parseThreeColumnCode(data, code))
+      break;
+    // As lineEndLength: a line end followed by the other kind of end is one end of two bytes.
+    const std::size_t valueStart = (ends & 0x10) != 0 && data[4] != data[3] ? 5 : 4;
+    // No end in [valueStart, 14]: the value's end, or the byte after it, lies in the second half.
+    if ((ends >> valueStart & 0x7FF >> (valueStart - 4)) == 0)
+      ends |= lineEndsOf16(data + kLineEndWindow) << 16;
+    const OdUInt32 valueEnds = ends >> valueStart;
+    if (valueEnds == 0)
+      break;
+    const std::size_t valueEnd = valueStart + static_cast<std::size_t>(std::countr_zero(valueEnds));
+    const std::size_t next = valueEnd + 1;
+    if (next >= kWindow)
+      break;
+    m_groupStart = m_buffer.heldPosition();
+    m_groupStartLine = m_lineCount;
+    m_lineCount += 2;
+    m_value = std::string_view(data + valueStart, valueEnd - valueStart);
+    m_buffer.advance((ends >> next & 1) != 0 && data[next] != data[valueEnd] ? next + 1 : next);
+    if (code == 999)
+      continue;
+    m_code = static_cast<OdInt16>(code);
+    m_pending = true;
+    return;
+  }
+  readOtherGroup();
+}
+
+void OdDbAsciiDxfFilerImpl::readOtherGroup() {
   // After a code line that was refused, it is not known whether its value line follows: reading
   // goes on at the next record.
   if (m_resync) {

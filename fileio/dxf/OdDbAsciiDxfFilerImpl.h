@@ -118,7 +118,10 @@ private:
   // the buffer's block where it lies there whole, else copied.
   std::string_view readLine(std::size_t maxLength);
   std::string_view readLineAcrossBlocks(std::size_t maxLength);
+  // Reads the next group (comments passed over), which becomes the current one.
   void readGroup();
+  // readGroup past its common case: groups of other forms, lines across blocks, the resync.
+  [[gnu::noinline]] void readOtherGroup();
   // The code of the next group, which stays pending (nextItem and pushBackItem in one).
   int peekCode() {
     if (!m_pending) {

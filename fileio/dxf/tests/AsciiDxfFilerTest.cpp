@@ -620,4 +620,68 @@ TEST_F(DxfAsciiFilerInDrawing, TextsAreCaretEscapedInTheirCodePage) {
   EXPECT_EQ(utf8.filer()->readStringValue(), OdString(u"\\U+00FC"));
 }
 
+TEST(DxfAsciiFiler, GroupsOfEveryFormGiveTheirPlaceAndLines) {
+  // Code lines of three columns and others, comments among them, values of 0 to 40 bytes (the
+  // short ones end in the first 32 bytes of their group, the long ones past them), every kind of
+  // line end: each group gives its code, its value, the place where it starts and its line.
+  const char* const codeLines[] = {"  0", "  8", " 10", "100", "999", "1001", "  1 ", "\t5"};
+  const int codes[] = {0, 8, 10, 100, 999, 1001, 1, 5};
+  const char* const ends[] = {"\n", "\r\n", "\r", "\n\r"};
+  struct Group {
+    int code;
+    std::string value;
+    OdUInt64 start;
+    OdUInt64 line;
+  };
+  std::string text;
+  std::vector<Group> expected;
+  OdUInt64 lines = 0;
+  for (std::size_t i = 0; i < 4 * 41 * std::size(codeLines); ++i) {
+    const std::size_t kind = i % std::size(codeLines);
+    const std::string end = ends[(i / 3) % std::size(ends)];
+    std::string value;
+    for (std::size_t length = (i * 7) % 41; value.size() < length;)
+      value += char('a' + value.size() % 26);
+    if (codes[kind] != 999)
+      expected.push_back(Group{codes[kind], value, text.size(), lines});
+    text += codeLines[kind] + end + value + end;
+    lines += 2;
+  }
+  FilerFixture fixture(text);
+  OdDbAsciiDxfFilerImpl* filer = fixture.filer();
+  for (const Group& group : expected) {
+    SCOPED_TRACE(::testing::Message() << "line " << group.line);
+    ASSERT_EQ(filer->nextItem(), group.code);
+    EXPECT_EQ(std::string(filer->valueLine()), group.value);
+    filer->pushBackItem();
+    OdUInt64 position = 0;
+    OdUInt64 line = 0;
+    filer->restorePoint(position, line);
+    EXPECT_EQ(position, group.start);
+    EXPECT_EQ(line, group.line);
+    EXPECT_EQ(filer->nextItem(), group.code);
+    EXPECT_EQ(filer->lineNumber(), group.line + 2);
+  }
+  EXPECT_EQ(filer->tell(), text.size());
+  EXPECT_EQ(errorCodeOf([&] { filer->nextItem(); }), eUnexpectedEndOfFile);
+
+  // A line end after a value's end is an empty line where a code line must be, whatever the
+  // kind of end: reading goes on at the next record. (The first group fills the buffer.)
+  for (const char* end : ends) {
+    SCOPED_TRACE(::testing::Message() << "end " << int(end[0]) << "," << std::strlen(end));
+    const std::string line = end;
+    FilerFixture damaged("  5" + line + "A1" + line + "  8" + line + "0" + line + line + " 10" +
+                         line + "1.5" + line + "  0" + line + "LINE" + line + "  8" + line +
+                         std::string(40, 'x') + line);
+    OdDbAsciiDxfFilerImpl* reader = damaged.filer();
+    EXPECT_EQ(reader->nextItem(), 5);
+    EXPECT_EQ(reader->nextItem(), 8);
+    EXPECT_EQ(errorCodeOf([&] { reader->nextItem(); }), eInvalidGroupCode);
+    EXPECT_EQ(reader->invalidCodeLine(), 5u);
+    EXPECT_EQ(reader->nextItem(), 0);
+    EXPECT_EQ(reader->valueLine(), "LINE");
+    EXPECT_EQ(reader->lineNumber(), 9u);
+  }
+}
+
 } // namespace
