@@ -558,6 +558,37 @@ OdInt64 OdDbAsciiDxfFilerImpl::parseInteger() const {
 }
 
 double OdDbAsciiDxfFilerImpl::parseDouble() const {
+  // The common form, digits with or without a point after an optional minus and no blanks, in
+  // one pass: up to 15 digits make an integer a double holds exactly, which divided by an exact
+  // power of ten is rounded once, correctly. Any other form is left to parseOtherDouble.
+  const char* next = m_value.data();
+  const char* const end = next + m_value.size();
+  const bool negative = next != end && *next == '-';
+  next += negative ? 1 : 0;
+  const char* const firstDigit = next;
+  const char* point = nullptr;
+  std::uint64_t mantissa = 0;
+  for (; next != end; ++next) {
+    const unsigned digit = static_cast<unsigned char>(*next - '0');
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+    } else if (*next == '.' && !point) {
+      point = next;
+    } else {
+      break;
+    }
+  }
+  const std::size_t units = static_cast<std::size_t>(next - firstDigit);
+  const std::size_t fraction = point ? static_cast<std::size_t>(next - point) - 1 : 0;
+  const std::size_t digits = point ? units - 1 : units;
+  if (next == end && digits > 0 && digits <= 15) {
+    const double value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction];
+    return negative ? -value : value;
+  }
+  return parseOtherDouble();
+}
+
+double OdDbAsciiDxfFilerImpl::parseOtherDouble() const {
   const std::string_view line = m_value;
   // Digits with or without a point, between blanks and after a sign, are read in place, giving
   // what the general parser gives them: up to 15 digits make an integer a double holds exactly,

@@ -144,6 +144,9 @@ private:
   bool valueIsPlainText() const;
   OdInt64 parseInteger() const;
   double parseDouble() const;
+  // parseDouble past its common case: blanks, a plus sign, exponents, long digit strings, bad
+  // values (reported).
+  [[gnu::noinline]] double parseOtherDouble() const;
   // Reads up to `count` coordinates from the groups code + 10, code + 20, … that follow, stopping
   // at the first other group (pushed back); answers how many it read.
   int readFollowingCoordinates(int code, double* values, int count);

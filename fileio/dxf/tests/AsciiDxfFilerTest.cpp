@@ -14,6 +14,8 @@
 #include "runtime/text/OdDToStr.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -682,6 +684,40 @@ TEST(DxfAsciiFiler, GroupsOfEveryFormGiveTheirPlaceAndLines) {
     EXPECT_EQ(reader->valueLine(), "LINE");
     EXPECT_EQ(reader->lineNumber(), 9u);
   }
+}
+
+TEST(DxfAsciiFiler, RealsOfEveryDigitCountAndPointReadAsStrtod) {
+  // Digits with and without a point, a minus or none, 1 to 18 digits with the point at every
+  // place: each reads as the same double as strtod reads it (bit for bit, the sign of a zero
+  // too). Numbers of 15 digits and fewer are read in place; more go to the general parser.
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto nextDigit = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return char('0' + (state >> 33) % 10);
+  };
+  int compared = 0;
+  for (std::size_t digits = 1; digits <= 18; ++digits) {
+    for (std::size_t point = 0; point <= digits + 1; ++point) {
+      for (int sample = 0; sample < 12; ++sample) {
+        std::string number;
+        for (std::size_t i = 0; i < digits; ++i)
+          number += sample == 0 ? '0' : sample == 1 ? '9' : nextDigit();
+        // point == digits + 1: no point at all.
+        if (point <= digits)
+          number.insert(point, ".");
+        for (const std::string& line : {number, "-" + number}) {
+          SCOPED_TRACE(line);
+          FilerFixture fixture(" 40\n" + line + "\n");
+          fixture.filer()->nextItem();
+          const double read = fixture.filer()->readDouble();
+          const double expected = std::strtod(line.c_str(), nullptr);
+          ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << read << " " << expected;
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 2 * 12 * (18 * 19 / 2 + 2 * 18));
 }
 
 } // namespace
