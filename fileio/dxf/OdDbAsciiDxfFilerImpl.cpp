@@ -487,6 +487,21 @@ void OdDbAsciiDxfFilerImpl::readString(OdString& value) {
 }
 
 bool OdDbAsciiDxfFilerImpl::valueNamesRecord() {
+  // Letters, digits and "_" alone (a record's name as files give it) read as themselves in any
+  // text: one pass decides.
+  bool letter = false;
+  bool named = true;
+  for (const char c : m_value) {
+    const auto unit = static_cast<unsigned char>(c);
+    const bool isLetter = static_cast<unsigned>((unit | 0x20) - 'a') < 26;
+    if (!isLetter && static_cast<unsigned>(unit - '0') >= 10 && unit != '_') {
+      named = false;
+      break;
+    }
+    letter = letter || isLetter;
+  }
+  if (named)
+    return letter;
   // Plain text is its own code units; other text is decoded first (an escape may be a blank).
   if (valueIsPlainText())
     return oddbDxfNamesRecord(m_value.data(), m_value.size());

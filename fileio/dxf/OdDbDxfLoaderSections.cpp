@@ -213,7 +213,7 @@ bool OdDbDxfLoaderImpl::nextRecordOf(const OdChar* section, OdString& record, Od
       dxf->pushBackItem();
       return false;
     }
-    if (!oddbDxfNamesRecord(value.wideChars(), static_cast<std::size_t>(value.length()))) {
+    if (!dxf->valueNamesRecord()) {
       passOverGroups(where, OdString(u"group 0 ") + quoted(value) + OdString(u" names no record"),
                      recordStart);
       continue;

@@ -505,6 +505,31 @@ TEST(DxfAsciiFiler, HandlesTakeEveryHexadecimalDigitAndNoOtherByte) {
   }
 }
 
+TEST(DxfAsciiFiler, RecordNamesAreLettersDigitsAndUnderscoresWithALetter) {
+  // Every byte alone, before and after a letter, and names as files give them: a value names a
+  // record as oddbDxfNamesRecord tells of its bytes (up to a zero byte, where its text ends).
+  std::vector<std::string> values = {"LINE", "line", "3DFACE",  "_X",    "ACAD_PROXY_ENTITY",
+                                     "123",  "",     " LINE ",  "LI NE", "LINE\t",
+                                     "A-B",  "A^B",  "END$SEC", "\tX"};
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '\r' || byte == '\n')
+      continue;
+    values.push_back(std::string(1, char(byte)));
+    values.push_back(std::string("A") + char(byte));
+    values.push_back(char(byte) + std::string("9"));
+  }
+  for (const std::string& value : values) {
+    SCOPED_TRACE(::testing::Message()
+                 << "value of " << value.size() << " bytes, first "
+                 << (value.empty() ? -1 : int(static_cast<unsigned char>(value[0]))) << " last "
+                 << (value.empty() ? -1 : int(static_cast<unsigned char>(value.back()))));
+    FilerFixture fixture("  0\n" + value + "\n");
+    fixture.filer()->nextItem();
+    const std::string text = value.substr(0, value.find('\0'));
+    EXPECT_EQ(fixture.filer()->valueNamesRecord(), oddbDxfNamesRecord(text.data(), text.size()));
+  }
+}
+
 TEST_F(DxfAsciiFilerInDrawing, OwnershipGroupsGiveStubsTheObjectBeingRead) {
   const OdDbObjectId owner = database->getObjectIdByHandle(OdDbHandle(0x9001), true);
   const OdDbObjectId other = database->getObjectIdByHandle(OdDbHandle(0x9002), true);
