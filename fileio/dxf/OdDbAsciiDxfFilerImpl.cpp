@@ -342,6 +342,48 @@ bool OdDbAsciiDxfFilerImpl::readGroupInBlock(int& code) {
 }
 
 void OdDbAsciiDxfFilerImpl::readGroup() {
+  // The common group, in few instructions and no call: a code line of three columns ("  8",
+  // " 10", "100") and a value line that end within the first 31 bytes held. What it gives is
+  // what readGroupInBlock gives such a group; any other group is left to readOtherGroup.
+  constexpr std::size_t kWindow = 2 * kLineEndWindow;
+  while (!m_resync && m_buffer.holdsByte()) {
+    const std::size_t available = m_buffer.available();
+    if (available < kWindow)
+      break;
+    const char* data = m_buffer.data();
+    // A bit for each CR and LF of the window, of its first half first: the value line of most
+    // groups ends there with the byte after its end.
+    OdUInt32 ends = lineEndsOf16(data);
+    int code = 0;
+    if ((ends & 0xF) != 0x8 || !parseThreeColumnCode(data, code))
+      break;
+    // As lineEndLength: a line end followed by the other kind of end is one end of two bytes.
+    const std::size_t valueStart = (ends & 0x10) != 0 && data[4] != data[3] ? 5 : 4;
+    // No end in [valueStart, 14]: the value's end, or the byte after it, lies in the second half.
+    if ((ends >> valueStart & 0x7FF >> (valueStart - 4)) == 0)
+      ends |= lineEndsOf16(data + kLineEndWindow) << 16;
+    const OdUInt32 valueEnds = ends >> valueStart;
+    if (valueEnds == 0)
+      break;
+    const std::size_t valueEnd = valueStart + static_cast<std::size_t>(std::countr_zero(valueEnds));
+    const std::size_t next = valueEnd + 1;
+    if (next >= kWindow)
+      break;
+    m_groupStart = m_buffer.heldPosition();
+    m_groupStartLine = m_lineCount;
+    m_lineCount += 2;
+    m_value = std::string_view(data + valueStart, valueEnd - valueStart);
+    m_buffer.advance((ends >> next & 1) != 0 && data[next] != data[valueEnd] ? next + 1 : next);
+    if (code == 999)
+      continue;
+    m_code = static_cast<OdInt16>(code);
+    m_pending = true;
+    return;
+  }
+  readOtherGroup();
+}
+
+void OdDbAsciiDxfFilerImpl::readOtherGroup() {
   // After a code line that was refused, it is not known whether its value line follows: reading
   // goes on at the next record.
   if (m_resync) {
@@ -445,6 +487,21 @@ void OdDbAsciiDxfFilerImpl::readString(OdString& value) {
 }
 
 bool OdDbAsciiDxfFilerImpl::valueNamesRecord() {
+  // Letters, digits and "_" alone (a record's name as files give it) read as themselves in any
+  // text: one pass decides.
+  bool letter = false;
+  bool named = true;
+  for (const char c : m_value) {
+    const auto unit = static_cast<unsigned char>(c);
+    const bool isLetter = static_cast<unsigned>((unit | 0x20) - 'a') < 26;
+    if (!isLetter && static_cast<unsigned>(unit - '0') >= 10 && unit != '_') {
+      named = false;
+      break;
+    }
+    letter = letter || isLetter;
+  }
+  if (named)
+    return letter;
   // Plain text is its own code units; other text is decoded first (an escape may be a blank).
   if (valueIsPlainText())
     return oddbDxfNamesRecord(m_value.data(), m_value.size());
@@ -516,6 +573,37 @@ OdInt64 OdDbAsciiDxfFilerImpl::parseInteger() const {
 }
 
 double OdDbAsciiDxfFilerImpl::parseDouble() const {
+  // The common form, digits with or without a point after an optional minus and no blanks, in
+  // one pass: up to 15 digits make an integer a double holds exactly, which divided by an exact
+  // power of ten is rounded once, correctly. Any other form is left to parseOtherDouble.
+  const char* next = m_value.data();
+  const char* const end = next + m_value.size();
+  const bool negative = next != end && *next == '-';
+  next += negative ? 1 : 0;
+  const char* const firstDigit = next;
+  const char* point = nullptr;
+  std::uint64_t mantissa = 0;
+  for (; next != end; ++next) {
+    const unsigned digit = static_cast<unsigned char>(*next - '0');
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+    } else if (*next == '.' && !point) {
+      point = next;
+    } else {
+      break;
+    }
+  }
+  const std::size_t units = static_cast<std::size_t>(next - firstDigit);
+  const std::size_t fraction = point ? static_cast<std::size_t>(next - point) - 1 : 0;
+  const std::size_t digits = point ? units - 1 : units;
+  if (next == end && digits > 0 && digits <= 15) {
+    const double value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction];
+    return negative ? -value : value;
+  }
+  return parseOtherDouble();
+}
+
+double OdDbAsciiDxfFilerImpl::parseOtherDouble() const {
   const std::string_view line = m_value;
   // Digits with or without a point, between blanks and after a sign, are read in place, giving
   // what the general parser gives them: up to 15 digits make an integer a double holds exactly,

@@ -118,7 +118,10 @@ private:
   // the buffer's block where it lies there whole, else copied.
   std::string_view readLine(std::size_t maxLength);
   std::string_view readLineAcrossBlocks(std::size_t maxLength);
+  // Reads the next group (comments passed over), which becomes the current one.
   void readGroup();
+  // readGroup past its common case: groups of other forms, lines across blocks, the resync.
+  [[gnu::noinline]] void readOtherGroup();
   // The code of the next group, which stays pending (nextItem and pushBackItem in one).
   int peekCode() {
     if (!m_pending) {
@@ -141,6 +144,9 @@ private:
   bool valueIsPlainText() const;
   OdInt64 parseInteger() const;
   double parseDouble() const;
+  // parseDouble past its common case: blanks, a plus sign, exponents, long digit strings, bad
+  // values (reported).
+  [[gnu::noinline]] double parseOtherDouble() const;
   // Reads up to `count` coordinates from the groups code + 10, code + 20, … that follow, stopping
   // at the first other group (pushed back); answers how many it read.
   int readFollowingCoordinates(int code, double* values, int count);

@@ -15,9 +15,23 @@
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/text/OdString.h"
 
+#include <array>
+
 OD_RX_DEFINE_CLASS(OdDbCommonDxfFilerImpl, OdDbDxfFiler, nullptr)
 
 namespace {
+
+// The value of each byte as a hexadecimal digit (oddbHexDigitValue's), -1 for other bytes.
+constexpr auto kHexDigitValues = [] {
+  std::array<OdInt8, 256> values{};
+  for (int byte = 0; byte < 256; ++byte) {
+    values[byte] = byte >= '0' && byte <= '9'   ? OdInt8(byte - '0')
+                   : byte >= 'A' && byte <= 'F' ? OdInt8(byte - 'A' + 10)
+                   : byte >= 'a' && byte <= 'f' ? OdInt8(byte - 'a' + 10)
+                                                : OdInt8(-1);
+  }
+  return values;
+}();
 
 bool isOwnership(OdDxfValueKind kind) {
   return kind == OdDxfValueKind::SoftOwner || kind == OdDxfValueKind::HardOwner;
@@ -170,7 +184,7 @@ OdDbHandle OdDbCommonDxfFilerImpl::checkedHandle(const char* text, const char* e
   OdUInt64 value = 0;
   bool hex = end - start <= 16;
   for (const char* c = start; hex && c != end; ++c) {
-    const OdInt32 digit = oddbHexDigitValue(static_cast<unsigned char>(*c));
+    const OdInt32 digit = kHexDigitValues[static_cast<unsigned char>(*c)];
     hex = digit >= 0;
     value = (value << 4) | static_cast<OdUInt64>(digit < 0 ? 0 : digit);
   }

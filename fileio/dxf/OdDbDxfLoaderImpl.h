@@ -262,10 +262,16 @@ private:
   // Each record name names its item in insertion order.
   std::vector<DXFClassItem> m_classItems;
   std::unordered_map<OdString, std::size_t, UpperCaseHash, UpperCaseEqual> m_classIndex;
-  // The last name findClass looked up and its answer.
-  mutable OdString m_lastClassName;
-  mutable OdRxClass* m_lastClass = nullptr;
-  mutable bool m_lastClassValid = false;
+  // Names findClass looked up lately with their answers, a slot for each name by its length and
+  // its first and last code units (a file's records take turns among a few names); cleared when
+  // a name gets another class.
+  struct FoundClass {
+    OdString name;
+    OdRxClass* objectClass = nullptr;
+    bool valid = false;
+  };
+  static constexpr std::size_t kFoundClasses = 16;
+  mutable FoundClass m_foundClasses[kFoundClasses];
   // The data-storage records: "ACDSRECORD" and "ACDSSCHEMA".
   std::vector<DXFClassItem> m_dataStorageItems;
   HeaderWorkArea m_header;

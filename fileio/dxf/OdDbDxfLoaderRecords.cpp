@@ -20,6 +20,7 @@
 #include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdCaseFold.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -95,20 +96,30 @@ bool OdDbDxfLoaderImpl::UpperCaseEqual::operator()(const OdString& first,
 }
 
 OdRxClass* OdDbDxfLoaderImpl::findClass(const OdString& name) const {
-  // Records of one name come in runs: the last name found is compared first.
-  if (m_lastClassValid && name == m_lastClassName)
-    return m_lastClass;
+  // A name of the same code units as one found lately has its answer.
+  const OdChar* units = name.wideChars();
+  const std::size_t length = static_cast<std::size_t>(name.length());
+  FoundClass& slot =
+      m_foundClasses[length == 0 ? 0
+                                 : (length * 7 + units[0] * 3 + units[length - 1]) % kFoundClasses];
+  if (slot.valid) {
+    const OdChar* slotUnits = slot.name.wideChars();
+    if (slotUnits == units || (static_cast<std::size_t>(slot.name.length()) == length &&
+                               std::equal(units, units + length, slotUnits)))
+      return slot.objectClass;
+  }
   const auto found = m_classIndex.find(name);
   OdRxClass* objectClass =
       found == m_classIndex.end() ? nullptr : m_classItems[found->second].objectClass.get();
-  m_lastClassName = name;
-  m_lastClass = objectClass;
-  m_lastClassValid = true;
+  slot.name = name;
+  slot.objectClass = objectClass;
+  slot.valid = true;
   return objectClass;
 }
 
 void OdDbDxfLoaderImpl::setClassForDxfName(const OdString& name, OdRxClass* objectClass) {
-  m_lastClassValid = false;
+  for (FoundClass& slot : m_foundClasses)
+    slot.valid = false;
   const auto found = m_classIndex.find(name);
   if (found != m_classIndex.end()) {
     m_classItems[found->second].objectClass = objectClass;

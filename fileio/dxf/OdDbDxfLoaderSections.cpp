@@ -29,6 +29,18 @@
 
 namespace {
 
+// record == name (up to the record's first zero unit, as OdString compares), deciding most
+// records by their length.
+template <std::size_t Size>
+bool isRecord(const OdString& record, const char16_t (&name)[Size]) {
+  constexpr std::size_t kLength = Size - 1;
+  const std::size_t length = static_cast<std::size_t>(record.length());
+  if (length < kLength)
+    return false;
+  const OdChar* units = record.wideChars();
+  return std::equal(name, name + kLength, units) && (length == kLength || units[kLength] == 0);
+}
+
 // A symbol table of a file: its name, the database's field and the class that makes it.
 struct TableKind {
   const OdChar* name;
@@ -204,16 +216,16 @@ bool OdDbDxfLoaderImpl::nextRecordOf(const OdChar* section, OdString& record, Od
     }
     const OdString value = dxf->readStringValue();
     record = oddbDxfUpperCase(value);
-    if (record == u"ENDSEC")
+    if (isRecord(record, u"ENDSEC"))
       return false;
-    if (record == u"SECTION" || record == u"EOF") {
+    if (isRecord(record, u"SECTION") || isRecord(record, u"EOF")) {
       // The section lacks its ENDSEC: the record stays for the section loop.
       reportDamage(where, OdString(u"ENDSEC missing before ") + positionText(),
                    oddbFormatMessage(database()->appServices(), eIgnored));
       dxf->pushBackItem();
       return false;
     }
-    if (!oddbDxfNamesRecord(value.wideChars(), static_cast<std::size_t>(value.length()))) {
+    if (!dxf->valueNamesRecord()) {
       passOverGroups(where, OdString(u"group 0 ") + quoted(value) + OdString(u" names no record"),
                      recordStart);
       continue;
@@ -543,11 +555,11 @@ bool OdDbDxfLoaderImpl::readBlock(OdUInt64 start, OdUInt64 line) {
     if (!nextRecordOf(u"BLOCKS", record, recordStart))
       return false;
     const OdUInt64 recordLine = nameCodeLine();
-    if (record == u"ENDBLK") {
+    if (isRecord(record, u"ENDBLK")) {
       readBlockEnd(block.get(), recordStart, recordLine);
       return true;
     }
-    if (record == u"BLOCK") {
+    if (isRecord(record, u"BLOCK")) {
       // A block without its ENDBLK: the next record starts as usual.
       dxf->pushBackItem();
       return true;

@@ -14,6 +14,8 @@
 #include "runtime/text/OdDToStr.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -484,6 +486,50 @@ TEST_F(DxfAsciiFilerInDrawing, HandlesReadByTheirReaders) {
   }
 }
 
+TEST(DxfAsciiFiler, HandlesTakeEveryHexadecimalDigitAndNoOtherByte) {
+  // Each byte but the line ends after a digit: the digits of both cases add to the handle, any
+  // other byte makes the value no handle.
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '\r' || byte == '\n')
+      continue;
+    SCOPED_TRACE(byte);
+    const int digit = byte >= '0' && byte <= '9'   ? byte - '0'
+                      : byte >= 'a' && byte <= 'f' ? byte - 'a' + 10
+                      : byte >= 'A' && byte <= 'F' ? byte - 'A' + 10
+                                                   : -1;
+    FilerFixture fixture(std::string("  5\n7") + char(byte) + "\n");
+    fixture.filer()->nextItem();
+    OdDbHandle handle;
+    EXPECT_EQ(fixture.filer()->readHandleIfValid(handle), digit >= 0);
+    EXPECT_EQ(OdUInt64(handle), digit >= 0 ? OdUInt64(0x70 + digit) : 0u);
+  }
+}
+
+TEST(DxfAsciiFiler, RecordNamesAreLettersDigitsAndUnderscoresWithALetter) {
+  // Every byte alone, before and after a letter, and names as files give them: a value names a
+  // record as oddbDxfNamesRecord tells of its bytes (up to a zero byte, where its text ends).
+  std::vector<std::string> values = {"LINE", "line", "3DFACE",  "_X",    "ACAD_PROXY_ENTITY",
+                                     "123",  "",     " LINE ",  "LI NE", "LINE\t",
+                                     "A-B",  "A^B",  "END$SEC", "\tX"};
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '\r' || byte == '\n')
+      continue;
+    values.push_back(std::string(1, char(byte)));
+    values.push_back(std::string("A") + char(byte));
+    values.push_back(char(byte) + std::string("9"));
+  }
+  for (const std::string& value : values) {
+    SCOPED_TRACE(::testing::Message()
+                 << "value of " << value.size() << " bytes, first "
+                 << (value.empty() ? -1 : int(static_cast<unsigned char>(value[0]))) << " last "
+                 << (value.empty() ? -1 : int(static_cast<unsigned char>(value.back()))));
+    FilerFixture fixture("  0\n" + value + "\n");
+    fixture.filer()->nextItem();
+    const std::string text = value.substr(0, value.find('\0'));
+    EXPECT_EQ(fixture.filer()->valueNamesRecord(), oddbDxfNamesRecord(text.data(), text.size()));
+  }
+}
+
 TEST_F(DxfAsciiFilerInDrawing, OwnershipGroupsGiveStubsTheObjectBeingRead) {
   const OdDbObjectId owner = database->getObjectIdByHandle(OdDbHandle(0x9001), true);
   const OdDbObjectId other = database->getObjectIdByHandle(OdDbHandle(0x9002), true);
@@ -599,6 +645,104 @@ TEST_F(DxfAsciiFilerInDrawing, TextsAreCaretEscapedInTheirCodePage) {
   FilerFixture utf8("  1\r\n\\U+00FC\r\n", OdDb::kAC1027, database);
   utf8.filer()->nextItem();
   EXPECT_EQ(utf8.filer()->readStringValue(), OdString(u"\\U+00FC"));
+}
+
+TEST(DxfAsciiFiler, GroupsOfEveryFormGiveTheirPlaceAndLines) {
+  // Code lines of three columns and others, comments among them, values of 0 to 40 bytes (the
+  // short ones end in the first 32 bytes of their group, the long ones past them), every kind of
+  // line end: each group gives its code, its value, the place where it starts and its line.
+  const char* const codeLines[] = {"  0", "  8", " 10", "100", "999", "1001", "  1 ", "\t5"};
+  const int codes[] = {0, 8, 10, 100, 999, 1001, 1, 5};
+  const char* const ends[] = {"\n", "\r\n", "\r", "\n\r"};
+  struct Group {
+    int code;
+    std::string value;
+    OdUInt64 start;
+    OdUInt64 line;
+  };
+  std::string text;
+  std::vector<Group> expected;
+  OdUInt64 lines = 0;
+  for (std::size_t i = 0; i < 4 * 41 * std::size(codeLines); ++i) {
+    const std::size_t kind = i % std::size(codeLines);
+    const std::string end = ends[(i / 3) % std::size(ends)];
+    std::string value;
+    for (std::size_t length = (i * 7) % 41; value.size() < length;)
+      value += char('a' + value.size() % 26);
+    if (codes[kind] != 999)
+      expected.push_back(Group{codes[kind], value, text.size(), lines});
+    text += codeLines[kind] + end + value + end;
+    lines += 2;
+  }
+  FilerFixture fixture(text);
+  OdDbAsciiDxfFilerImpl* filer = fixture.filer();
+  for (const Group& group : expected) {
+    SCOPED_TRACE(::testing::Message() << "line " << group.line);
+    ASSERT_EQ(filer->nextItem(), group.code);
+    EXPECT_EQ(std::string(filer->valueLine()), group.value);
+    filer->pushBackItem();
+    OdUInt64 position = 0;
+    OdUInt64 line = 0;
+    filer->restorePoint(position, line);
+    EXPECT_EQ(position, group.start);
+    EXPECT_EQ(line, group.line);
+    EXPECT_EQ(filer->nextItem(), group.code);
+    EXPECT_EQ(filer->lineNumber(), group.line + 2);
+  }
+  EXPECT_EQ(filer->tell(), text.size());
+  EXPECT_EQ(errorCodeOf([&] { filer->nextItem(); }), eUnexpectedEndOfFile);
+
+  // A line end after a value's end is an empty line where a code line must be, whatever the
+  // kind of end: reading goes on at the next record. (The first group fills the buffer.)
+  for (const char* end : ends) {
+    SCOPED_TRACE(::testing::Message() << "end " << int(end[0]) << "," << std::strlen(end));
+    const std::string line = end;
+    FilerFixture damaged("  5" + line + "A1" + line + "  8" + line + "0" + line + line + " 10" +
+                         line + "1.5" + line + "  0" + line + "LINE" + line + "  8" + line +
+                         std::string(40, 'x') + line);
+    OdDbAsciiDxfFilerImpl* reader = damaged.filer();
+    EXPECT_EQ(reader->nextItem(), 5);
+    EXPECT_EQ(reader->nextItem(), 8);
+    EXPECT_EQ(errorCodeOf([&] { reader->nextItem(); }), eInvalidGroupCode);
+    EXPECT_EQ(reader->invalidCodeLine(), 5u);
+    EXPECT_EQ(reader->nextItem(), 0);
+    EXPECT_EQ(reader->valueLine(), "LINE");
+    EXPECT_EQ(reader->lineNumber(), 9u);
+  }
+}
+
+TEST(DxfAsciiFiler, RealsOfEveryDigitCountAndPointReadAsStrtod) {
+  // Digits with and without a point, a minus or none, 1 to 18 digits with the point at every
+  // place: each reads as the same double as strtod reads it (bit for bit, the sign of a zero
+  // too). Numbers of 15 digits and fewer are read in place; more go to the general parser.
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto nextDigit = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return char('0' + (state >> 33) % 10);
+  };
+  int compared = 0;
+  for (std::size_t digits = 1; digits <= 18; ++digits) {
+    for (std::size_t point = 0; point <= digits + 1; ++point) {
+      for (int sample = 0; sample < 12; ++sample) {
+        std::string number;
+        for (std::size_t i = 0; i < digits; ++i)
+          number += sample == 0 ? '0' : sample == 1 ? '9' : nextDigit();
+        // point == digits + 1: no point at all.
+        if (point <= digits)
+          number.insert(point, ".");
+        for (const std::string& line : {number, "-" + number}) {
+          SCOPED_TRACE(line);
+          FilerFixture fixture(" 40\n" + line + "\n");
+          fixture.filer()->nextItem();
+          const double read = fixture.filer()->readDouble();
+          const double expected = std::strtod(line.c_str(), nullptr);
+          ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << read << " " << expected;
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 2 * 12 * (18 * 19 / 2 + 2 * 18));
 }
 
 } // namespace

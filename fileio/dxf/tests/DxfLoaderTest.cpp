@@ -236,6 +236,36 @@ TEST(DxfLoader, RecordNamesChooseTheirClasses) {
   EXPECT_FALSE(loader->supportsPartialLoading());
 }
 
+TEST(DxfLoader, RecordNamesLookedUpInTurnsKeepTheirClasses) {
+  // Names of one length and first and last letter ("LINE", "line", "LONE"), names no class reads
+  // among them, each looked up in turns: every lookup gives the name's own class.
+  DxfEngineScope scope;
+  const OdRxObjectPtr made = OdDbDxfLoader::classDescriptor()->createInstance();
+  auto* loader = dynamic_cast<OdDbDxfLoaderImpl*>(made.get());
+  ASSERT_NE(loader, nullptr);
+  struct Row {
+    const char16_t* name;
+    const char16_t* className;
+  };
+  const Row rows[] = {
+      {u"LINE", u"AcDbLine"},        {u"LONE", nullptr},  {u"line", u"AcDbLine"},
+      {u"POINT", u"AcDbPoint"},      {u"PRINT", nullptr}, {u"TEXT", u"AcDbText"},
+      {u"TEXT ", nullptr},           {u"", nullptr},      {u"INSERT", u"OdDbDxfInsert"},
+      {u"INSERT", u"OdDbDxfInsert"}, {u"IN", nullptr}};
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(::testing::Message() << narrow(OdString(row.name)) << " pass " << pass);
+      const OdRxClass* objectClass = loader->findClass(OdString(row.name));
+      if (!row.className) {
+        EXPECT_EQ(objectClass, nullptr);
+        continue;
+      }
+      ASSERT_NE(objectClass, nullptr);
+      EXPECT_EQ(objectClass->name(), OdString(row.className));
+    }
+  }
+}
+
 TEST(DxfLoader, TheEngineStartOpensDxfThroughTheHost) {
   DxfEngineScope scope;
   const OdDbDatabasePtr database = scope.host().readDrawing(

@@ -157,6 +157,32 @@ TEST(DxfSections, EntitiesOfAForeignOwnerGoToModelSpace) {
   EXPECT_EQ(audit.m_reports.front().action, OdString(u"Set to (1F)"));
 }
 
+TEST(DxfSections, NamesThatStartAsAnEndAreRecordsOfTheirOwn) {
+  // Records whose names begin or end like ENDSEC, SECTION, EOF, BLOCK and ENDBLK are records no
+  // class reads: each is passed over, and its section and block read on to their own ends.
+  DxfEngineScope scope;
+  const char* const names[] = {"ENDSECX", "ENDSE", "SECTIONS", "EOFX", "XEOF"};
+  DxfGroups entities = line("81");
+  for (const char* name : names)
+    entities = concat({entities, {{0, name}, {5, "0"}}});
+  entities = concat({entities, line("82")});
+  const DxfGroups blocks =
+      concat({block("70", "B1"),
+              line("71"),
+              {{0, "BLOCKS"}, {5, "0"}, {0, "ENDBLKX"}, {5, "0"}, {0, "BLOC"}, {5, "0"}},
+              line("73"),
+              {{0, "ENDBLK"}, {5, "74"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}}});
+  const std::string text =
+      dxfFile("AC1015", kHandseed,
+              concat({dxfSection("TABLES", kTables), dxfSection("BLOCKS", blocks),
+                      dxfSection("ENTITIES", entities)}));
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+  EXPECT_EQ(blockClasses(database->getModelSpaceId()),
+            (std::vector<std::string>{"AcDbLine", "AcDbLine"}));
+  EXPECT_EQ(blockClasses(blockNamed(database, u"B1")),
+            (std::vector<std::string>{"AcDbLine", "AcDbLine"}));
+}
+
 TEST(DxfSections, TheFirstObjectIsTheRootDictionary) {
   DxfEngineScope scope;
   const DxfGroups objects = {{0, "DICTIONARY"}, {5, "C"},   {100, "AcDbDictionary"},
