@@ -466,11 +466,10 @@ protected:
   OdUInt32 addEntry(const OdString& key, OdRxObject* object, OdUInt32 position) {
     const bool reuse = m_numFreeIds != 0;
     const OdUInt32 id = reuse ? static_cast<OdUInt32>(m_firstFreeId) : this->m_items.length();
-    // Appends grow the arrays in place: no temporary item or index value is copied in.
+    // Appends construct the new item and index value in place, without a temporary.
     const OdUInt32 indexLength = this->m_sortedItems.length();
     if (position == indexLength) {
-      this->m_sortedItems.resize(indexLength + 1);
-      this->m_sortedItems[indexLength] = id;
+      this->m_sortedItems.emplaceLast(id);
     } else {
       this->m_sortedItems.insertAt(position, id);
     }
@@ -483,10 +482,7 @@ protected:
         item.m_nextId = -1;
         --m_numFreeIds;
       } else {
-        this->m_items.resize(id + 1);
-        OdRxDictionaryItemImpl& item = this->m_items[id];
-        item.m_key = key;
-        item.m_val = object;
+        this->m_items.emplaceLast(key, object);
       }
     } catch (...) {
       this->m_sortedItems.removeAt(position);
