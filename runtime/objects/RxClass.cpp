@@ -506,4 +506,9 @@ void unregisterClass(OdRxClass* descriptor) {
   odrxUnregisterClass(descriptor);
 }
 
+void enterClass(const OdString& name, OdUInt32 nameHash, OdRxClass* descriptor) {
+  if (OdRxDictionary* classDictionary = g_classDictionary.load())
+    static_cast<ClassDictionary*>(classDictionary)->putByKeyHashed(name, nameHash, descriptor);
+}
+
 } // namespace OdRxClassMembers
