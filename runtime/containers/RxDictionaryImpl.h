@@ -366,6 +366,26 @@ public:
 
   bool isCaseSensitive() const override { return Less()(OdString(u"A"), OdString(u"a")); }
 
+  // Calls `visit(key, object)` for each live entry in key order under the lock, without an
+  // iterator or a copy of a key: the entries of a walk's start that are still there when their
+  // turn comes.
+  template <class Visit>
+  void visitInKeyOrder(Visit visit) {
+    OdMutexAutoLock lock(m_mutex);
+    this->sort();
+    // The index as it stands: a change during the walk writes a copy of its own.
+    const OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>> order = this->m_sortedItems;
+    const OdUInt32 count = order.length();
+    for (OdUInt32 i = 0; i < count; ++i) {
+      const OdUInt32 id = order.constAt(i);
+      if (id >= this->m_items.length())
+        continue;
+      const OdRxDictionaryItemImpl& item = this->m_items.constAt(id);
+      if (!item.m_val.isNull())
+        visit(item.m_key, item.m_val.get());
+    }
+  }
+
 protected:
   template <class>
   friend class OdRxDictionaryIteratorImpl;

@@ -686,6 +686,18 @@ OdRxDictionary* oddbSysVarDictionary() {
   return g_sysVarDictionary;
 }
 
+void oddbVisitSysVarsInKeyOrder(void (*visit)(void* context, const OdString& name,
+                                              const OdSysVarInfo* entry),
+                                void* context) {
+  if (!g_sysVarDictionary)
+    return;
+  static_cast<SysVarDictionary*>(g_sysVarDictionary)
+      ->visitInKeyOrder([visit, context](const OdString& name, OdRxObject* entry) {
+        // The dictionary holds variable entries only, as the database's own look-ups take it.
+        visit(context, name, static_cast<const OdSysVarInfo*>(entry));
+      });
+}
+
 void oddbRegisterSysVar(const OdString& key, OdSysVarGetFn getFn, OdSysVarSetFn setFn,
                         OdSysVarConvertFn convertFn) {
   if (!g_sysVarDictionary)

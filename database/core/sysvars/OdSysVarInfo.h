@@ -60,6 +60,12 @@ void oddbUninitSysVarDictionaries();
 
 // The system-variable dictionary while the database module runs, else null (not counted).
 OdRxDictionary* oddbSysVarDictionary();
+// Calls `visit(context, name, entry)` for each variable of the system-variable dictionary in key
+// order, as its key-order iterator walks them but without an iterator; nothing without the
+// dictionary. The dictionary is locked meanwhile; a variable added by `visit` is not visited.
+void oddbVisitSysVarsInKeyOrder(void (*visit)(void* context, const OdString& name,
+                                              const OdSysVarInfo* entry),
+                                void* context);
 // Inserts a new entry under the key (replacing an entry of that name).
 void oddbRegisterSysVar(const OdString& key, OdSysVarGetFn getFn, OdSysVarSetFn setFn,
                         OdSysVarConvertFn convertFn);

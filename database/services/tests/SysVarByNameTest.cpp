@@ -22,6 +22,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -316,6 +318,27 @@ TEST(SysVarDictionary, KeyOrderWalkIsSortedIgnoringCase) {
   for (std::size_t i = 1; i < keys.size(); ++i)
     EXPECT_LT(odrxCompareNoCase(keys[i - 1].wideChars(), keys[i].wideChars()), 0)
         << dbobject_test::narrow(keys[i - 1]) << " " << dbobject_test::narrow(keys[i]);
+}
+
+// The visit in key order gives the key-order walk's names and entries.
+TEST(SysVarDictionary, VisitInKeyOrderGivesTheWalksEntries) {
+  HeaderFixture fixture;
+  std::vector<std::pair<OdString, const OdRxObject*>> walked;
+  for (OdRxDictionaryIteratorPtr it = oddbSysVarDictionary()->newIterator(kOdRxDictKeyOrder);
+       !it->isDone(); it->advance())
+    walked.emplace_back(it->key(), it->object().get());
+  std::vector<std::pair<OdString, const OdRxObject*>> visited;
+  oddbVisitSysVarsInKeyOrder(
+      [](void* context, const OdString& name, const OdSysVarInfo* entry) {
+        static_cast<std::vector<std::pair<OdString, const OdRxObject*>>*>(context)->emplace_back(
+            name, entry);
+      },
+      &visited);
+  ASSERT_EQ(visited.size(), walked.size());
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    EXPECT_EQ(visited[i].first, walked[i].first) << i;
+    EXPECT_EQ(visited[i].second, walked[i].second) << dbobject_test::narrow(walked[i].first);
+  }
 }
 
 TEST(SysVarDictionary, UnknownNameIsInvalidInput) {

@@ -122,32 +122,35 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
     // The variables of the current viewport read it opened once.
     const OdDbSysVarViewportScope viewportScope(database.get());
     info.variables.reserve(variables->entryCount());
-    for (OdRxDictionaryIteratorPtr it = variables->newIterator(kOdRxDictKeyOrder); !it->isDone();
-         it->advance()) {
-      // The dictionary holds variable entries only, as the database's own look-ups take it.
-      const OdRxObjectPtr entry = it->object();
-      const auto* varInfo = static_cast<const OdSysVarInfo*>(entry.get());
-      if (!varInfo || !varInfo->getFn)
-        continue;
-      try {
-        std::string text;
-        // A plain variable's value is put into a buffer here, without a new one.
-        OdStaticRxObject<OdResBuf> direct;
-        if (oddbSysVarFillValue(varInfo, database.get(), direct)) {
-          oddbAppendResBufUtf8(database.get(), &direct, text);
-        } else {
-          const OdResBufPtr value = varInfo->getFn(database.get());
-          if (value.isNull())
-            continue;
-          oddbAppendResBufUtf8(database.get(), value.get(), text);
-        }
-        std::string name;
-        odrxAppendUtf8(name, it->key());
-        info.variables.emplace_back(std::move(name), std::move(text));
-      } catch (const OdError&) {
-        // A variable the drawing cannot give is left out.
-      }
-    }
+    struct Walk {
+      OdDbDatabase* database;
+      OdDwgInfo* info;
+    } walk{database.get(), &info};
+    oddbVisitSysVarsInKeyOrder(
+        [](void* context, const OdString& key, const OdSysVarInfo* varInfo) {
+          const Walk& walk = *static_cast<const Walk*>(context);
+          if (!varInfo || !varInfo->getFn)
+            return;
+          try {
+            std::string text;
+            // A plain variable's value is put into a buffer here, without a new one.
+            OdStaticRxObject<OdResBuf> direct;
+            if (oddbSysVarFillValue(varInfo, walk.database, direct)) {
+              oddbAppendResBufUtf8(walk.database, &direct, text);
+            } else {
+              const OdResBufPtr value = varInfo->getFn(walk.database);
+              if (value.isNull())
+                return;
+              oddbAppendResBufUtf8(walk.database, value.get(), text);
+            }
+            std::string name;
+            odrxAppendUtf8(name, key);
+            walk.info->variables.emplace_back(std::move(name), std::move(text));
+          } catch (const OdError&) {
+            // A variable the drawing cannot give is left out.
+          }
+        },
+        &walk);
   }
   if (keptDatabase)
     *keptDatabase = database;
