@@ -25,6 +25,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -139,7 +140,8 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
       OdDwgInfo* info;
     } walk{database.get(), &info};
     oddbVisitSysVarsInKeyOrder(
-        [](void* context, const OdString& key, const OdSysVarInfo* varInfo) {
+        [](void* context, const OdString& key, std::string_view asciiName,
+           const OdSysVarInfo* varInfo) {
           const Walk& walk = *static_cast<const Walk*>(context);
           if (!varInfo || !varInfo->getFn)
             return;
@@ -159,7 +161,10 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
               }
               oddbAppendResBufUtf8(walk.database, value.get(), text);
             }
-            odrxAppendUtf8(name, key);
+            if (asciiName.data())
+              name.append(asciiName.data(), asciiName.size());
+            else
+              odrxAppendUtf8(name, key);
           } catch (const OdError&) {
             variables.pop_back();
           }
