@@ -27,6 +27,8 @@
 #include "database/services/OdDbSmallObjects.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/text/OdCaseFold.h"
 #include "runtime/text/OdString.h"
 
 #include <cstddef>
@@ -44,6 +46,20 @@ struct RegisteredName {
   }
   OdChar text[N] = {};
 };
+
+// The odrxHashNoCase of an ASCII name, computed at compile time.
+template <std::size_t N>
+constexpr OdUInt32 nameHashOf(const RegisteredName<N>& name) {
+  // Hashed from a copy of its own: a static object's address is no constant to compare under the
+  // sanitizers.
+  OdChar text[N] = {};
+  for (std::size_t i = 0; i < N; ++i)
+    text[i] = name.text[i];
+  OdUInt32 hash = 0;
+  if (!odrxAsciiHashNoCase(text, hash))
+    throw "class names are ASCII";
+  return hash;
+}
 
 constinit OdSharedLiteral g_appName(u"ObjectDBX Classes");
 
@@ -64,6 +80,7 @@ void oddbRegisterCoreClasses() {
                         ProxyFlags, CustomFlags)                                                   \
   {                                                                                                \
     static constexpr RegisteredName kName(u"" #ClassName);                                         \
+    static constexpr OdUInt32 kNameHash = nameHashOf(kName);                                       \
     static constinit OdSharedLiteral s_name(kName.text);                                           \
     static constinit OdSharedLiteral s_dxfName(u"" DxfName);                                       \
     OdDbDwgClassMap::Entry* entry = classMap->entryAt(TypeCode);                                   \
@@ -71,10 +88,11 @@ void oddbRegisterCoreClasses() {
     entry->setOwningModule(module);                                                                \
     entry->setParentClass(ParentClass::classDescriptor());                                         \
     entry->setPseudoConstructor(&ClassName::pseudoConstructor);                                    \
-    entry->setName(s_name.string());                                                               \
+    const OdString name = s_name.string();                                                         \
+    entry->setName(name);                                                                          \
     entry->setDxfData(s_dxfName.string(), appName, ProxyFlags, CustomFlags, DwgVersion,            \
                       MaintRelease);                                                               \
-    classDictionary->putByKey(entry->name(), entry);                                               \
+    OdRxClassMembers::enterClass(name, kNameHash, entry);                                          \
   }
 #include "database/core/scheme/CoreClasses.def"
 }

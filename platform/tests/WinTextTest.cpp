@@ -84,6 +84,22 @@ TEST(WinCodePage, MultiByteToWideCharFollowsSizeProtocol) {
   EXPECT_EQ(MultiByteToWideChar(936, 0, nullptr, 2, small, 1), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(MultiByteToWideChar(12345, 0, "a", 1, small, 1), 0);
+
+  // UTF-8 of ASCII bytes alone follows the same protocol, a zero byte and the terminator included.
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "user", -1, nullptr, 0), 5);
+  WCHAR wide[8] = {};
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "us\0r", -1, wide, 8), 3);
+  EXPECT_EQ(std::u16string(wide, 3), std::u16string(u"us\0", 3));
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "ab\0c", 4, wide, 8), 4);
+  EXPECT_EQ(std::u16string(wide, 4), std::u16string(u"ab\0c", 4));
+  SetLastError(0);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "ab", 2, small, 1), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(toWide(CP_UTF8, "a\x7F\xC3\xA9"), u"a\u007F\u00E9");
+  // A system that cannot convert refuses UTF-8 as well.
+  SetCodePageConversionFailure(true);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "ab", 2, wide, 8), 0);
+  SetCodePageConversionFailure(false);
 }
 
 TEST(WinCodePage, WideCharToMultiByteUsesDefaultCharacter) {

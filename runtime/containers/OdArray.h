@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 // Header of an array buffer; the elements follow it directly. Aligned to 16 so that the elements
 // of the static empty buffer and of heap blocks are aligned for any usual element type.
@@ -228,6 +229,19 @@ public:
   // index > length: OdError 28.
   OdArray& insertAt(size_type index, const T& value);
   OdArray& append(const T& value) { return insertAt(length(), value); }
+  // Constructs a new last element from `args` in place and returns it; an argument may refer to
+  // an element of this array. A constructor that throws leaves the elements as they were.
+  template <class... Args>
+  T& emplaceLast(Args&&... args) {
+    const size_type len = length();
+    OdArrayBuffer* current = buffer();
+    if (current->isShared() || current->m_nAllocated <= len)
+      return emplaceLastGrown(std::forward<Args>(args)...);
+    T* slot = m_pData + len;
+    ::new (static_cast<void*>(slot)) T(std::forward<Args>(args)...);
+    current->m_nLength = len + 1;
+    return *slot;
+  }
   // Inserts copies of [first, last) before `position` (null or begin() for an empty array).
   // A position outside 0..length or last < first: OdError 5.
   void insertRange(const T* position, const T* first, const T* last);
@@ -285,6 +299,24 @@ private:
   }
   // Moves the first min(length, n) elements into a buffer sized for n.
   void copyBuffer(size_type n, bool inPlace, bool exact);
+  // emplaceLast into a new block; the old one stays until the element is made, since an argument
+  // may refer into it.
+  template <class... Args>
+  T& emplaceLastGrown(Args&&... args) {
+    const size_type len = length();
+    const size_type needed = OdArrayBuffer::addCount(len, 1);
+    OdArrayBuffer* old = buffer();
+    old->addRef();
+    struct Release {
+      OdArrayBuffer* block;
+      ~Release() { releaseBuffer(block); }
+    } keep{old};
+    copyBuffer(needed, false, false);
+    T* slot = m_pData + len;
+    ::new (static_cast<void*>(slot)) T(std::forward<Args>(args)...);
+    buffer()->m_nLength = len + 1;
+    return *slot;
+  }
   void shrink(size_type newLength);
 
   // Element distance of `p` from the first element, wide enough for any pointer.

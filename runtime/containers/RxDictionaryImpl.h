@@ -366,6 +366,26 @@ public:
 
   bool isCaseSensitive() const override { return Less()(OdString(u"A"), OdString(u"a")); }
 
+  // Calls `visit(key, object)` for each live entry in key order under the lock, without an
+  // iterator or a copy of a key: the entries of a walk's start that are still there when their
+  // turn comes.
+  template <class Visit>
+  void visitInKeyOrder(Visit visit) {
+    OdMutexAutoLock lock(m_mutex);
+    this->sort();
+    // The index as it stands: a change during the walk writes a copy of its own.
+    const OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>> order = this->m_sortedItems;
+    const OdUInt32 count = order.length();
+    for (OdUInt32 i = 0; i < count; ++i) {
+      const OdUInt32 id = order.constAt(i);
+      if (id >= this->m_items.length())
+        continue;
+      const OdRxDictionaryItemImpl& item = this->m_items.constAt(id);
+      if (!item.m_val.isNull())
+        visit(item.m_key, item.m_val.get());
+    }
+  }
+
 protected:
   template <class>
   friend class OdRxDictionaryIteratorImpl;
@@ -466,11 +486,10 @@ protected:
   OdUInt32 addEntry(const OdString& key, OdRxObject* object, OdUInt32 position) {
     const bool reuse = m_numFreeIds != 0;
     const OdUInt32 id = reuse ? static_cast<OdUInt32>(m_firstFreeId) : this->m_items.length();
-    // Appends grow the arrays in place: no temporary item or index value is copied in.
+    // Appends construct the new item and index value in place, without a temporary.
     const OdUInt32 indexLength = this->m_sortedItems.length();
     if (position == indexLength) {
-      this->m_sortedItems.resize(indexLength + 1);
-      this->m_sortedItems[indexLength] = id;
+      this->m_sortedItems.emplaceLast(id);
     } else {
       this->m_sortedItems.insertAt(position, id);
     }
@@ -483,10 +502,7 @@ protected:
         item.m_nextId = -1;
         --m_numFreeIds;
       } else {
-        this->m_items.resize(id + 1);
-        OdRxDictionaryItemImpl& item = this->m_items[id];
-        item.m_key = key;
-        item.m_val = object;
+        this->m_items.emplaceLast(key, object);
       }
     } catch (...) {
       this->m_sortedItems.removeAt(position);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <new>
 #include <thread>
+#include <utility>
 
 OD_RX_DEFINE_CLASS(OdRxClass, OdRxObject, nullptr)
 
@@ -373,7 +374,7 @@ OdSmartPtr<OdDxfClassImpl> newDescriptor(OdRxClass* parent,
 
 // Enters the named descriptor under its name (whose hash is computed when `nameHash` is null) and
 // returns it with the caller's reference.
-OdRxClass* enterDescriptor(OdSmartPtr<OdDxfClassImpl> descriptor, const OdUInt32* nameHash) {
+OdRxClass* enterDescriptor(OdSmartPtr<OdDxfClassImpl>&& descriptor, const OdUInt32* nameHash) {
   // A class of a module keeps its parent class, and the parent's module, alive.
   OdRxModule* module = descriptor->owningModule();
   if (OdRxClass* parent = descriptor->parentClass(); module && parent) {
@@ -400,7 +401,7 @@ OdRxClass* registerDescriptor(const OdString& name, const OdUInt32* nameHash, Od
       newDescriptor(parent, pseudoConstructor, dwgVersion, maintVersion, proxyFlags, customFlags);
   descriptor->setName(name);
   descriptor->setDxfNames(dxfName, appName);
-  return enterDescriptor(descriptor, nameHash);
+  return enterDescriptor(std::move(descriptor), nameHash);
 }
 
 } // namespace
@@ -489,7 +490,7 @@ OdRxClass* registerClass(OdRxClass* current, OdRxClassTexts& texts, OdRxClass* p
       newDescriptor(parent, pseudoConstructor, info.dwgVersion, info.maintVersion, info.proxyFlags,
                     info.customFlags);
   descriptor->shareNames(texts.name, texts.dxfName, texts.appName);
-  return enterDescriptor(descriptor, nameHash);
+  return enterDescriptor(std::move(descriptor), nameHash);
 }
 
 OdRxClass* registerNewClass(const OdString& name, OdUInt32 nameHash, OdRxClass* parent,
@@ -504,6 +505,11 @@ void unregisterClass(OdRxClass* descriptor) {
   if (!descriptor)
     throw OdError(eNotInitializedYet);
   odrxUnregisterClass(descriptor);
+}
+
+void enterClass(const OdString& name, OdUInt32 nameHash, OdRxClass* descriptor) {
+  if (OdRxDictionary* classDictionary = g_classDictionary.load())
+    static_cast<ClassDictionary*>(classDictionary)->putByKeyHashed(name, nameHash, descriptor);
 }
 
 } // namespace OdRxClassMembers

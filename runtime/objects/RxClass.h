@@ -109,6 +109,10 @@ OdRxClass* registerNewClass(const OdString& name, OdUInt32 nameHash, OdRxClass* 
                             OdInt32 maintVersion = 0, OdUInt32 proxyFlags = 0,
                             const OdString& dxfName = OdString(),
                             const OdString& appName = OdString(), OdUInt32 customFlags = 0);
+// Enters a descriptor made elsewhere in the class dictionary under `name`, whose odrxHashNoCase is
+// `nameHash`, as putByKey(name, descriptor) does; no reference is taken on its parent or module.
+// Nothing happens before the class dictionary exists.
+void enterClass(const OdString& name, OdUInt32 nameHash, OdRxClass* descriptor);
 } // namespace OdRxClassMembers
 
 // Defines, in the class's source, the members declared by OD_RX_DECLARE_CLASS. PseudoConstructor

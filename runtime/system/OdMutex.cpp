@@ -20,6 +20,21 @@ std::atomic<OdInt32>& odThreadsCounter() {
   return g_globalState.threadsCounter;
 }
 
+const void* odCurrentThreadTag() noexcept {
+  thread_local const char tag = 0;
+  return &tag;
+}
+
+void OdMutex::lockContended() noexcept {
+  // Marked as waited on before sleeping, so that the holder's unlock wakes a sleeper.
+  while (m_state.exchange(kWaited, std::memory_order_acquire) != kFree)
+    m_state.wait(kWaited, std::memory_order_relaxed);
+}
+
+void OdMutex::wakeWaiter() noexcept {
+  m_state.notify_one();
+}
+
 OdMutexAux::~OdMutexAux() {
   delete m_section.load();
 }

@@ -12,18 +12,50 @@
 // The count of the global state (runtime/system/OdRxGlobalState.h).
 std::atomic<OdInt32>& odThreadsCounter();
 
-// A critical section: recursive, so the owning thread may enter it again.
+// An address that stands for the calling thread while it runs.
+const void* odCurrentThreadTag() noexcept;
+
+// A critical section: recursive, so the owning thread may enter it again. An entry without
+// contention is one compare-and-swap; a waiter sleeps on the state word.
 class OdMutex {
 public:
-  OdMutex() = default;
+  constexpr OdMutex() noexcept = default;
   OdMutex(const OdMutex&) = delete;
   OdMutex& operator=(const OdMutex&) = delete;
 
-  void lock() { m_mutex.lock(); }
-  void unlock() { m_mutex.unlock(); }
+  void lock() {
+    const void* self = odCurrentThreadTag();
+    // Only this thread stores its own tag, so a match means it holds the section.
+    if (m_owner.load(std::memory_order_relaxed) == self) {
+      ++m_depth;
+      return;
+    }
+    OdInt32 expected = kFree;
+    if (!m_state.compare_exchange_strong(expected, kLocked, std::memory_order_acquire))
+      lockContended();
+    m_owner.store(self, std::memory_order_relaxed);
+    m_depth = 1;
+  }
+  void unlock() {
+    if (--m_depth != 0)
+      return;
+    m_owner.store(nullptr, std::memory_order_relaxed);
+    if (m_state.exchange(kFree, std::memory_order_release) == kWaited)
+      wakeWaiter();
+  }
 
 private:
-  std::recursive_mutex m_mutex;
+  static constexpr OdInt32 kFree = 0;
+  static constexpr OdInt32 kLocked = 1;
+  // Locked, and a thread may be waiting.
+  static constexpr OdInt32 kWaited = 2;
+
+  void lockContended() noexcept;
+  void wakeWaiter() noexcept;
+
+  std::atomic<OdInt32> m_state{kFree};
+  std::atomic<const void*> m_owner{nullptr};
+  OdUInt32 m_depth = 0;
 };
 
 // A critical section created on first use that is entered only while the global thread count is

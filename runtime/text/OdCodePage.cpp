@@ -302,7 +302,8 @@ bool odrxIsDoubleByteCodePage(OdCodePageIndex id) {
 
 bool odrxIsValidCodePage(OdCodePageIndex id) {
   const OdCodePageEntry& entry = entryOf(id);
-  return IsValidCodePage(windowsCodePageOf(entry)) || id == CP_ASCII || entry.complete;
+  // The built-in data answers first: asking the system may load a converter module.
+  return id == CP_ASCII || entry.complete || IsValidCodePage(windowsCodePageOf(entry));
 }
 
 bool odrxIsLeadByte(OdUInt8 byte, OdCodePageIndex id) {

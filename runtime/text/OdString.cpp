@@ -225,14 +225,10 @@ OdString::OdString(OdChar ch, int count) : m_pData(&s_emptyBlock) {
   m_pData = block;
 }
 
-OdString::OdString(const OdString& source) : m_pData(&s_emptyBlock) {
-  OdStringBlock* block = source.m_pData;
-  if (loadCountOf(block) > 0) {
-    incrementCount(block);
-    m_pData = block;
-    return;
-  }
+void OdString::copyUnshared() {
   // Pinned, literal or empty: never shared.
+  const OdStringBlock* block = m_pData;
+  m_pData = &s_emptyBlock;
   OdString copy(block->wide, textLength(block->wide));
   std::swap(m_pData, copy.m_pData);
 }
@@ -255,10 +251,6 @@ OdString::OdString(const OdAnsiString& text) : m_pData(&s_emptyBlock) {
   narrow.m_pchData = OdAnsiString::emptyChars();
 }
 
-OdString::~OdString() {
-  releaseForward();
-}
-
 OdString OdSharedLiteral::string() noexcept {
   if (m_block.length == 0)
     return OdString();
@@ -266,7 +258,7 @@ OdString OdSharedLiteral::string() noexcept {
   return OdString(&m_block);
 }
 
-void OdSharedLiteral::shareInto(OdString& target) noexcept {
+void OdSharedLiteral::shareIntoOther(OdString& target) noexcept {
   if (target.m_pData == &m_block)
     return;
   if (m_block.length == 0) {
@@ -472,7 +464,7 @@ void OdString::assignChars(const OdChar* text, int count) {
   std::swap(m_pData, copy.m_pData);
 }
 
-OdString& OdString::operator=(const OdString& source) {
+OdString& OdString::assignString(const OdString& source) {
   if (m_pData == source.m_pData)
     return *this;
   const OdInt32 sourceCount = loadCountOf(source.m_pData);

@@ -38,14 +38,20 @@ public:
   // `count` copies of one code unit.
   OdString(OdChar ch, int count);
   // Shares the block; a pinned or literal source is copied up to its first zero code unit.
-  OdString(const OdString& source);
+  OdString(const OdString& source) : m_pData(source.m_pData) {
+    if (m_pData != &s_emptyBlock && !shareOnceMore(m_pData))
+      copyUnshared();
+  }
   // Narrow text in an engine code-page id; only the narrow form is kept until the UTF-16 form is
   // needed. Null text gives the empty string.
   OdString(const char* text, int codePage);
   OdString(const char* text, int count, int codePage);
   // Shares the narrow string's data as the narrow form.
   OdString(const OdAnsiString& text);
-  ~OdString();
+  ~OdString() {
+    if (m_pData != &s_emptyBlock)
+      releaseForward();
+  }
 
   // Points at the shared empty block from program load on.
   static const OdString kEmpty;
@@ -97,7 +103,15 @@ public:
   bool operator<(const OdString& text) const { return compare(text) < 0; }
 
   // Assignment.
-  OdString& operator=(const OdString& source);
+  OdString& operator=(const OdString& source) {
+    // An empty string takes a shared block without a block of its own to release.
+    if (m_pData == &s_emptyBlock && source.m_pData != &s_emptyBlock &&
+        shareOnceMore(source.m_pData)) {
+      m_pData = source.m_pData;
+      return *this;
+    }
+    return assignString(source);
+  }
   OdString& operator=(const OdChar* text);
   OdString& operator=(OdChar ch);
   // Narrow text in the current ANSI code page; the result keeps the narrow form only.
@@ -208,6 +222,17 @@ private:
   void buildWideFromAnsi() const;
   void cacheAnsi(char* narrowChars) const;
   void releaseForward() noexcept;
+  // One more sharer of a shared block (count above 0); false, with the block untouched, for a
+  // pinned, literal or empty one.
+  static bool shareOnceMore(OdStringBlock* block) noexcept {
+    if (__atomic_load_n(&block->count, __ATOMIC_SEQ_CST) <= 0)
+      return false;
+    __atomic_add_fetch(&block->count, 1, __ATOMIC_SEQ_CST);
+    return true;
+  }
+  // The copy constructor's own text for a block it does not share (m_pData points at it).
+  void copyUnshared();
+  OdString& assignString(const OdString& source);
   void release() noexcept;
   void makeWritable();
   void makeLiteralPrivate();
@@ -268,10 +293,22 @@ public:
   // A string sharing the block; the empty string for empty text.
   OdString string() noexcept;
   // Makes `target` share the block (or the empty string) without a temporary string.
-  void shareInto(OdString& target) noexcept;
+  void shareInto(OdString& target) noexcept {
+    if (target.m_pData == &OdString::s_emptyBlock) {
+      // An empty text leaves an empty target as it is.
+      if (m_block.length != 0) {
+        __atomic_add_fetch(&m_block.count, 1, __ATOMIC_SEQ_CST);
+        target.m_pData = &m_block;
+      }
+      return;
+    }
+    shareIntoOther(target);
+  }
   const OdChar* text() const noexcept { return m_block.wide; }
 
 private:
+  void shareIntoOther(OdString& target) noexcept;
+
   static constexpr OdInt32 kSharers = 0x40000000;
   static constexpr OdInt32 lengthOf(const OdChar* text) {
     OdInt32 length = 0;

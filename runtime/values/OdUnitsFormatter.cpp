@@ -49,7 +49,18 @@ constexpr std::size_t kDecimalRoom = 400;
 std::size_t decimalDigits(char (&digits)[kDecimalRoom], double value, int precision,
                           int zeroSuppression, std::size_t& first) {
   std::size_t length = 0;
-  if (std::isfinite(value) && precision >= 0 && precision <= kMaxPrecision) {
+  if (value >= 0 && value < 9007199254740992.0 && value == std::floor(value) && precision >= 0 &&
+      precision <= kMaxPrecision) {
+    // A whole number below 2^53 is exact: its digits and `precision` zeros after the point are
+    // the correctly rounded fixed form.
+    char* end = std::to_chars(digits, digits + 20, static_cast<OdUInt64>(value)).ptr;
+    if (precision > 0) {
+      *end++ = '.';
+      for (int place = 0; place < precision; ++place)
+        *end++ = '0';
+    }
+    length = static_cast<std::size_t>(end - digits);
+  } else if (std::isfinite(value) && precision >= 0 && precision <= kMaxPrecision) {
     // Correctly rounded fixed digits, as the general formatter's 'f' lays them out.
     const std::to_chars_result end =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);

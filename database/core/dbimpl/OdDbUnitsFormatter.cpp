@@ -380,6 +380,8 @@ void oddbAppendResBufUtf8(OdDbDatabase* database, const OdResBuf* value, std::st
   if (!integerValueOf(value, integer)) {
     if (value->groupCode() == 290)
       out.append(value->getBool() ? "ON" : "OFF");
+    else if (value->groupCode() == 5005)
+      odrxAppendUtf8(out, value->getString());
     else if (!appendDecimalUtf8(database, value, out))
       odrxAppendUtf8(out, oddbFormatResBuf(database, value));
     return;

@@ -12,6 +12,20 @@
 
 namespace {
 
+// find for a key that usually sorts after every key held (a batch in key order): then its
+// position is the end, known from one comparison with the last key instead of a search.
+bool findFromEnd(const OdDbDictionaryImpl* impl, const OdString& name, OdUInt32& position) {
+  impl->sort();
+  const OdUInt32 count = impl->m_sortedItems.length();
+  if (count == 0 ||
+      lessnocase<OdString>()(impl->m_items.constAt(impl->m_sortedItems.constAt(count - 1)).m_key,
+                             name)) {
+    position = count;
+    return false;
+  }
+  return impl->find(name, position);
+}
+
 // Partial-undo opcodes of the dictionary.
 enum DictUndoOpcode : OdInt16 {
   kUndoAdd = 0,     // name
@@ -329,7 +343,7 @@ void OdDbDictionary::setNewEntries(const OdString* names, OdDbObjectPtr* objects
     const OdString& name = names[i];
     OdUInt32 position = 0;
     if (!direct || object.isNull() || !OdDbObjectImpl::getImpl(object)->objectId().isNull() ||
-        name.isEmpty() || name.charAt(0) == u'*' || impl->find(name, position)) {
+        name.isEmpty() || name.charAt(0) == u'*' || findFromEnd(impl, name, position)) {
       const OdDbObjectId id = setEntry(name, object.get());
       object.release();
       if (ids)

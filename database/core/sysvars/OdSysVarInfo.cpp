@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -626,6 +627,23 @@ constinit std::array<OdSharedLiteral, kRowCount> g_keyTexts =
     makeKeyTexts(std::make_index_sequence<kRowCount>());
 constinit OdStaticRxObject<OdSysVarInfo> g_rowEntries[kRowCount];
 
+// The rows' keys as ASCII text, for writers of narrow text.
+struct SysVarNarrowKey {
+  char text[kKeyRoom] = {};
+  std::size_t length = 0;
+};
+constexpr std::array<SysVarNarrowKey, kRowCount> makeNarrowKeys() {
+  std::array<SysVarNarrowKey, kRowCount> narrow{};
+  for (std::size_t i = 0; i < kRowCount; ++i) {
+    std::size_t length = 0;
+    for (; kKeys.keys[i].text[length]; ++length)
+      narrow[i].text[length] = static_cast<char>(kKeys.keys[i].text[length]);
+    narrow[i].length = length;
+  }
+  return narrow;
+}
+constexpr std::array<SysVarNarrowKey, kRowCount> kNarrowKeys = makeNarrowKeys();
+
 // The keys' hashes in the dictionaries' index.
 constexpr std::array<OdUInt32, kRowCount> makeKeyHashes() {
   std::array<OdUInt32, kRowCount> hashes{};
@@ -684,6 +702,29 @@ OdSysVarInfoPtr OdSysVarInfo::newInstance() {
 
 OdRxDictionary* oddbSysVarDictionary() {
   return g_sysVarDictionary;
+}
+
+void oddbVisitSysVarsInKeyOrder(void (*visit)(void* context, const OdString& name,
+                                              std::string_view asciiName,
+                                              const OdSysVarInfo* entry),
+                                void* context) {
+  if (!g_sysVarDictionary)
+    return;
+  static_cast<SysVarDictionary*>(g_sysVarDictionary)
+      ->visitInKeyOrder([visit, context](const OdString& name, OdRxObject* entry) {
+        // The dictionary holds variable entries only, as the database's own look-ups take it.
+        const auto* info = static_cast<const OdSysVarInfo*>(entry);
+        // A row's entry under the row's own key text has the row's ASCII name.
+        std::string_view asciiName;
+        const std::less<const OdSysVarInfo*> before;
+        if (!before(info, &g_rowEntries[0]) && before(info, &g_rowEntries[0] + kRowCount)) {
+          const auto index = static_cast<std::size_t>(
+              static_cast<const OdStaticRxObject<OdSysVarInfo>*>(info) - g_rowEntries);
+          if (name.wideChars() == g_keyTexts[index].text())
+            asciiName = std::string_view(kNarrowKeys[index].text, kNarrowKeys[index].length);
+        }
+        visit(context, name, asciiName, info);
+      });
 }
 
 void oddbRegisterSysVar(const OdString& key, OdSysVarGetFn getFn, OdSysVarSetFn setFn,

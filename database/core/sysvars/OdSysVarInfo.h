@@ -13,6 +13,7 @@
 #include "runtime/text/OdString.h"
 
 #include <span>
+#include <string_view>
 
 class OdDbDatabase;
 class OdResBuf;
@@ -60,6 +61,15 @@ void oddbUninitSysVarDictionaries();
 
 // The system-variable dictionary while the database module runs, else null (not counted).
 OdRxDictionary* oddbSysVarDictionary();
+// Calls `visit(context, name, asciiName, entry)` for each variable of the system-variable
+// dictionary in key order, as its key-order iterator walks them but without an iterator; nothing
+// without the dictionary. `asciiName` is the name as ASCII text where it is known without a
+// conversion (the table's variables), else empty with a null data pointer. The dictionary is
+// locked meanwhile; a variable added by `visit` is not visited.
+void oddbVisitSysVarsInKeyOrder(void (*visit)(void* context, const OdString& name,
+                                              std::string_view asciiName,
+                                              const OdSysVarInfo* entry),
+                                void* context);
 // Inserts a new entry under the key (replacing an entry of that name).
 void oddbRegisterSysVar(const OdString& key, OdSysVarGetFn getFn, OdSysVarSetFn setFn,
                         OdSysVarConvertFn convertFn);

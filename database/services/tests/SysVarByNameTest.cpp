@@ -22,6 +22,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -316,6 +319,39 @@ TEST(SysVarDictionary, KeyOrderWalkIsSortedIgnoringCase) {
   for (std::size_t i = 1; i < keys.size(); ++i)
     EXPECT_LT(odrxCompareNoCase(keys[i - 1].wideChars(), keys[i].wideChars()), 0)
         << dbobject_test::narrow(keys[i - 1]) << " " << dbobject_test::narrow(keys[i]);
+}
+
+// The visit in key order gives the key-order walk's names and entries.
+int asciiNamesMissing = 0;
+
+TEST(SysVarDictionary, VisitInKeyOrderGivesTheWalksEntries) {
+  HeaderFixture fixture;
+  asciiNamesMissing = 0;
+  std::vector<std::pair<OdString, const OdRxObject*>> walked;
+  for (OdRxDictionaryIteratorPtr it = oddbSysVarDictionary()->newIterator(kOdRxDictKeyOrder);
+       !it->isDone(); it->advance())
+    walked.emplace_back(it->key(), it->object().get());
+  std::vector<std::pair<OdString, const OdRxObject*>> visited;
+  oddbVisitSysVarsInKeyOrder(
+      [](void* context, const OdString& name, std::string_view asciiName,
+         const OdSysVarInfo* entry) {
+        auto* rows = static_cast<std::vector<std::pair<OdString, const OdRxObject*>>*>(context);
+        rows->emplace_back(name, entry);
+        // An ASCII name, where given, is the name itself.
+        if (asciiName.data())
+          EXPECT_EQ(std::string(asciiName), dbobject_test::narrow(name));
+        else
+          ++asciiNamesMissing;
+      },
+      &visited);
+  ASSERT_EQ(visited.size(), walked.size());
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    EXPECT_EQ(visited[i].first, walked[i].first) << i;
+    EXPECT_EQ(visited[i].second, walked[i].second) << dbobject_test::narrow(walked[i].first);
+  }
+  // The table's variables come with theirs: only the callbacks' variables lack one.
+  EXPECT_GT(asciiNamesMissing, 0);
+  EXPECT_LT(asciiNamesMissing, 100);
 }
 
 TEST(SysVarDictionary, UnknownNameIsInvalidInput) {

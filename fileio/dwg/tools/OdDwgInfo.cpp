@@ -25,7 +25,9 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,9 +55,12 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
   if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap()) {
     ids.setCapacity(static_cast<unsigned>(map->count()));
     for (OdDbHandleTreeIterator it(*map); !it.done(); it.next())
-      ids.append(OdDbObjectId(it.stub()));
+      ids.emplaceLast(it.stub());
   }
-  std::map<std::pair<const OdRxClass*, const OdRxClass*>, OdUInt32> counts;
+  // Counted by class, a run of one class at a time; the names are made once per class.
+  using Classes = std::pair<const OdRxClass*, const OdRxClass*>;
+  std::vector<std::pair<Classes, OdUInt32>> counts;
+  std::size_t last = 0;
   for (const OdDbObjectId& id : ids) {
     if (id.stub()->object() == database)
       continue;
@@ -64,8 +69,16 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
       ++(id.stub()->hasFlag(OdDbStub::kErased) ? info.consumedObjects : info.lostObjects);
       continue;
     }
-    // Counted by class; the names are made once per class.
-    ++counts[{object->getRxClass(), OdDbObjectImpl::getImpl(object)->proxyOriginalClass()}];
+    const Classes classes{object->getRxClass(),
+                          OdDbObjectImpl::getImpl(object)->proxyOriginalClass()};
+    if (last >= counts.size() || counts[last].first != classes) {
+      last = 0;
+      while (last < counts.size() && counts[last].first != classes)
+        ++last;
+      if (last == counts.size())
+        counts.emplace_back(classes, 0);
+    }
+    ++counts[last].second;
   }
   for (const auto& [classes, count] : counts)
     info.objectsPerClass[narrow(classNameOf(classes.first, classes.second))] += count;
@@ -122,32 +135,41 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
     // The variables of the current viewport read it opened once.
     const OdDbSysVarViewportScope viewportScope(database.get());
     info.variables.reserve(variables->entryCount());
-    for (OdRxDictionaryIteratorPtr it = variables->newIterator(kOdRxDictKeyOrder); !it->isDone();
-         it->advance()) {
-      // The dictionary holds variable entries only, as the database's own look-ups take it.
-      const OdRxObjectPtr entry = it->object();
-      const auto* varInfo = static_cast<const OdSysVarInfo*>(entry.get());
-      if (!varInfo || !varInfo->getFn)
-        continue;
-      try {
-        std::string text;
-        // A plain variable's value is put into a buffer here, without a new one.
-        OdStaticRxObject<OdResBuf> direct;
-        if (oddbSysVarFillValue(varInfo, database.get(), direct)) {
-          oddbAppendResBufUtf8(database.get(), &direct, text);
-        } else {
-          const OdResBufPtr value = varInfo->getFn(database.get());
-          if (value.isNull())
-            continue;
-          oddbAppendResBufUtf8(database.get(), value.get(), text);
-        }
-        std::string name;
-        odrxAppendUtf8(name, it->key());
-        info.variables.emplace_back(std::move(name), std::move(text));
-      } catch (const OdError&) {
-        // A variable the drawing cannot give is left out.
-      }
-    }
+    struct Walk {
+      OdDbDatabase* database;
+      OdDwgInfo* info;
+    } walk{database.get(), &info};
+    oddbVisitSysVarsInKeyOrder(
+        [](void* context, const OdString& key, std::string_view asciiName,
+           const OdSysVarInfo* varInfo) {
+          const Walk& walk = *static_cast<const Walk*>(context);
+          if (!varInfo || !varInfo->getFn)
+            return;
+          // The row is filled where it stays; a variable the drawing cannot give is taken out.
+          auto& variables = walk.info->variables;
+          auto& [name, text] = variables.emplace_back();
+          try {
+            // A plain variable's value is put into a buffer here, without a new one.
+            OdStaticRxObject<OdResBuf> direct;
+            if (oddbSysVarFillValue(varInfo, walk.database, direct)) {
+              oddbAppendResBufUtf8(walk.database, &direct, text);
+            } else {
+              const OdResBufPtr value = varInfo->getFn(walk.database);
+              if (value.isNull()) {
+                variables.pop_back();
+                return;
+              }
+              oddbAppendResBufUtf8(walk.database, value.get(), text);
+            }
+            if (asciiName.data())
+              name.append(asciiName.data(), asciiName.size());
+            else
+              odrxAppendUtf8(name, key);
+          } catch (const OdError&) {
+            variables.pop_back();
+          }
+        },
+        &walk);
   }
   if (keptDatabase)
     *keptDatabase = database;

@@ -16,6 +16,7 @@
 #include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/text/OdUtf8Text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -70,8 +71,25 @@ int run(const char* path) {
       line("maintenance version: ", std::to_string(info.maintenanceVersion));
       line("code page: ", std::to_string(info.codePage));
       report.append("header variables:\n");
-      for (const auto& [name, value] : info.variables)
-        report.append("  ").append(name).append(" = ").append(value).push_back('\n');
+      {
+        // "  NAME = VALUE\n" per variable, written into room made for all of them at once.
+        std::size_t room = 0;
+        for (const auto& [name, value] : info.variables)
+          room += name.size() + value.size() + 6;
+        const std::size_t start = report.size();
+        report.resize(start + room);
+        char* out = report.data() + start;
+        for (const auto& [name, value] : info.variables) {
+          *out++ = ' ';
+          *out++ = ' ';
+          out = std::copy(name.begin(), name.end(), out);
+          *out++ = ' ';
+          *out++ = '=';
+          *out++ = ' ';
+          out = std::copy(value.begin(), value.end(), out);
+          *out++ = '\n';
+        }
+      }
       report.append("object map: ").append(std::to_string(info.objectMapCount));
       report.append(" objects\nobjects per class:\n");
       for (const auto& [name, count] : info.objectsPerClass)

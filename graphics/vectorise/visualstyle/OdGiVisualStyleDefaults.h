@@ -14,6 +14,7 @@
 #include "runtime/OdTypes.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace OdGiVisualStyleDefaults {
@@ -75,6 +76,28 @@ inline constexpr TypeValue kTypeValues[] = {
     {28, 1, 3}, {28, 3, 2}, {28, 7, 0}, {28, 8, 0}, {28, 15, kNoColor}, {28, 21, 3},
     {28, 25, 13}};
 // clang-format on
+
+// The rows of each type in kTypeValues, which keeps them together in type order: [first, last).
+struct TypeRows {
+  unsigned first = 0;
+  unsigned last = 0;
+};
+inline constexpr auto kTypeRows = [] {
+  std::array<TypeRows, OdGiVisualStyle::kEmptyStyle + 1> rows{};
+  for (unsigned i = 0; i < std::size(kTypeValues); ++i) {
+    TypeRows& row = rows[static_cast<std::size_t>(kTypeValues[i].type)];
+    if (row.first == row.last)
+      row.first = i;
+    row.last = i + 1;
+  }
+  return rows;
+}();
+static_assert([] {
+  for (unsigned i = 1; i < std::size(kTypeValues); ++i)
+    if (kTypeValues[i].type < kTypeValues[i - 1].type)
+      return false;
+  return true;
+}());
 
 // Properties 0 to 27 and 53 from `v` (indexed by property, a colour as its packed word) in the
 // order of the standard defaults. The colour setters of the parts store with operation 1 and,
@@ -182,9 +205,8 @@ void applyDefaultsForType(Writer& writer, OdInt32 type) {
     // Written whole, through the parts, with the type's own values in place.
     double values[OdGiVisualStyle::kPropertyCount];
     std::copy(std::begin(kStandardValues), std::end(kStandardValues), values);
-    for (const TypeValue& entry : kTypeValues)
-      if (entry.type == row)
-        values[entry.index] = entry.value;
+    for (unsigned i = kTypeRows[row].first; i < kTypeRows[row].last; ++i)
+      values[kTypeValues[i].index] = kTypeValues[i].value;
     writeThroughParts(writer, values);
     setCommonEffectDefaults(writer, type == OdGiVisualStyle::k2DWireframe);
     return;
@@ -225,10 +247,8 @@ void applyDefaultsForType(Writer& writer, OdInt32 type) {
     return;
   default:
     // 23 to 30: values changed over the standard operations.
-    for (const TypeValue& entry : kTypeValues) {
-      if (entry.type == row)
-        writer.setValue(entry.index, entry.value, OdGiVisualStyle::kSet);
-    }
+    for (unsigned i = kTypeRows[row].first; i < kTypeRows[row].last; ++i)
+      writer.setValue(kTypeValues[i].index, kTypeValues[i].value, OdGiVisualStyle::kSet);
     return;
   }
 }

@@ -248,13 +248,32 @@ int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR multiByte, int mu
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const Descriptor descriptor(resolveCodePage(codePage), true);
+  const UINT resolved = resolveCodePage(codePage);
+  const size_t inputLength =
+      multiByteLength == -1 ? std::strlen(multiByte) + 1 : static_cast<size_t>(multiByteLength);
+  // UTF-8 of ASCII bytes only is the bytes widened: no converter is needed.
+  if (resolved == CP_UTF8 && !g_conversionFails.load() &&
+      std::all_of(multiByte, multiByte + inputLength,
+                  [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+    if (inputLength > static_cast<size_t>(INT32_MAX)) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    if (wideLength == 0)
+      return static_cast<int>(inputLength);
+    if (inputLength > static_cast<size_t>(wideLength)) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    for (size_t i = 0; i < inputLength; ++i)
+      wide[i] = static_cast<WCHAR>(static_cast<unsigned char>(multiByte[i]));
+    return static_cast<int>(inputLength);
+  }
+  const Descriptor descriptor(resolved, true);
   if (!descriptor) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const size_t inputLength =
-      multiByteLength == -1 ? std::strlen(multiByte) + 1 : static_cast<size_t>(multiByteLength);
 
   std::vector<char> converted(2 * inputLength + 16);
   size_t used = 0;

@@ -566,6 +566,44 @@ TEST(Array, ObjectsPolicyConstructsAndDestroysExactly) {
   EXPECT_EQ(destroyed, (std::vector<int>{2, 1}));
 }
 
+TEST(Array, EmplaceLastConstructsInPlaceAlsoFromAnElementThroughAGrowth) {
+  TrackedScope scope;
+  TrackedArray array = make<TrackedArray>({1, 2, 3});
+  ASSERT_EQ(array.physicalLength(), 3u);
+  // Full: the new block is made while the argument still lives in the old one.
+  EXPECT_EQ(array.emplaceLast(array[0]).value, 1);
+  EXPECT_EQ(values(array), (std::vector<int>{1, 2, 3, 1}));
+  array.setCapacity(8);
+  const int copies = Tracked::copies;
+  const Tracked* first = static_cast<const TrackedArray&>(array).asArrayPtr();
+  array.emplaceLast(5);
+  EXPECT_EQ(Tracked::copies, copies);
+  EXPECT_EQ(static_cast<const TrackedArray&>(array).asArrayPtr(), first);
+
+  // A sharer keeps its elements.
+  const TrackedArray sharer(array);
+  array.emplaceLast(6);
+  EXPECT_EQ(values(sharer), (std::vector<int>{1, 2, 3, 1, 5}));
+  EXPECT_EQ(values(array), (std::vector<int>{1, 2, 3, 1, 5, 6}));
+
+  // A constructor that throws adds nothing, with room and through a growth.
+  Tracked::copiesBeforeThrow = 0;
+  EXPECT_THROW(array.emplaceLast(array[1]), int);
+  Tracked::copiesBeforeThrow = -1;
+  TrackedArray full = make<TrackedArray>({7, 8});
+  full.setCapacity(2);
+  Tracked::copiesBeforeThrow = 2;
+  EXPECT_THROW(full.emplaceLast(full[0]), int);
+  Tracked::copiesBeforeThrow = -1;
+  EXPECT_EQ(values(array), (std::vector<int>{1, 2, 3, 1, 5, 6}));
+  EXPECT_EQ(values(full), (std::vector<int>{7, 8}));
+
+  IntArray numbers;
+  numbers.emplaceLast(4);
+  numbers.emplaceLast(numbers[0]);
+  EXPECT_EQ(values(numbers), (std::vector<int>{4, 4}));
+}
+
 TEST(Array, FailedCopyDuringInsertionLeavesTheArrayAsItWas) {
   TrackedScope scope;
   TrackedArray array = make<TrackedArray>({1, 2, 3});

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <thread>
@@ -302,6 +303,49 @@ TEST(Dictionary, KeyOrderWalksAfterOrderedAndAppendedKeys) {
       EXPECT_EQ(dictionary->entryCount(), model.size());
     }
   }
+}
+
+// The visit gives each live entry's key and object as the key-order iterator does; what the visit
+// itself adds is not visited, and what it removes before its turn is skipped.
+TEST(Dictionary, VisitInKeyOrderGivesTheIteratorsEntries) {
+  using SyncDictionary = OdRxDictionaryImpl<lessnocase<OdString>, OdMutex>;
+  const OdRxDictionaryPtr held = OdRxObjectImpl<SyncDictionary, OdRxDictionary>::createObject();
+  auto* dictionary = static_cast<SyncDictionary*>(held.get());
+  std::vector<OdRxObjectPtr> values;
+  for (const char16_t* key : {u"m", u"B", u"x", u"a", u"Q", u"c"}) {
+    values.push_back(newValue());
+    dictionary->putByKey(OdString(key), values.back().get());
+  }
+  dictionary->removeByKey(OdString(u"x")); // a hole in the ids
+  std::vector<std::pair<std::u16string, OdRxObject*>> iterated;
+  for (OdRxDictionaryIteratorPtr it = dictionary->newIterator(kOdRxDictKeyOrder); !it->isDone();
+       it->advance())
+    iterated.emplace_back(it->key().wideChars(), it->object().get());
+  dictionary->putByKey(OdString(u"D"), newValue().get()); // appended out of order
+  iterated.emplace_back(u"D", dictionary->getByKey(OdString(u"D")).get());
+  std::sort(iterated.begin(), iterated.end(), [](const auto& a, const auto& b) {
+    return OdString(a.first.c_str()).compareIgnoringCase(b.first.c_str()) < 0;
+  });
+
+  std::vector<std::pair<std::u16string, OdRxObject*>> visited;
+  dictionary->visitInKeyOrder([&](const OdString& key, OdRxObject* object) {
+    visited.emplace_back(key.wideChars(), object);
+  });
+  EXPECT_EQ(visited, iterated);
+
+  visited.clear();
+  dictionary->visitInKeyOrder([&](const OdString& key, OdRxObject* object) {
+    visited.emplace_back(key.wideChars(), object);
+    if (key == u"B") {
+      dictionary->putByKey(OdString(u"b2"), newValue().get());
+      dictionary->removeByKey(OdString(u"m"));
+    }
+  });
+  std::vector<std::u16string> keys;
+  for (const auto& entry : visited)
+    keys.push_back(entry.first);
+  EXPECT_EQ(keys, (std::vector<std::u16string>{u"a", u"B", u"c", u"D", u"Q"}));
+  EXPECT_TRUE(dictionary->hasKey(OdString(u"B2")));
 }
 
 // After keys appended out of order, removals and renames before the next key-order walk: the walk

@@ -5,6 +5,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/RxModule.h"
+#include "runtime/text/OdCaseFold.h"
 #include "runtime/text/OdString.h"
 
 #include "runtime/testsupport/TestSupport.h"
@@ -385,6 +386,33 @@ TEST_F(RxClass, SameNameReplacesTheEntryAndFirstStaysAlive) {
   EXPECT_EQ(classes->getByKey(OdString(u"TestSquare")).get(), second);
   odrxUnregisterClass(second);
   EXPECT_FALSE(classes->hasKey(OdString(u"TestSquare")));
+}
+
+// A descriptor made elsewhere, entered with its name's hash, is found as putByKey would have left
+// it: by any letter case, replacing the entry of the same name, without a reference on its parent.
+TEST_F(RxClass, EnteredClassIsFoundByNameAndReplacesTheSameName) {
+  const OdRxDictionaryPtr classes = odrxGetClassDictionary();
+  OdRxClass* made =
+      odrxRegisterNewClass(OdString(u"TestMade"), TestShape::classDescriptor(), &newCircle);
+  classes->removeByKey(OdString(u"TestMade"));
+  const OdInt32 parentReferences = TestShape::classDescriptor()->getReferenceCount();
+  const OdString name(u"TESTSQUARE");
+  OdRxClassMembers::enterClass(name, odrxHashNoCase(name.wideChars(), std::size_t(name.length())),
+                               made);
+  EXPECT_EQ(classes->getByKey(OdString(u"testsquare")).get(), made);
+  EXPECT_EQ(odrxCreateObjectByClassName(OdString(u"TestSquare"))->getRxClass(),
+            TestCircle::classDescriptor());
+  EXPECT_EQ(TestShape::classDescriptor()->getReferenceCount(), parentReferences);
+  classes->removeByKey(name);
+  EXPECT_FALSE(classes->hasKey(OdString(u"TestSquare")));
+
+  // Before the class dictionary exists nothing is entered.
+  odrxSetClassDictionary(nullptr);
+  OdRxClassMembers::enterClass(name, odrxHashNoCase(name.wideChars(), std::size_t(name.length())),
+                               made);
+  odrxSetClassDictionary(m_runtime.classDictionary());
+  EXPECT_FALSE(classes->hasKey(name));
+  odrxUnregisterClass(made);
 }
 
 // A module loaded from a library: its static storage goes with its handle.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -63,6 +64,39 @@ TEST(Mutex, AutoLockLeavesWhatItEnteredWhenTheCountDrops) {
     entered = aux.enter();
     if (entered)
       aux.leave();
+  }).join();
+  EXPECT_TRUE(entered);
+}
+
+TEST(Mutex, CriticalSectionExcludesOtherThreadsAndReentersOnItsOwn) {
+  OdMutex mutex;
+  long counter = 0;
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        OdMutexAutoLock outer(mutex);
+        // A read, a yield now and then and a write: another thread inside would lose updates.
+        const long seen = counter;
+        if (i % 1024 == 0)
+          std::this_thread::yield();
+        {
+          OdMutexAutoLock inner(mutex);
+          counter = seen + 1;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(counter, long(kThreads) * kRounds);
+  // Free again: another thread enters at once.
+  bool entered = false;
+  std::thread([&] {
+    OdMutexAutoLock lock(mutex);
+    entered = true;
   }).join();
   EXPECT_TRUE(entered);
 }

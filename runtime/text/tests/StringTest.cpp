@@ -661,7 +661,16 @@ TEST(String, Utf8TextRoundTripsUnderTheCLocale) {
   for (const auto& [text, expected] :
        {std::pair{OdString(u"AB\0CD", 5), std::string("x=AB")},
         std::pair{OdString(u"ab\u56FE\0c", 5), std::string("x=ab\xE5\x9B\xBE")},
-        std::pair{OdString(), std::string("x=")}}) {
+        std::pair{OdString(), std::string("x=")},
+        // Past the first four units: a unit beyond ASCII, a zero unit, one at 0x80 and 0x7F.
+        std::pair{OdString(u"ABCDEFG\u00E9HIJ"), std::string("x=ABCDEFG\xC3\xA9HIJ")},
+        std::pair{OdString(u"ABCDE\0GHIJ", 10), std::string("x=ABCDE")},
+        std::pair{OdString(u"ABCDE\u0080FGH"), std::string("x=ABCDE\xC2\x80"
+                                                           "FGH")},
+        std::pair{OdString(u"ABCDE\u007FFGH"), std::string("x=ABCDE\x7F"
+                                                           "FGH")},
+        std::pair{OdString(u"\u0100BCDEFGH"), std::string("x=\xC4\x80"
+                                                          "BCDEFGH")}}) {
     std::string out = "x=";
     odrxAppendUtf8(out, text);
     EXPECT_EQ(out, expected);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -167,6 +168,30 @@ TEST(Units, DecimalAppendedAsTheDecimalStyle) {
       }
     }
   }
+}
+
+// Whole numbers in fixed form, exactly as printf lays them out, up to the largest exact one (at
+// most 16 significant digits, 15 places for zero).
+TEST(Units, WholeNumbersLayOutAsPrintfDoes) {
+  for (const double value : {0.0, -0.0, 1.0, 7.0, 12.0, 100.0, 123456.0, 1e15, 4503599627370496.0,
+                             9007199254740991.0, 9007199254740992.0, -42.0}) {
+    const int integerDigits =
+        value == 0 ? 1 : int(std::to_string(static_cast<long long>(std::fabs(value))).size());
+    for (const int precision : {0, 1, 4, 15}) {
+      if (value == 0 ? precision > 15 : precision + integerDigits > 16)
+        continue;
+      char expected[128];
+      std::snprintf(expected, sizeof expected, "%.*f", precision, std::fabs(value));
+      std::string appended;
+      ASSERT_TRUE(odrxAppendDecimalLinear(appended, value, precision, 0));
+      // A negative value keeps its sign; the digits are the magnitude's.
+      const std::string digits = value < 0 ? appended.substr(1) : appended;
+      EXPECT_EQ(digits, expected) << value << " " << precision;
+    }
+  }
+  std::string suppressed;
+  odrxAppendDecimalLinear(suppressed, 12.0, 4, 8);
+  EXPECT_EQ(suppressed, "12");
 }
 
 TEST(Units, DecimalSeparatorReplacesThePoint) {
