@@ -178,6 +178,22 @@ TEST(WinCodePage, ValidCodePagesAreThoseTheConverterKnows) {
     EXPECT_FALSE(IsValidCodePage(codePage)) << codePage;
 }
 
+// The check answers without the converter: its answer must be the converter's, a code page being
+// valid exactly when text converts through it.
+TEST(WinCodePage, ValidExactlyWhenTextConverts) {
+  std::vector<UINT> codePages;
+  for (UINT codePage = 0; codePage <= 1400; ++codePage)
+    codePages.push_back(codePage);
+  for (UINT first : {9990u, 20120u, 28580u, 65000u})
+    for (UINT codePage = first; codePage <= first + 20; ++codePage)
+      codePages.push_back(codePage);
+  for (UINT codePage : codePages) {
+    WCHAR wide[2];
+    const bool converts = MultiByteToWideChar(codePage, 0, "a", 1, wide, 2) == 1;
+    EXPECT_EQ(IsValidCodePage(codePage) == TRUE, converts) << codePage;
+  }
+}
+
 TEST(WinCodePage, FailureHookMakesEveryCodePageUnknown) {
   {
     ConversionFailure failure;

@@ -16,7 +16,20 @@ namespace {
 
 constexpr double kZeroUnits = 1e-10;
 
-using ContextMap = std::map<OdString, OdDbAnnotationScalePtr>;
+// OdString::compare's order (code units), compared in place.
+struct NameLess {
+  bool operator()(const OdString& left, const OdString& right) const {
+    const OdChar* l = left.wideChars();
+    const OdChar* r = right.wideChars();
+    while (*l && *l == *r) {
+      ++l;
+      ++r;
+    }
+    return *l < *r;
+  }
+};
+
+using ContextMap = std::map<OdString, OdDbAnnotationScalePtr, NameLess>;
 
 // The scale object behind a context's id, open for read; null when the id has no object.
 OdDbScalePtr openScale(const OdDbObjectId& scaleId) {
@@ -306,7 +319,7 @@ bool OdDbAnnotationScaleCollection::isEmpty() const {
 OdDbAnnotationScalePtr OdDbAnnotationScaleCollection::setScaleContext(const OdDbScale* scale) {
   const OdDbAnnotationScalePtr context = newContext();
   context->setFromScale(scale);
-  m_pData->m_contexts[context->getName()] = context;
+  m_pData->m_contexts.insert_or_assign(context->getName(), context);
   return context;
 }
 

@@ -253,6 +253,31 @@ TEST(AnnotationScale, CurrentRemoveAndIteration) {
   }));
 }
 
+// Names are ordered and found by their UTF-16 code units: case apart, a prefix first, a surrogate
+// pair below the units that follow the surrogates.
+TEST(AnnotationScale, NamesOrderedByCodeUnits) {
+  NewDrawing drawing;
+  OdDbAnnotationScaleCollection* scales = scalesOf(drawing.database);
+  const std::vector<OdString> ordered = {OdString(u"B"),          OdString(u"b"),
+                                         OdString(u"b0"),         OdString(u"\u00e9"),
+                                         OdString(u"\U0001F600"), OdString(u"\uFF01")};
+  for (std::size_t i : {4u, 1u, 5u, 2u, 0u, 3u})
+    ASSERT_EQ(scales->addContext(newContext(ordered[i].wideChars(), 1.0, double(i + 2)).get()),
+              eOk);
+  std::vector<OdString> added;
+  for (const OdString& name : contextNames(scales))
+    if (name.charAt(0) > u'9')
+      added.push_back(name);
+  EXPECT_EQ(added, ordered);
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    const OdDbObjectContextPtr found = scales->getContext(ordered[i]);
+    ASSERT_FALSE(found.isNull()) << i;
+    EXPECT_EQ(found->getName(), ordered[i]);
+  }
+  EXPECT_FALSE(scales->hasContext(OdString(u"b1")));
+  EXPECT_FALSE(scales->hasContext(OdString(u"\U0001F601")));
+}
+
 TEST(DefaultScaleList, NewDrawingHasTheThirtyThreeScales) {
   NewDrawing drawing;
   const OdDbDictionaryPtr list = scaleList(drawing.database);

@@ -360,6 +360,56 @@ BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar) {
   }
 }
 
+// The code pages among those named above whose converter modules glibc ships with the C library.
+// Answering from the list spares the check loading a module: the conversion that needs one loads
+// it. A test holds the list to what iconv opens.
+bool providedCodePage(UINT codePage) {
+  switch (codePage) {
+  case 437:
+  case 500:
+  case 737:
+  case 770:
+  case 771:
+  case 772:
+  case 773:
+  case 774:
+  case 775:
+  case 803:
+  case 813:
+  case 819:
+  case 850:
+  case 851:
+  case 852:
+  case 855:
+  case 856:
+  case 857:
+  case 858:
+  case 860:
+  case 861:
+  case 862:
+  case 863:
+  case 864:
+  case 865:
+  case 866:
+  case 868:
+  case 869:
+  case 874:
+  case 932:
+  case 936:
+  case 949:
+  case 950:
+  case 1361:
+  case 10000:
+  case 20127:
+  case CP_UTF8:
+    return true;
+  default:
+    return (codePage >= 1250 && codePage <= 1258) || (codePage >= 28591 && codePage <= 28599);
+  }
+}
+
 BOOL IsValidCodePage(UINT codePage) {
-  return Descriptor(resolveCodePage(codePage), true) ? TRUE : FALSE;
+  if (g_conversionFails.load())
+    return FALSE;
+  return providedCodePage(resolveCodePage(codePage)) ? TRUE : FALSE;
 }
