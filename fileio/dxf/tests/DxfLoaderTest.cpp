@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -209,29 +210,39 @@ TEST(DxfLoader, ThePreviewAlone) {
   EXPECT_FALSE(shortFile.hasImage());
 }
 
+// A record name and the class the loader finds for it (none: null).
+struct RecordClassRow {
+  const char16_t* name;
+  const char16_t* className;
+};
+
+void expectRecordClasses(OdDbDxfLoaderImpl& loader, std::span<const RecordClassRow> rows) {
+  for (const RecordClassRow& row : rows) {
+    SCOPED_TRACE(narrow(OdString(row.name)));
+    const OdRxClass* objectClass = loader.findClass(OdString(row.name));
+    if (!row.className) {
+      EXPECT_EQ(objectClass, nullptr);
+      continue;
+    }
+    ASSERT_NE(objectClass, nullptr);
+    EXPECT_EQ(objectClass->name(), OdString(row.className));
+  }
+}
+
 TEST(DxfLoader, RecordNamesChooseTheirClasses) {
   DxfEngineScope scope;
   const OdRxObjectPtr made = OdDbDxfLoader::classDescriptor()->createInstance();
   auto* loader = dynamic_cast<OdDbDxfLoaderImpl*>(made.get());
   ASSERT_NE(loader, nullptr);
-  struct Row {
-    const char16_t* name;
-    const char16_t* className;
-  };
-  const Row rows[] = {{u"DIMENSION", u"OdDbDxfDimension"},
-                      {u"INSERT", u"OdDbDxfInsert"},
-                      {u"VERTEX", u"OdDbDxfVertex"},
-                      {u"POLYLINE", u"OdDbDxfPolyline"},
-                      {u"3DLINE", u"AcDbLine"},
-                      {u"line", u"AcDbLine"},
-                      {u"LwPolyline", u"AcDbPolyline"}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(narrow(OdString(row.name)));
-    OdRxClass* objectClass = loader->findClass(OdString(row.name));
-    ASSERT_NE(objectClass, nullptr);
-    EXPECT_EQ(objectClass->name(), OdString(row.className));
-  }
-  EXPECT_EQ(loader->findClass(OdString(u"NO_SUCH_RECORD")), nullptr);
+  const RecordClassRow rows[] = {{u"DIMENSION", u"OdDbDxfDimension"},
+                                 {u"INSERT", u"OdDbDxfInsert"},
+                                 {u"VERTEX", u"OdDbDxfVertex"},
+                                 {u"POLYLINE", u"OdDbDxfPolyline"},
+                                 {u"3DLINE", u"AcDbLine"},
+                                 {u"line", u"AcDbLine"},
+                                 {u"LwPolyline", u"AcDbPolyline"},
+                                 {u"NO_SUCH_RECORD", nullptr}};
+  expectRecordClasses(*loader, rows);
   EXPECT_EQ(loader->getRxClass()->name(), OdString(u"OdDbDxfLoader"));
   EXPECT_FALSE(loader->supportsPartialLoading());
 }
@@ -243,26 +254,14 @@ TEST(DxfLoader, RecordNamesLookedUpInTurnsKeepTheirClasses) {
   const OdRxObjectPtr made = OdDbDxfLoader::classDescriptor()->createInstance();
   auto* loader = dynamic_cast<OdDbDxfLoaderImpl*>(made.get());
   ASSERT_NE(loader, nullptr);
-  struct Row {
-    const char16_t* name;
-    const char16_t* className;
-  };
-  const Row rows[] = {
+  const RecordClassRow rows[] = {
       {u"LINE", u"AcDbLine"},        {u"LONE", nullptr},  {u"line", u"AcDbLine"},
       {u"POINT", u"AcDbPoint"},      {u"PRINT", nullptr}, {u"TEXT", u"AcDbText"},
       {u"TEXT ", nullptr},           {u"", nullptr},      {u"INSERT", u"OdDbDxfInsert"},
       {u"INSERT", u"OdDbDxfInsert"}, {u"IN", nullptr}};
   for (int pass = 0; pass < 3; ++pass) {
-    for (const Row& row : rows) {
-      SCOPED_TRACE(::testing::Message() << narrow(OdString(row.name)) << " pass " << pass);
-      const OdRxClass* objectClass = loader->findClass(OdString(row.name));
-      if (!row.className) {
-        EXPECT_EQ(objectClass, nullptr);
-        continue;
-      }
-      ASSERT_NE(objectClass, nullptr);
-      EXPECT_EQ(objectClass->name(), OdString(row.className));
-    }
+    SCOPED_TRACE(::testing::Message() << "pass " << pass);
+    expectRecordClasses(*loader, rows);
   }
 }
 
