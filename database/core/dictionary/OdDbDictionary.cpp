@@ -49,6 +49,16 @@ OdDbUndoFiler* startUndoRecord(OdDbDictionary* dictionary, OdDbDictionaryImpl* i
 }
 
 // Removes the entry at the index position, recording opcode 2. Write access is the caller's.
+// A new last item, entered in the sorted index at `position`.
+void appendEntry(OdDbDictionaryImpl* impl, const OdString& key, const OdDbObjectId& id,
+                 OdUInt32 position) {
+  OdDbDictItem entry;
+  entry.m_key = key;
+  entry.m_val = id;
+  impl->m_items.append(entry);
+  impl->m_sortedItems.insertAt(position, impl->m_items.length() - 1);
+}
+
 void removeIndexed(OdDbDictionary* dictionary, OdDbDictionaryImpl* impl, OdUInt32 indexPosition) {
   const OdUInt32 item = impl->m_sortedItems[indexPosition];
   if (OdDbUndoFiler* filer = startUndoRecord(dictionary, impl, kUndoRemove)) {
@@ -309,11 +319,7 @@ OdDbObjectId OdDbDictionary::setEntry(const OdString& name, OdDbObject* object) 
   } else {
     if (OdDbUndoFiler* filer = startUndoRecord(this, impl, kUndoAdd))
       filer->writeString(key);
-    OdDbDictItem entry;
-    entry.m_key = key;
-    entry.m_val = id;
-    impl->m_items.append(entry);
-    impl->m_sortedItems.insertAt(position, impl->m_items.length() - 1);
+    appendEntry(impl, key, id, position);
   }
 
   if (!impl->objectId().isNull())
@@ -362,11 +368,7 @@ void OdDbDictionary::setNewEntries(const OdString* names, OdDbObjectPtr* objects
     requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
     if (OdDbUndoFiler* filer = startUndoRecord(this, impl, kUndoAdd))
       filer->writeString(name);
-    OdDbDictItem entry;
-    entry.m_key = name;
-    entry.m_val = id;
-    impl->m_items.append(entry);
-    impl->m_sortedItems.insertAt(position, impl->m_items.length() - 1);
+    appendEntry(impl, name, id, position);
     // The stub holds the object: it stays alive after the release.
     object.release();
     if (objectImpl->isOpen()) {
