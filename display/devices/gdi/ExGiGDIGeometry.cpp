@@ -16,6 +16,7 @@
 #include "runtime/values/OdRoundToInt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -146,6 +147,11 @@ RECT boxOfParallelogram(const OdGePoint3d& origin, const OdGeVector3d& u, const 
 }
 
 } // namespace
+
+OdUInt64 ExGiGDIGeometry::firstStateSerial() {
+  static std::atomic<OdUInt64> next{1};
+  return next.fetch_add(OdUInt64(1) << 32, std::memory_order_relaxed);
+}
 
 ExGiGDIGeometry::ExGiGDIGeometry() {
   m_penStyle = PS_GEOMETRIC | PS_SOLID;

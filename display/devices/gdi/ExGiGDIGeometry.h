@@ -96,6 +96,8 @@ public:
   // background mode, fading and TrueType fill mode setters and selectPenAndBrush compare and
   // set (the device context among them): at an unchanged serial, setting the values set last
   // again changes nothing.
+  // Each geometry's serials start in a range of their own, so that one made where a freed one
+  // lay never shows a serial the freed one had.
   OdUInt64 stateSerial() const { return m_stateSerial; }
   OdUInt32 penStyle() const { return m_penStyle; }
   bool penValid() const { return m_penValid; }
@@ -331,5 +333,7 @@ protected:
   bool m_drawDragging = false;
   bool m_ttfFillMode = false;
   bool m_glyphFillOnly = false;
-  OdUInt64 m_stateSerial = 1;
+  OdUInt64 m_stateSerial = firstStateSerial();
+
+  static OdUInt64 firstStateSerial();
 };

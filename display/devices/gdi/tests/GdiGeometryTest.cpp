@@ -169,6 +169,18 @@ TEST_F(GdiGeometry, TheStateSerialMovesWithEveryChangeOfWhatTheSettersSetAndOnly
   m_geometry.setTtfFillMode(false);
 }
 
+TEST_F(GdiGeometry, EachGeometrysStateSerialsAreItsOwn) {
+  // Geometries made one after another (each freed before the next, as a device makes its
+  // geometry anew), in their first state and after the same change: no serial comes twice.
+  std::set<OdUInt64> seen{m_geometry.stateSerial()};
+  for (int i = 0; i < 4; ++i) {
+    ExGiGDIGeometry geometry;
+    EXPECT_TRUE(seen.insert(geometry.stateSerial()).second);
+    geometry.setTtfFillMode(true);
+    EXPECT_TRUE(seen.insert(geometry.stateSerial()).second);
+  }
+}
+
 TEST_F(GdiGeometry, CosmeticLinesPaintTheirLastPixelUnlessStyled) {
   line({{10, 10, 0}, {20, 10, 0}});
   EXPECT_EQ(pixel(10, 10), kRed);
