@@ -174,8 +174,7 @@ RecTraits::RecTraits(OdGiSharedTraitsValues& values) : m_values(values) {
 }
 
 RecTraits::~RecTraits() {
-  const_cast<OdGiSharedTraitsValues&>(static_cast<const OdGiSharedTraitsValues&>(m_values))
-      .release();
+  m_values.release();
 }
 
 namespace {

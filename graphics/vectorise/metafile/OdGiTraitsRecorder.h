@@ -125,7 +125,7 @@ public:
   const OdGiSubEntityTraitsValues& values() const { return m_values; }
 
 private:
-  const OdGiSubEntityTraitsValues& m_values; // an OdGiSharedTraitsValues
+  OdGiSharedTraitsValues& m_values;
 };
 
 // The full set of ByBlock traits: restores the store and makes it the playing vectoriser's
