@@ -244,6 +244,18 @@ class Viewer:
                 return True
         return False
 
+    def splash_gone(self):
+        """Whether the program's only visible windows are its main windows (the splash, a window
+        of another name that closes on a timer after the start, would take the input)."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid),
+                                ""], capture_output=True, text=True).stdout
+        for window in found.split():
+            name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True,
+                                  text=True).stdout.strip()
+            if name and not name.startswith("Tuvexa"):
+                return False
+        return True
+
     def places(self):
         result = {}
         try:
@@ -308,6 +320,10 @@ def viewer_session(program, drawing, work, pin, screen, quiet, timeout):
                     timeout, "a picture in the view")
         phases.append(("to picture", viewer.phase()))
         phases.append(("to settled", viewer.phase(viewer.settle(timeout))))
+        # The input goes to the view only once the splash has closed, and the view settles again
+        # when the splash no longer covers it.
+        viewer.wait(viewer.splash_gone, timeout, "the splash closed")
+        viewer.settle(timeout)
         time.sleep(0.3)
         left, top, right, bottom = viewer.view_box()
         cx, cy = (left + right) // 2, (top + bottom) // 2
