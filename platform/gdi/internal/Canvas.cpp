@@ -317,6 +317,15 @@ Canvas::Canvas(DeviceContext& context)
 
 Canvas::~Canvas() = default;
 
+bool Canvas::stillCurrent() const {
+  if (m_surface || !m_bitmap || m_context.target)
+    return false;
+  const auto* cache = static_cast<const FormatCache*>(m_context.drawingCache.get());
+  return &m_runs == &threadRuns() && selectedBitmap(m_context) == m_bitmap && cache &&
+         &cache->format == m_format && cache->stamp == m_bitmap->formatStamp &&
+         m_width == m_bitmap->width && m_height == m_bitmap->height;
+}
+
 POINT Canvas::toDevicePixel(double x, double y) const {
   const PointD point = toDevice(x, y);
   auto round = [](double value) {
@@ -395,7 +404,8 @@ void Canvas::cosmeticLine(POINT from, POINT to, const LineWalk& walk) {
   // The end pixel is left out.
   const std::int64_t steps = span;
   const int firstStep = m_context.styleStep;
-  m_context.styleStep = static_cast<int>((firstStep + steps) % 0x40000000);
+  // Both are at least 0: the remainder is the low bits.
+  m_context.styleStep = static_cast<int>((firstStep + steps) & 0x3FFFFFFF);
   if (span == 0)
     return;
   const ClipRegion* clip = m_context.clip.get();

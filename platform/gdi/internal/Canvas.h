@@ -80,6 +80,10 @@ public:
   Canvas& operator=(const Canvas&) = delete;
 
   bool valid() const { return m_bitmap || m_surface; }
+  // Whether Canvas(context) made now would be this canvas on the device context's bitmap: no
+  // target, made on this thread, and the bitmap, its format and its size as they were. The clip
+  // region is the caller's to compare.
+  bool stillCurrent() const;
   bool raster() const { return m_bitmap != nullptr; }
   BitmapObject* bitmap() const { return m_bitmap; }
   const PixelFormat& format() const { return *m_format; }
