@@ -74,8 +74,12 @@ HBITMAP patternBitmap(const BYTE (&rows)[8]) {
   return CreateBitmap(8, 8, 1, 1, bits);
 }
 
-int roundSaturated(double value) {
-  return odrxRoundToIntSaturated(value);
+// odrxRoundToIntSaturated without branches: the same sum, clamped, NaN taken as 0 (inline in
+// the loops over points).
+[[gnu::always_inline]] inline int roundSaturated(double value) {
+  const double number = value == value ? value : 0.0;
+  const double sum = number + std::copysign(0.5, number);
+  return static_cast<int>(std::min(std::max(sum, -2147483648.0), 2147483647.0));
 }
 
 // A channel of a colour faded toward the fade colour's channel by the factor.
@@ -175,6 +179,7 @@ ExGiGDIGeometry::~ExGiGDIGeometry() {
 void ExGiGDIGeometry::attachDC(HDC dc) {
   ++m_stateSerial;
   m_dc = dc;
+  m_lines.setDC(dc);
   m_fillBrush.lbStyle = BS_SOLID;
   m_fillBrush.lbHatch = 0;
   m_penStyle = PS_GEOMETRIC | PS_SOLID;
@@ -204,6 +209,7 @@ void ExGiGDIGeometry::attachDC(HDC dc) {
 }
 
 void ExGiGDIGeometry::detachDC() {
+  m_lines.setDC(nullptr);
   ++m_stateSerial;
   if (m_dc)
     SelectObject(m_dc, m_savedPen);
@@ -722,6 +728,32 @@ void ExGiGDIGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexLi
   // Room for the end pixel's point behind the rounded points.
   if (m_pointBuffer.size() < static_cast<size_t>(numPoints) + 1)
     m_pointBuffer.resize(static_cast<size_t>(numPoints) + 1);
+  const bool styled = userStyledOrCapped();
+  // A solid pen a pixel wide draws the whole polyline in one call, as the same LineTo calls.
+  if (numPoints > 1 && m_penWidth <= 1 && !styled) {
+    // Rounded in one pass that drops each point on the pixel of the one before, whose segment
+    // draws nothing: a polyline far smaller than the view (text seen from afar) comes down to a
+    // few points.
+    POINT* kept = m_pointBuffer.data();
+    POINT last{roundSaturated(vertexList[0].x), roundSaturated(vertexList[0].y)};
+    kept[0] = last;
+    OdInt32 count = 1;
+    for (OdInt32 index = 1; index < numPoints; ++index) {
+      const POINT point{roundSaturated(vertexList[index].x), roundSaturated(vertexList[index].y)};
+      if (point.x != last.x || point.y != last.y) {
+        kept[count++] = point;
+        last = point;
+      }
+    }
+    // The end pixel, which a line leaves out (none to add at the last column).
+    if (last.x != INT32_MAX)
+      kept[count++] = {last.x + 1, last.y};
+    if (count > 1)
+      m_lines.draw(kept, count);
+    else
+      MoveToEx(m_dc, kept[0].x, kept[0].y, nullptr);
+    return;
+  }
   POINT* rounded = roundPoints(vertexList, numPoints);
   if (numPoints == 1) {
     if (m_pointLineweight && m_penWidth > 1) {
@@ -732,32 +764,13 @@ void ExGiGDIGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexLi
     }
     return;
   }
-  // A solid pen a pixel wide draws the whole polyline in one call, as the same LineTo calls.
-  const bool oneCall = m_penWidth <= 1 && !userStyledOrCapped();
-  if (!oneCall) {
-    MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
-    for (OdInt32 index = 1; index < numPoints; ++index)
-      LineTo(m_dc, rounded[index].x, rounded[index].y);
-  }
-  OdInt32 count = numPoints;
-  if (!userStyledOrCapped()) {
+  MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
+  for (OdInt32 index = 1; index < numPoints; ++index)
+    LineTo(m_dc, rounded[index].x, rounded[index].y);
+  if (!styled) {
     // The end pixel, which a line leaves out.
     const POINT& last = rounded[numPoints - 1];
-    rounded[count++] = {last.x == INT32_MAX ? last.x : last.x + 1, last.y};
-    if (!oneCall)
-      LineTo(m_dc, rounded[count - 1].x, rounded[count - 1].y);
-  }
-  if (oneCall) {
-    // A segment that ends on the pixel it starts at draws nothing: a polyline far smaller than
-    // the view (text seen from afar) comes down to a few points.
-    OdInt32 kept = 1;
-    for (OdInt32 index = 1; index < count; ++index)
-      if (rounded[index].x != rounded[kept - 1].x || rounded[index].y != rounded[kept - 1].y)
-        rounded[kept++] = rounded[index];
-    if (kept > 1)
-      lumdex::gdi::moveAndDrawLines(m_dc, rounded, kept);
-    else
-      MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
+    LineTo(m_dc, last.x == INT32_MAX ? last.x : last.x + 1, last.y);
   }
   if (m_penWidth > 1 && m_linetype == kHighlightLinetype)
     drawDottedOverlay(background, vertexList, numPoints);
