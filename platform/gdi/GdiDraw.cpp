@@ -396,8 +396,7 @@ bool lumdex::gdi::LineDrawer::draw(const POINT* points, int count) {
     }
     if (kept.walk) {
       context.currentPosition = points[count - 1];
-      for (int i = 1; i < count; ++i)
-        canvas.walkLine(points[i - 1], points[i], *kept.walk);
+      canvas.walkPolyline(points, count, *kept.walk);
       return true;
     }
   }

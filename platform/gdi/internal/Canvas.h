@@ -81,8 +81,8 @@ public:
 
   bool valid() const { return m_bitmap || m_surface; }
   // Whether Canvas(context) made now would be this canvas on the device context's bitmap: no
-  // target, made on this thread, and the bitmap, its format and its size as they were. The clip
-  // region is the caller's to compare.
+  // target, and the bitmap, its format and its size as they were. The clip region is the
+  // caller's to compare.
   bool stillCurrent() const;
   bool raster() const { return m_bitmap != nullptr; }
   BitmapObject* bitmap() const { return m_bitmap; }
@@ -135,6 +135,8 @@ public:
   }
   // walkLine of logical points while plainCoordinates holds, without going through doubles.
   void walkLine(POINT from, POINT to, const LineWalk& walk);
+  // walkLine of each segment of the points in turn.
+  void walkPolyline(const POINT* points, int count, const LineWalk& walk);
   void setPixel(int x, int y, COLORREF color);
   // A raster operation over a rectangle without a source (PatBlt, InvertRect).
   void ropRect(const RECT& rect, DWORD rop, const Paint& pattern);
@@ -155,7 +157,12 @@ private:
   void paintRun(int y, int left, int right, const Paint& paint);
   LineWalk walkOf(const PenObject& pen) const;
   void cosmeticLine(POINT from, POINT to, const LineWalk& walk);
+  // cosmeticLine's walk of the steps.
+  void walkSteps(POINT from, POINT to, const LineWalk& walk);
   void plot(int x, int y, std::uint32_t raw);
+  // A clipped row's runs: the calling thread's, reused from call to call (a canvas is tied to no
+  // thread).
+  static std::vector<Run>& runs();
 
   DeviceContext& m_context;
   BitmapObject* m_bitmap = nullptr;
@@ -169,8 +176,6 @@ private:
   // On a bitmap: where every pixel may be drawn (the surface within the clip region's rectangle;
   // empty for a clip region of another shape).
   RECT m_open{0, 0, 0, 0};
-  // A clipped row's runs: the thread's, reused from call to call.
-  std::vector<Run>& m_runs;
 };
 
 // The paint of a brush in the device context's colours and mode; false for a hollow brush.

@@ -305,8 +305,8 @@ TEST(GdiPens, ALineDrawerDrawsAsMoveAndDrawLinesWhateverChangesBetweenCalls) {
   }
 }
 
-// A line drawer's device context, deleted, is drawn on no more; a canvas made on a thread that
-// has ended is made again.
+// A line drawer's device context, deleted, is drawn on no more; what it kept on a thread that
+// has ended draws on another.
 TEST(GdiPens, ALineDrawerFollowsItsDeviceContextAndThread) {
   const POINT points[] = {{1, 1}, {6, 1}, {6, 5}};
   Section section(8, 8, 24);
@@ -339,6 +339,40 @@ TEST(GdiPens, ALineDrawerFollowsItsDeviceContextAndThread) {
   EXPECT_FALSE(drawer.draw(points, 3));
   drawer.setDC(nullptr);
   EXPECT_FALSE(drawer.draw(points, 3));
+}
+
+// A line of one step or none moves the style on by its steps whatever the pen, as a dotted
+// one does: the dotted line after it goes on at the same phase.
+TEST(GdiPens, ShortLinesMoveTheStyleOnByTheirSteps) {
+  const struct {
+    const char* name;
+    POINT to;
+  } rows[] = {{"one step across", {3, 2}},
+              {"one step down", {2, 3}},
+              {"one step aslant", {3, 3}},
+              {"no step", {2, 2}}};
+  const Object<HPEN> solid(CreatePen(PS_SOLID, 0, kRed));
+  const Object<HPEN> dotted(CreatePen(PS_DOT, 0, kRed));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Section plain(24, 8, 24);
+    Section styled(24, 8, 24);
+    for (Section* section : {&plain, &styled}) {
+      MoveToEx(*section, 2, 2, nullptr);
+      {
+        Selection selection(*section, section == &plain ? HGDIOBJ(solid) : HGDIOBJ(dotted));
+        LineTo(*section, row.to.x, row.to.y);
+      }
+      Selection selection(*section, dotted);
+      LineTo(*section, 22, row.to.y);
+    }
+    int differing = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 24; ++x)
+        differing += plain.color(x, y) != styled.color(x, y);
+    EXPECT_EQ(differing, 0) << plain.savePng("short-line-plain") << " "
+                            << styled.savePng("short-line-styled");
+  }
 }
 
 TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {
