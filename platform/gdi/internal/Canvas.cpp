@@ -114,16 +114,6 @@ bool styledGeometric(const PenObject& pen) {
   }
 }
 
-// The pixel format of the bitmap a device context drew on last, and the rectangle its clip region
-// is when it is one.
-struct FormatCache final : DrawingCache {
-  std::uint64_t stamp = 0;
-  PixelFormat format;
-  // Held, so that a region made later at its address is not taken for it.
-  std::shared_ptr<const ClipRegion> clip;
-  std::optional<RECT> clipRectangle;
-};
-
 FormatCache& cacheOf(DeviceContext& context) {
   // Only this library makes the device context's cache.
   auto* cache = static_cast<FormatCache*>(context.drawingCache.get());
@@ -319,15 +309,6 @@ Canvas::Canvas(DeviceContext& context) : m_context(context), m_format(nullptr) {
 }
 
 Canvas::~Canvas() = default;
-
-bool Canvas::stillCurrent() const {
-  if (m_surface || !m_bitmap || m_context.target)
-    return false;
-  const auto* cache = static_cast<const FormatCache*>(m_context.drawingCache.get());
-  return selectedBitmap(m_context) == m_bitmap && cache && &cache->format == m_format &&
-         cache->stamp == m_bitmap->formatStamp && m_width == m_bitmap->width &&
-         m_height == m_bitmap->height;
-}
 
 POINT Canvas::toDevicePixel(double x, double y) const {
   const PointD point = toDevice(x, y);
@@ -605,12 +586,18 @@ void Canvas::strokeClosed(const std::vector<PointList>& polygons, const PenObjec
   if (!m_surface && walksPixels(pen)) {
     // strokeFigures' walk of closed figures.
     const LineWalk walk = walkOf(pen);
+    // Each point's pixel once, for the segments to it and from it.
     for (const PointList& points : polygons) {
-      const std::size_t count = points.size();
-      for (std::size_t i = 0; i + 1 < count; ++i)
-        cosmeticLine(walkPixel(points[i]), walkPixel(points[i + 1]), walk);
-      if (count > 1)
-        cosmeticLine(walkPixel(points[count - 1]), walkPixel(points[0]), walk);
+      if (points.size() < 2)
+        continue;
+      const POINT first = walkPixel(points[0]);
+      POINT from = first;
+      for (std::size_t i = 1; i < points.size(); ++i) {
+        const POINT to = walkPixel(points[i]);
+        cosmeticLine(from, to, walk);
+        from = to;
+      }
+      cosmeticLine(from, first, walk);
     }
     return;
   }

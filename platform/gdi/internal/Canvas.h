@@ -71,6 +71,16 @@ struct SourceImage {
 
 SourceImage sourceOf(const BitmapObject& bitmap);
 
+// What a device context keeps for its canvases (its drawing cache, made by the first): the pixel
+// format of the bitmap drawn on last, and the rectangle its clip region is when it is one.
+struct FormatCache final : DrawingCache {
+  std::uint64_t stamp = 0;
+  PixelFormat format;
+  // Held, so that a region made later at its address is not taken for it.
+  std::shared_ptr<const ClipRegion> clip;
+  std::optional<RECT> clipRectangle;
+};
+
 class Canvas {
 public:
   // The surface of the device context; `valid` is false when there is nothing to draw on.
@@ -189,5 +199,15 @@ const PaletteObject& selectedPalette(const DeviceContext& context);
 // The bitmap a memory device context draws on (the default one when none is selected).
 BitmapObject* selectedBitmap(const DeviceContext& context);
 PaintTarget* paintTargetOf(const DeviceContext& context);
+
+inline bool Canvas::stillCurrent() const {
+  if (m_surface || !m_bitmap || m_context.target)
+    return false;
+  // Only this library makes the device context's cache.
+  const auto* cache = static_cast<const FormatCache*>(m_context.drawingCache.get());
+  return cache && &cache->format == m_format && cache->stamp == m_bitmap->formatStamp &&
+         m_width == m_bitmap->width && m_height == m_bitmap->height &&
+         selectedBitmap(m_context) == m_bitmap;
+}
 
 } // namespace lumdex::gdi
