@@ -19,6 +19,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -80,6 +83,21 @@ HBITMAP patternBitmap(const BYTE (&rows)[8]) {
   const double number = value == value ? value : 0.0;
   const double sum = number + std::copysign(0.5, number);
   return static_cast<int>(std::min(std::max(sum, -2147483648.0), 2147483647.0));
+}
+
+// A point's x and y rounded as roundSaturated rounds them, both at once where SSE2 is at hand.
+[[gnu::always_inline]] inline POINT roundedPoint(const OdGePoint3d& point) {
+#if defined(__SSE2__)
+  __m128d both = _mm_set_pd(point.y, point.x);
+  both = _mm_and_pd(both, _mm_cmpord_pd(both, both));
+  const __m128d half = _mm_or_pd(_mm_and_pd(both, _mm_set1_pd(-0.0)), _mm_set1_pd(0.5));
+  both = _mm_min_pd(_mm_max_pd(_mm_add_pd(both, half), _mm_set1_pd(-2147483648.0)),
+                    _mm_set1_pd(2147483647.0));
+  const __m128i whole = _mm_cvttpd_epi32(both);
+  return {_mm_cvtsi128_si32(whole), _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1))};
+#else
+  return {roundSaturated(point.x), roundSaturated(point.y)};
+#endif
 }
 
 // A channel of a colour faded toward the fade colour's channel by the factor.
@@ -589,7 +607,7 @@ POINT* ExGiGDIGeometry::roundPoints(const OdGePoint3d* points, OdInt32 count) {
   if (m_pointBuffer.size() < static_cast<size_t>(count))
     m_pointBuffer.resize(static_cast<size_t>(count));
   for (OdInt32 index = 0; index < count; ++index)
-    m_pointBuffer[index] = {roundSaturated(points[index].x), roundSaturated(points[index].y)};
+    m_pointBuffer[index] = roundedPoint(points[index]);
   return m_pointBuffer.data();
 }
 
@@ -735,11 +753,11 @@ void ExGiGDIGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexLi
     // draws nothing: a polyline far smaller than the view (text seen from afar) comes down to a
     // few points.
     POINT* kept = m_pointBuffer.data();
-    POINT last{roundSaturated(vertexList[0].x), roundSaturated(vertexList[0].y)};
+    POINT last = roundedPoint(vertexList[0]);
     kept[0] = last;
     OdInt32 count = 1;
     for (OdInt32 index = 1; index < numPoints; ++index) {
-      const POINT point{roundSaturated(vertexList[index].x), roundSaturated(vertexList[index].y)};
+      const POINT point = roundedPoint(vertexList[index]);
       if (point.x != last.x || point.y != last.y) {
         kept[count++] = point;
         last = point;

@@ -219,7 +219,7 @@ TEST_F(GdiGeometry, ThinPolylinesAreTheirRoundedPointsLineToCalls) {
        {{30.2, 30.2, 0}, {30.4, 30.1, 0}, {29.6, 29.6, 0}, {31.49, 30.49, 0}, {31.4, 30.4, 0}}},
       {"one pixel", {{40.1, 40.1, 0}, {40.2, 39.9, 0}}},
       {"beyond the 32-bit range", {{1e12, 5, 0}, {5, 5, 0}, {-1e12, 50, 0}, {50, -1e12, 0}}},
-      {"not a number", {{nan, 8, 0}, {20, 8, 0}, {20, nan, 0}}},
+      {"not a number", {{nan, 20, 0}, {40, 40, 0}, {50, nan, 0}}},
       {"at the last column", {{3e9, 12, 0}, {3e9, 12.2, 0}}},
   };
   GsDIBSection reference;
