@@ -249,9 +249,7 @@ bool lumdex::gdi::drawBeziers(HDC hdc, const POINT* points, int count, bool from
 namespace {
 
 // Lines from the current position through the points, moving it to the last one.
-void linesFromCurrent(Drawing& drawing, const POINT* points, int count) {
-  DeviceContext& context = *drawing.context;
-  Canvas& canvas = *drawing.canvas;
+void linesFromCurrent(DeviceContext& context, Canvas& canvas, const POINT* points, int count) {
   const POINT start = context.currentPosition;
   if (count > 0)
     context.currentPosition = points[count - 1];
@@ -312,7 +310,7 @@ bool lumdex::gdi::drawLinesTo(HDC hdc, const POINT* points, int count) {
   Drawing drawing(hdc);
   if (!drawing || !points || count < 0 || count > kMostPoints)
     return false;
-  linesFromCurrent(drawing, points, count);
+  linesFromCurrent(*drawing.context, *drawing.canvas, points, count);
   return true;
 }
 
@@ -323,7 +321,86 @@ bool lumdex::gdi::moveAndDrawLines(HDC hdc, const POINT* points, int count) {
   if (!drawing)
     return false;
   moveTo(*drawing.context, points[0].x, points[0].y);
-  linesFromCurrent(drawing, points + 1, count - 1);
+  linesFromCurrent(*drawing.context, *drawing.canvas, points + 1, count - 1);
+  return true;
+}
+
+struct lumdex::gdi::LineDrawer::Kept {
+  HDC hdc = nullptr;
+  // The device context found, while no device context was deleted since.
+  std::shared_ptr<DeviceContext> context;
+  std::uint64_t removals = 0;
+  // The canvas of the bitmap, and the selections it was made of (held, so that one made later
+  // at the same address is not taken for them).
+  std::optional<Canvas> canvas;
+  std::shared_ptr<HandleObject> bitmap;
+  std::shared_ptr<const lumdex::ClipRegion> clip;
+  // The pen's walk on that canvas in plain coordinates, and what it was made of.
+  std::optional<Canvas::LineWalk> walk;
+  std::shared_ptr<HandleObject> pen;
+  COLORREF backgroundColor = 0;
+  int backgroundMode = 0;
+
+  // Lets go of everything but the handle, the canvas before its device context.
+  void forget() {
+    walk.reset();
+    pen.reset();
+    canvas.reset();
+    bitmap.reset();
+    clip.reset();
+    context.reset();
+  }
+};
+
+lumdex::gdi::LineDrawer::LineDrawer() : m_kept(std::make_unique<Kept>()) {}
+
+lumdex::gdi::LineDrawer::~LineDrawer() = default;
+
+void lumdex::gdi::LineDrawer::setDC(HDC hdc) {
+  m_kept->forget();
+  m_kept->hdc = hdc;
+}
+
+bool lumdex::gdi::LineDrawer::draw(const POINT* points, int count) {
+  if (!points || count < 1 || count > kMostPoints)
+    return false;
+  Kept& kept = *m_kept;
+  // Read before the look-up: a removal after it makes the next call look again.
+  const std::uint64_t removals = handleRemovals(HandleKind::DeviceContext);
+  if (!kept.context || removals != kept.removals) {
+    kept.forget();
+    kept.context = deviceContextOf(kept.hdc);
+    kept.removals = removals;
+    if (!kept.context)
+      return false;
+  }
+  DeviceContext& context = *kept.context;
+  if (!kept.canvas || context.bitmap != kept.bitmap || context.clip != kept.clip ||
+      !kept.canvas->stillCurrent()) {
+    kept.walk.reset();
+    kept.pen.reset();
+    kept.canvas.emplace(context);
+    kept.bitmap = context.bitmap;
+    kept.clip = context.clip;
+  }
+  Canvas& canvas = *kept.canvas;
+  moveTo(context, points[0].x, points[0].y);
+  // linesFromCurrent's walk of pixels in plain coordinates, with the walk kept.
+  if (!recording(context) && canvas.plainCoordinates()) {
+    if (!kept.walk || context.pen != kept.pen || context.backgroundColor != kept.backgroundColor ||
+        context.backgroundMode != kept.backgroundMode) {
+      kept.walk = canvas.lineWalk(selectedPen(context));
+      kept.pen = context.pen;
+      kept.backgroundColor = context.backgroundColor;
+      kept.backgroundMode = context.backgroundMode;
+    }
+    if (kept.walk) {
+      context.currentPosition = points[count - 1];
+      canvas.walkPolyline(points, count, *kept.walk);
+      return true;
+    }
+  }
+  linesFromCurrent(context, canvas, points + 1, count - 1);
   return true;
 }
 

@@ -16,6 +16,8 @@
 #include "platform/fonts/WinGdiTypes.h"
 #include "platform/win32/WinTypes.h"
 
+#include <memory>
+
 // Background modes, fill modes, graphics modes.
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
@@ -342,6 +344,26 @@ void setSystemColor(int index, COLORREF color);
 // MoveToEx to the first point, then PolylineTo through the others, in one call; false for no
 // point (nothing changes).
 bool moveAndDrawLines(HDC hdc, const POINT* points, int count);
+
+// moveAndDrawLines on one device context for many calls: the device context is looked up again
+// only after a device context was deleted, and what each call would work out again (the canvas
+// of the bitmap drawn on, the selected pen's pixel walk) is kept while what it was made of stays.
+// The same pixels and device context state as moveAndDrawLines; for one thread at a time.
+class LineDrawer {
+public:
+  LineDrawer();
+  ~LineDrawer();
+  LineDrawer(const LineDrawer&) = delete;
+  LineDrawer& operator=(const LineDrawer&) = delete;
+
+  // The device context drawn on from now on (null: none, and nothing of the last one is held).
+  void setDC(HDC hdc);
+  bool draw(const POINT* points, int count);
+
+private:
+  struct Kept;
+  std::unique_ptr<Kept> m_kept;
+};
 
 // Test hook: GetDeviceCaps of this device context answers `value` for `index`.
 void setDeviceCaps(HDC hdc, int index, int value);

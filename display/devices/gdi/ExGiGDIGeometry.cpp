@@ -19,6 +19,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -74,8 +77,27 @@ HBITMAP patternBitmap(const BYTE (&rows)[8]) {
   return CreateBitmap(8, 8, 1, 1, bits);
 }
 
-int roundSaturated(double value) {
-  return odrxRoundToIntSaturated(value);
+// odrxRoundToIntSaturated without branches: the same sum, clamped, NaN taken as 0 (inline in
+// the loops over points).
+[[gnu::always_inline]] inline int roundSaturated(double value) {
+  const double number = value == value ? value : 0.0;
+  const double sum = number + std::copysign(0.5, number);
+  return static_cast<int>(std::min(std::max(sum, -2147483648.0), 2147483647.0));
+}
+
+// A point's x and y rounded as roundSaturated rounds them, both at once where SSE2 is at hand.
+[[gnu::always_inline]] inline POINT roundedPoint(const OdGePoint3d& point) {
+#if defined(__SSE2__)
+  __m128d both = _mm_set_pd(point.y, point.x);
+  both = _mm_and_pd(both, _mm_cmpord_pd(both, both));
+  const __m128d half = _mm_or_pd(_mm_and_pd(both, _mm_set1_pd(-0.0)), _mm_set1_pd(0.5));
+  both = _mm_min_pd(_mm_max_pd(_mm_add_pd(both, half), _mm_set1_pd(-2147483648.0)),
+                    _mm_set1_pd(2147483647.0));
+  const __m128i whole = _mm_cvttpd_epi32(both);
+  return {_mm_cvtsi128_si32(whole), _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1))};
+#else
+  return {roundSaturated(point.x), roundSaturated(point.y)};
+#endif
 }
 
 // A channel of a colour faded toward the fade colour's channel by the factor.
@@ -175,6 +197,7 @@ ExGiGDIGeometry::~ExGiGDIGeometry() {
 void ExGiGDIGeometry::attachDC(HDC dc) {
   ++m_stateSerial;
   m_dc = dc;
+  m_lines.setDC(dc);
   m_fillBrush.lbStyle = BS_SOLID;
   m_fillBrush.lbHatch = 0;
   m_penStyle = PS_GEOMETRIC | PS_SOLID;
@@ -204,6 +227,7 @@ void ExGiGDIGeometry::attachDC(HDC dc) {
 }
 
 void ExGiGDIGeometry::detachDC() {
+  m_lines.setDC(nullptr);
   ++m_stateSerial;
   if (m_dc)
     SelectObject(m_dc, m_savedPen);
@@ -583,7 +607,7 @@ POINT* ExGiGDIGeometry::roundPoints(const OdGePoint3d* points, OdInt32 count) {
   if (m_pointBuffer.size() < static_cast<size_t>(count))
     m_pointBuffer.resize(static_cast<size_t>(count));
   for (OdInt32 index = 0; index < count; ++index)
-    m_pointBuffer[index] = {roundSaturated(points[index].x), roundSaturated(points[index].y)};
+    m_pointBuffer[index] = roundedPoint(points[index]);
   return m_pointBuffer.data();
 }
 
@@ -722,6 +746,32 @@ void ExGiGDIGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexLi
   // Room for the end pixel's point behind the rounded points.
   if (m_pointBuffer.size() < static_cast<size_t>(numPoints) + 1)
     m_pointBuffer.resize(static_cast<size_t>(numPoints) + 1);
+  const bool styled = userStyledOrCapped();
+  // A solid pen a pixel wide draws the whole polyline in one call, as the same LineTo calls.
+  if (numPoints > 1 && m_penWidth <= 1 && !styled) {
+    // Rounded in one pass that drops each point on the pixel of the one before, whose segment
+    // draws nothing: a polyline far smaller than the view (text seen from afar) comes down to a
+    // few points.
+    POINT* kept = m_pointBuffer.data();
+    POINT last = roundedPoint(vertexList[0]);
+    kept[0] = last;
+    OdInt32 count = 1;
+    for (OdInt32 index = 1; index < numPoints; ++index) {
+      const POINT point = roundedPoint(vertexList[index]);
+      if (point.x != last.x || point.y != last.y) {
+        kept[count++] = point;
+        last = point;
+      }
+    }
+    // The end pixel, which a line leaves out (none to add at the last column).
+    if (last.x != INT32_MAX)
+      kept[count++] = {last.x + 1, last.y};
+    if (count > 1)
+      m_lines.draw(kept, count);
+    else
+      MoveToEx(m_dc, kept[0].x, kept[0].y, nullptr);
+    return;
+  }
   POINT* rounded = roundPoints(vertexList, numPoints);
   if (numPoints == 1) {
     if (m_pointLineweight && m_penWidth > 1) {
@@ -732,32 +782,13 @@ void ExGiGDIGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexLi
     }
     return;
   }
-  // A solid pen a pixel wide draws the whole polyline in one call, as the same LineTo calls.
-  const bool oneCall = m_penWidth <= 1 && !userStyledOrCapped();
-  if (!oneCall) {
-    MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
-    for (OdInt32 index = 1; index < numPoints; ++index)
-      LineTo(m_dc, rounded[index].x, rounded[index].y);
-  }
-  OdInt32 count = numPoints;
-  if (!userStyledOrCapped()) {
+  MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
+  for (OdInt32 index = 1; index < numPoints; ++index)
+    LineTo(m_dc, rounded[index].x, rounded[index].y);
+  if (!styled) {
     // The end pixel, which a line leaves out.
     const POINT& last = rounded[numPoints - 1];
-    rounded[count++] = {last.x == INT32_MAX ? last.x : last.x + 1, last.y};
-    if (!oneCall)
-      LineTo(m_dc, rounded[count - 1].x, rounded[count - 1].y);
-  }
-  if (oneCall) {
-    // A segment that ends on the pixel it starts at draws nothing: a polyline far smaller than
-    // the view (text seen from afar) comes down to a few points.
-    OdInt32 kept = 1;
-    for (OdInt32 index = 1; index < count; ++index)
-      if (rounded[index].x != rounded[kept - 1].x || rounded[index].y != rounded[kept - 1].y)
-        rounded[kept++] = rounded[index];
-    if (kept > 1)
-      lumdex::gdi::moveAndDrawLines(m_dc, rounded, kept);
-    else
-      MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
+    LineTo(m_dc, last.x == INT32_MAX ? last.x : last.x + 1, last.y);
   }
   if (m_penWidth > 1 && m_linetype == kHighlightLinetype)
     drawDottedOverlay(background, vertexList, numPoints);

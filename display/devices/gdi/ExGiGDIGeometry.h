@@ -303,6 +303,8 @@ protected:
   bool m_ownsSelectedBrush = false; // an uncached brush, deleted when replaced
   COLORREF m_thinPenColor = 0;
   std::vector<POINT> m_pointBuffer;
+  // The one-pixel polylines' calls on m_dc.
+  lumdex::gdi::LineDrawer m_lines;
   std::vector<INT> m_countBuffer;
   std::vector<OdGePoint3d> m_closedOutline;
   LOGBRUSH m_fillBrush{};

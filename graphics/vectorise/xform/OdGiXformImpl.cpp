@@ -225,12 +225,36 @@ const OdGePoint3d* OdGiXformImpl::carryPoints(OdInt32 count, const OdGePoint3d* 
                                               bool flatten) {
   if (count <= 0 || !points)
     return points;
-  m_points.resize(OdUInt32(count));
-  OdGePoint3d* out = m_points.asArrayPtr();
+  // The buffer only grows: most calls carry a few points into room made before.
+  if (m_points.size() < std::size_t(count))
+    m_points.resize(std::size_t(count));
+  OdGePoint3d* out = m_points.data();
+  const OdGeMatrix3d& m = m_matrix;
+  if (m_projective) {
+    for (OdInt32 i = 0; i < count; ++i)
+      out[i] = m * points[i];
+    return out;
+  }
+  // The affine cases as loops of their own, each term as carry() computes it.
+  const double m00 = m(0, 0), m01 = m(0, 1), m02 = m(0, 2), m03 = m(0, 3);
+  const double m10 = m(1, 0), m11 = m(1, 1), m12 = m(1, 2), m13 = m(1, 3);
+  const double m20 = m(2, 0), m21 = m(2, 1), m22 = m(2, 2), m23 = m(2, 3);
+  if (m_diagonal) {
+    if (flatten) {
+      for (OdInt32 i = 0; i < count; ++i)
+        out[i] = OdGePoint3d(m00 * points[i].x + m03, m11 * points[i].y + m13, 0.0);
+    } else {
+      for (OdInt32 i = 0; i < count; ++i)
+        out[i] =
+            OdGePoint3d(m00 * points[i].x + m03, m11 * points[i].y + m13, m22 * points[i].z + m23);
+    }
+    return out;
+  }
   for (OdInt32 i = 0; i < count; ++i) {
-    out[i] = carry(points[i]);
-    if (flatten && !m_projective)
-      out[i].z = 0.0;
+    const OdGePoint3d& p = points[i];
+    out[i] = OdGePoint3d(m00 * p.x + m01 * p.y + m02 * p.z + m03,
+                         m10 * p.x + m11 * p.y + m12 * p.z + m13,
+                         flatten ? 0.0 : m20 * p.x + m21 * p.y + m22 * p.z + m23);
   }
   return out;
 }

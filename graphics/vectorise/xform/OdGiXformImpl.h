@@ -21,6 +21,7 @@
 #include "runtime/containers/OdArray.h"
 
 #include <memory>
+#include <vector>
 
 class OdGeCircArc3d;
 class OdGeEllipArc3d;
@@ -143,7 +144,8 @@ private:
   bool m_diagonal = true;
   bool m_flattenZ = false;
 
-  OdArray<OdGePoint3d> m_points;
+  // Grows only; carryPoints uses its first points.
+  std::vector<OdGePoint3d> m_points;
   OdArray<OdGeVector3d> m_faceNormals;
   OdArray<OdGeVector3d> m_vertexNormals;
   OdArray<OdInt32> m_faceList;

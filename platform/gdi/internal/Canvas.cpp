@@ -114,16 +114,6 @@ bool styledGeometric(const PenObject& pen) {
   }
 }
 
-// The pixel format of the bitmap a device context drew on last, and the rectangle its clip region
-// is when it is one.
-struct FormatCache final : DrawingCache {
-  std::uint64_t stamp = 0;
-  PixelFormat format;
-  // Held, so that a region made later at its address is not taken for it.
-  std::shared_ptr<const ClipRegion> clip;
-  std::optional<RECT> clipRectangle;
-};
-
 FormatCache& cacheOf(DeviceContext& context) {
   // Only this library makes the device context's cache.
   auto* cache = static_cast<FormatCache*>(context.drawingCache.get());
@@ -275,8 +265,11 @@ std::vector<Run>& threadRuns() {
 
 } // namespace
 
-Canvas::Canvas(DeviceContext& context)
-    : m_context(context), m_format(nullptr), m_runs(threadRuns()) {
+std::vector<Run>& Canvas::runs() {
+  return threadRuns();
+}
+
+Canvas::Canvas(DeviceContext& context) : m_context(context), m_format(nullptr) {
   if (PaintTarget* target = paintTargetOf(context)) {
     m_bitmap = target->bitmap();
     if (!m_bitmap) {
@@ -365,9 +358,9 @@ void Canvas::fillPolygons(const std::vector<PointList>& polygons, bool winding,
   // Both colours once: the runs then only look them up.
   m_format->rawOf(paint.back);
   scanPolygons(polygons, winding, RECT{0, 0, m_width, m_height}, [&](int y, int left, int right) {
-    clipRow(clip, y, m_width, m_runs);
-    narrowRuns(m_runs, left, right);
-    for (const Run& run : m_runs)
+    clipRow(clip, y, m_width, runs());
+    narrowRuns(runs(), left, right);
+    for (const Run& run : runs())
       paintRun(y, run.left, run.right, paint);
   });
 }
@@ -388,14 +381,35 @@ Canvas::LineWalk Canvas::walkOf(const PenObject& pen) const {
           m_context.backgroundMode == OPAQUE};
 }
 
-void Canvas::cosmeticLine(POINT from, POINT to, const LineWalk& walk) {
+inline void Canvas::cosmeticLine(POINT from, POINT to, const LineWalk& walk) {
+  const std::int64_t dx = static_cast<std::int64_t>(to.x) - from.x;
+  const std::int64_t dy = static_cast<std::int64_t>(to.y) - from.y;
+  // No step (the style stays where it is), or one step of a solid walk (most lines of a drawing
+  // seen whole): the start pixel alone, without the walk's set-up.
+  if (dx == 0 && dy == 0)
+    return;
+  if (walk.pattern || dx < -1 || dx > 1 || dy < -1 || dy > 1) {
+    walkSteps(from, to, walk);
+    return;
+  }
+  m_context.styleStep = (m_context.styleStep + 1) & 0x3FFFFFFF;
+  const bool open = from.x >= m_open.left && from.y >= m_open.top && from.x < m_open.right &&
+                    from.y < m_open.bottom;
+  const ClipRegion* clip = m_context.clip.get();
+  if (open || (from.x >= 0 && from.y >= 0 && from.x < m_width && from.y < m_height &&
+               (!clip || insideClip(clip, from.x, from.y))))
+    writeRaw(m_bitmap->row(from.y), from.x, m_format->bitsPerPixel(), walk.color);
+}
+
+void Canvas::walkSteps(POINT from, POINT to, const LineWalk& walk) {
   const std::int64_t dx = static_cast<std::int64_t>(to.x) - from.x;
   const std::int64_t dy = static_cast<std::int64_t>(to.y) - from.y;
   const std::int64_t span = std::max(std::abs(dx), std::abs(dy));
   // The end pixel is left out.
   const std::int64_t steps = span;
   const int firstStep = m_context.styleStep;
-  m_context.styleStep = static_cast<int>((firstStep + steps) % 0x40000000);
+  // Both are at least 0: the remainder is the low bits.
+  m_context.styleStep = static_cast<int>((firstStep + steps) & 0x3FFFFFFF);
   if (span == 0)
     return;
   const ClipRegion* clip = m_context.clip.get();
@@ -532,14 +546,30 @@ void Canvas::walkLine(const PointD& from, const PointD& to, const LineWalk& walk
   cosmeticLine(walkPixel(from), walkPixel(to), walk);
 }
 
+namespace {
+
+// walkPixel's reach, for whole coordinates.
+POINT pulledIn(POINT point) {
+  constexpr LONG kReach = 1 << 30;
+  return POINT{std::clamp<LONG>(point.x, -kReach, kReach),
+               std::clamp<LONG>(point.y, -kReach, kReach)};
+}
+
+} // namespace
+
 void Canvas::walkLine(POINT from, POINT to, const LineWalk& walk) {
-  // walkPixel's reach, for whole coordinates.
-  static constexpr LONG kReach = 1 << 30;
-  const auto pull = [](POINT point) {
-    return POINT{std::clamp<LONG>(point.x, -kReach, kReach),
-                 std::clamp<LONG>(point.y, -kReach, kReach)};
-  };
-  cosmeticLine(pull(from), pull(to), walk);
+  cosmeticLine(pulledIn(from), pulledIn(to), walk);
+}
+
+void Canvas::walkPolyline(const POINT* points, int count, const LineWalk& walk) {
+  if (count < 2)
+    return;
+  POINT from = pulledIn(points[0]);
+  for (int i = 1; i < count; ++i) {
+    const POINT to = pulledIn(points[i]);
+    cosmeticLine(from, to, walk);
+    from = to;
+  }
 }
 
 void Canvas::strokeLine(const PointD& from, const PointD& to, const PenObject& pen) {
@@ -556,12 +586,18 @@ void Canvas::strokeClosed(const std::vector<PointList>& polygons, const PenObjec
   if (!m_surface && walksPixels(pen)) {
     // strokeFigures' walk of closed figures.
     const LineWalk walk = walkOf(pen);
+    // Each point's pixel once, for the segments to it and from it.
     for (const PointList& points : polygons) {
-      const std::size_t count = points.size();
-      for (std::size_t i = 0; i + 1 < count; ++i)
-        cosmeticLine(walkPixel(points[i]), walkPixel(points[i + 1]), walk);
-      if (count > 1)
-        cosmeticLine(walkPixel(points[count - 1]), walkPixel(points[0]), walk);
+      if (points.size() < 2)
+        continue;
+      const POINT first = walkPixel(points[0]);
+      POINT from = first;
+      for (std::size_t i = 1; i < points.size(); ++i) {
+        const POINT to = walkPixel(points[i]);
+        cosmeticLine(from, to, walk);
+        from = to;
+      }
+      cosmeticLine(from, first, walk);
     }
     return;
   }
@@ -642,10 +678,10 @@ void Canvas::ropRect(const RECT& rect, DWORD rop, const Paint& pattern) {
   const std::uint32_t back = m_format->rawOf(pattern.back);
   const bool usesPattern = ropUsesPattern(rop);
   for (int y = top; y < bottom; ++y) {
-    clipRow(m_context.clip.get(), y, m_width, m_runs);
-    narrowRuns(m_runs, left, right);
+    clipRow(m_context.clip.get(), y, m_width, runs());
+    narrowRuns(runs(), left, right);
     BYTE* row = m_bitmap->row(y);
-    for (const Run& run : m_runs)
+    for (const Run& run : runs())
       for (int x = run.left; x < run.right; ++x) {
         std::uint32_t patternValue = fore;
         if (usesPattern && !pattern.bit(x, y)) {
@@ -745,12 +781,12 @@ void Canvas::blit(const SourceImage& source, int sourceX, int sourceY, int sourc
     sourceRowEnd = std::min(sourceRowEnd, source.top + source.height);
     if (usesSource && sourceRow >= sourceRowEnd)
       continue;
-    clipRow(m_context.clip.get(), row, m_width, m_runs);
+    clipRow(m_context.clip.get(), row, m_width, runs());
     narrowRuns(
-        m_runs, destinationLeft,
+        runs(), destinationLeft,
         static_cast<int>(std::min<std::int64_t>(INT_MAX, destinationLeft + destinationWidth)));
     BYTE* destination = m_bitmap->row(row);
-    for (const Run& run : m_runs) {
+    for (const Run& run : runs()) {
       if (straightCopy) {
         const int from = run.left - destinationLeft + sourceLeft;
         const int firstColumn = std::max(from, source.left);
@@ -873,10 +909,10 @@ void Canvas::alphaBlend(const SourceImage& source, const RECT& from, const RECT&
   const int rowTop = std::max(0, static_cast<int>(to.top));
   const int rowEnd = static_cast<int>(std::min<std::int64_t>(m_height, to.bottom));
   for (int row = rowTop; row < rowEnd; ++row) {
-    clipRow(m_context.clip.get(), row, m_width, m_runs);
-    narrowRuns(m_runs, to.left, to.right);
+    clipRow(m_context.clip.get(), row, m_width, runs());
+    narrowRuns(runs(), to.left, to.right);
     BYTE* destination = m_bitmap->row(row);
-    for (const Run& run : m_runs)
+    for (const Run& run : runs())
       for (int column = run.left; column < run.right; ++column) {
         const auto pixel = sample(column, row);
         if (fourBytes) {
@@ -947,10 +983,10 @@ void Canvas::gradientTriangle(const std::array<PointD, 3>& corners,
   }
   const int depth = m_format->bitsPerPixel();
   scanPolygons(triangle, true, RECT{0, 0, m_width, m_height}, [&](int row, int from, int to) {
-    clipRow(m_context.clip.get(), row, m_width, m_runs);
-    narrowRuns(m_runs, from, to);
+    clipRow(m_context.clip.get(), row, m_width, runs());
+    narrowRuns(runs(), from, to);
     BYTE* pixels = m_bitmap->row(row);
-    for (const Run& run : m_runs)
+    for (const Run& run : runs())
       for (int column = run.left; column < run.right; ++column)
         writeRaw(pixels, column, depth, m_format->rawOf(colorAt(column + 0.5, row + 0.5)));
   });

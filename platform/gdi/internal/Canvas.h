@@ -71,6 +71,16 @@ struct SourceImage {
 
 SourceImage sourceOf(const BitmapObject& bitmap);
 
+// What a device context keeps for its canvases (its drawing cache, made by the first): the pixel
+// format of the bitmap drawn on last, and the rectangle its clip region is when it is one.
+struct FormatCache final : DrawingCache {
+  std::uint64_t stamp = 0;
+  PixelFormat format;
+  // Held, so that a region made later at its address is not taken for it.
+  std::shared_ptr<const ClipRegion> clip;
+  std::optional<RECT> clipRectangle;
+};
+
 class Canvas {
 public:
   // The surface of the device context; `valid` is false when there is nothing to draw on.
@@ -80,6 +90,10 @@ public:
   Canvas& operator=(const Canvas&) = delete;
 
   bool valid() const { return m_bitmap || m_surface; }
+  // Whether Canvas(context) made now would be this canvas on the device context's bitmap: no
+  // target, and the bitmap, its format and its size as they were. The clip region is the
+  // caller's to compare.
+  bool stillCurrent() const;
   bool raster() const { return m_bitmap != nullptr; }
   BitmapObject* bitmap() const { return m_bitmap; }
   const PixelFormat& format() const { return *m_format; }
@@ -131,6 +145,8 @@ public:
   }
   // walkLine of logical points while plainCoordinates holds, without going through doubles.
   void walkLine(POINT from, POINT to, const LineWalk& walk);
+  // walkLine of each segment of the points in turn.
+  void walkPolyline(const POINT* points, int count, const LineWalk& walk);
   void setPixel(int x, int y, COLORREF color);
   // A raster operation over a rectangle without a source (PatBlt, InvertRect).
   void ropRect(const RECT& rect, DWORD rop, const Paint& pattern);
@@ -151,7 +167,12 @@ private:
   void paintRun(int y, int left, int right, const Paint& paint);
   LineWalk walkOf(const PenObject& pen) const;
   void cosmeticLine(POINT from, POINT to, const LineWalk& walk);
+  // cosmeticLine's walk of the steps.
+  void walkSteps(POINT from, POINT to, const LineWalk& walk);
   void plot(int x, int y, std::uint32_t raw);
+  // A clipped row's runs: the calling thread's, reused from call to call (a canvas is tied to no
+  // thread).
+  static std::vector<Run>& runs();
 
   DeviceContext& m_context;
   BitmapObject* m_bitmap = nullptr;
@@ -165,8 +186,6 @@ private:
   // On a bitmap: where every pixel may be drawn (the surface within the clip region's rectangle;
   // empty for a clip region of another shape).
   RECT m_open{0, 0, 0, 0};
-  // A clipped row's runs: the thread's, reused from call to call.
-  std::vector<Run>& m_runs;
 };
 
 // The paint of a brush in the device context's colours and mode; false for a hollow brush.
@@ -180,5 +199,15 @@ const PaletteObject& selectedPalette(const DeviceContext& context);
 // The bitmap a memory device context draws on (the default one when none is selected).
 BitmapObject* selectedBitmap(const DeviceContext& context);
 PaintTarget* paintTargetOf(const DeviceContext& context);
+
+inline bool Canvas::stillCurrent() const {
+  if (m_surface || !m_bitmap || m_context.target)
+    return false;
+  // Only this library makes the device context's cache.
+  const auto* cache = static_cast<const FormatCache*>(m_context.drawingCache.get());
+  return cache && &cache->format == m_format && cache->stamp == m_bitmap->formatStamp &&
+         m_width == m_bitmap->width && m_height == m_bitmap->height &&
+         selectedBitmap(m_context) == m_bitmap;
+}
 
 } // namespace lumdex::gdi

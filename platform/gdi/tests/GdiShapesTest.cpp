@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gditest {
@@ -154,6 +156,223 @@ TEST(GdiPens, PolylineToDrawsAsItsLineToCalls) {
   MoveToEx(section, 0, 0, &position);
   EXPECT_EQ(position.x, 3);
   EXPECT_EQ(position.y, 4);
+}
+
+// The pixels of the bitmap selected into the device context, as 32-bit colours.
+std::vector<BYTE> selectedPixels(HDC dc) {
+  const auto bitmap = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
+  BITMAP about{};
+  GetObjectW(bitmap, sizeof about, &about);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = about.bmWidth;
+  info.bmiHeader.biHeight = about.bmHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<BYTE> pixels(std::size_t(about.bmWidth) * std::size_t(about.bmHeight) * 4);
+  EXPECT_EQ(GetDIBits(dc, bitmap, 0, UINT(about.bmHeight), pixels.data(), &info, DIB_RGB_COLORS),
+            about.bmHeight);
+  return pixels;
+}
+
+// What a line drawer keeps from call to call follows every change of what it was made of: each
+// step changes both device contexts alike, then draws with the drawer on one and with
+// moveAndDrawLines on the other.
+TEST(GdiPens, ALineDrawerDrawsAsMoveAndDrawLinesWhateverChangesBetweenCalls) {
+  const POINT points[] = {{2, 2}, {9, 2}, {9, 2}, {14, 9}, {3, 12}, {-5, 14}, {30, 13}, {21, 3}};
+  const int count = int(std::size(points));
+  for (int depth : {24, 8}) {
+    SCOPED_TRACE(depth);
+    Section kept(24, 16, depth);
+    Section each(24, 16, depth);
+    // The device contexts' own objects, put back at the end; the others are the steps'.
+    const HGDIOBJ keptPen = GetCurrentObject(kept, OBJ_PEN);
+    const HGDIOBJ eachPen = GetCurrentObject(each, OBJ_PEN);
+    const HGDIOBJ keptBitmap = GetCurrentObject(kept, OBJ_BITMAP);
+    const HGDIOBJ eachBitmap = GetCurrentObject(each, OBJ_BITMAP);
+    std::vector<HGDIOBJ> made;
+    const auto select = [&made](HDC dc, HGDIOBJ object) {
+      made.push_back(object);
+      SelectObject(dc, object);
+    };
+    lumdex::gdi::LineDrawer drawer;
+    drawer.setDC(kept);
+    struct Step {
+      const char* name;
+      std::function<void(HDC)> change;
+    };
+    const Step steps[] = {
+        {"the first call", [](HDC) {}},
+        {"the same again", [](HDC) {}},
+        {"another pen", [&](HDC dc) { select(dc, CreatePen(PS_SOLID, 0, kBlue)); }},
+        {"a pen made where a deleted one lay",
+         [&](HDC dc) {
+           SelectObject(dc, GetStockObject(BLACK_PEN));
+           DeleteObject(made.back());
+           made.pop_back();
+           select(dc, CreatePen(PS_SOLID, 1, kGreen));
+         }},
+        // Each clip with a pen of another colour: the pixels it leaves out hold the last colour.
+        {"a clip rectangle",
+         [&](HDC dc) {
+           IntersectClipRect(dc, 4, 3, 17, 11);
+           select(dc, CreatePen(PS_SOLID, 0, kCyan));
+         }},
+        {"a clip region that is no rectangle",
+         [&](HDC dc) {
+           select(dc, CreatePen(PS_SOLID, 0, kMagenta));
+           const POINT corners[] = {{0, 0}, {23, 0}, {0, 15}};
+           BeginPath(dc);
+           Polygon(dc, corners, 3);
+           EndPath(dc);
+           SelectClipPath(dc, RGN_COPY);
+         }},
+        {"no clip region", [](HDC dc) { SelectClipRgn(dc, nullptr); }},
+        {"a dotted pen on an opaque background",
+         [&](HDC dc) {
+           select(dc, CreatePen(PS_DOT, 1, kRed));
+           SetBkMode(dc, OPAQUE);
+           SetBkColor(dc, kYellow);
+         }},
+        {"another background colour", [](HDC dc) { SetBkColor(dc, kCyan); }},
+        {"a transparent background", [](HDC dc) { SetBkMode(dc, TRANSPARENT); }},
+        {"a window origin", [](HDC dc) { SetWindowOrgEx(dc, -3, 2, nullptr); }},
+        {"the origin back", [](HDC dc) { SetWindowOrgEx(dc, 0, 0, nullptr); }},
+        {"a wide pen", [&](HDC dc) { select(dc, CreatePen(PS_SOLID, 3, kMagenta)); }},
+        {"another bitmap",
+         [&](HDC dc) {
+           const HBITMAP other = CreateCompatibleBitmap(dc, 20, 12);
+           select(dc, other);
+           const RECT all{0, 0, 20, 12};
+           FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+           select(dc, CreatePen(PS_SOLID, 0, kRed));
+         }},
+        {"the first bitmap back",
+         [&](HDC dc) { SelectObject(dc, dc == kept.dc() ? keptBitmap : eachBitmap); }},
+        {"another colour table",
+         [&](HDC dc) {
+           // The entry the pen's red took is blue now (8 bits; 24 bits have no table).
+           const Section& section = dc == kept.dc() ? kept : each;
+           const RGBQUAD blue{255, 0, 0, 0};
+           for (int x = 0; x < 24; ++x)
+             if (section.color(x, 2) == kRed) {
+               SetDIBColorTable(dc, UINT(section.raw(x, 2)), 1, &blue);
+               break;
+             }
+         }},
+        {"a path recorded", [](HDC dc) { BeginPath(dc); }},
+        {"the path stroked",
+         [](HDC dc) {
+           EndPath(dc);
+           StrokeAndFillPath(dc);
+         }},
+    };
+    SelectObject(kept, GetStockObject(NULL_BRUSH));
+    SelectObject(each, GetStockObject(NULL_BRUSH));
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      // Each step's pixels alone.
+      kept.fill(kWhite);
+      each.fill(kWhite);
+      step.change(kept);
+      step.change(each);
+      ASSERT_TRUE(drawer.draw(points, count));
+      ASSERT_TRUE(lumdex::gdi::moveAndDrawLines(each, points, count));
+      // The style goes on from where the call left it.
+      LineTo(kept, 1, 15);
+      LineTo(each, 1, 15);
+      POINT keptAt{};
+      POINT eachAt{};
+      MoveToEx(kept, 0, 0, &keptAt);
+      MoveToEx(each, 0, 0, &eachAt);
+      EXPECT_EQ(keptAt.x, eachAt.x);
+      EXPECT_EQ(keptAt.y, eachAt.y);
+      int differing = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+          differing += kept.raw(x, y) != each.raw(x, y);
+      EXPECT_EQ(differing, 0) << kept.savePng("line-drawer-kept") << " "
+                              << each.savePng("line-drawer-each");
+      EXPECT_EQ(selectedPixels(kept), selectedPixels(each));
+    }
+    SelectObject(kept, keptPen);
+    SelectObject(each, eachPen);
+    SelectObject(kept, keptBitmap);
+    SelectObject(each, eachBitmap);
+    for (HGDIOBJ object : made)
+      DeleteObject(object);
+  }
+}
+
+// A line drawer's device context, deleted, is drawn on no more; what it kept on a thread that
+// has ended draws on another.
+TEST(GdiPens, ALineDrawerFollowsItsDeviceContextAndThread) {
+  const POINT points[] = {{1, 1}, {6, 1}, {6, 5}};
+  Section section(8, 8, 24);
+  lumdex::gdi::LineDrawer drawer;
+  drawer.setDC(section);
+  // A wide pen's outline fills rows through buffers of the thread.
+  const Object<HPEN> wide(CreatePen(PS_SOLID, 3, kBlue));
+  std::thread([&] {
+    {
+      Selection selection(section, wide);
+      EXPECT_TRUE(drawer.draw(points, 3));
+    }
+    EXPECT_TRUE(drawer.draw(points, 3));
+  }).join();
+  EXPECT_EQ(section.color(7, 3), kBlue);
+  EXPECT_EQ(section.color(6, 3), kBlack);
+  section.fill(kWhite);
+  {
+    Selection selection(section, wide);
+    EXPECT_TRUE(drawer.draw(points, 3));
+  }
+  EXPECT_EQ(section.color(6, 3), kBlue);
+  EXPECT_FALSE(drawer.draw(points, 0));
+  EXPECT_FALSE(drawer.draw(nullptr, 3));
+
+  const HDC dc = CreateCompatibleDC(nullptr);
+  drawer.setDC(dc);
+  EXPECT_TRUE(drawer.draw(points, 3));
+  DeleteDC(dc);
+  EXPECT_FALSE(drawer.draw(points, 3));
+  drawer.setDC(nullptr);
+  EXPECT_FALSE(drawer.draw(points, 3));
+}
+
+// A line of one step or none moves the style on by its steps whatever the pen, as a dotted
+// one does: the dotted line after it goes on at the same phase.
+TEST(GdiPens, ShortLinesMoveTheStyleOnByTheirSteps) {
+  const struct {
+    const char* name;
+    POINT to;
+  } rows[] = {{"one step across", {3, 2}},
+              {"one step down", {2, 3}},
+              {"one step aslant", {3, 3}},
+              {"no step", {2, 2}}};
+  const Object<HPEN> solid(CreatePen(PS_SOLID, 0, kRed));
+  const Object<HPEN> dotted(CreatePen(PS_DOT, 0, kRed));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Section plain(24, 8, 24);
+    Section styled(24, 8, 24);
+    for (Section* section : {&plain, &styled}) {
+      MoveToEx(*section, 2, 2, nullptr);
+      {
+        Selection selection(*section, section == &plain ? HGDIOBJ(solid) : HGDIOBJ(dotted));
+        LineTo(*section, row.to.x, row.to.y);
+      }
+      Selection selection(*section, dotted);
+      LineTo(*section, 22, row.to.y);
+    }
+    int differing = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 24; ++x)
+        differing += plain.color(x, y) != styled.color(x, y);
+    EXPECT_EQ(differing, 0) << plain.savePng("short-line-plain") << " "
+                            << styled.savePng("short-line-styled");
+  }
 }
 
 TEST(GdiPens, ACosmeticLineTakesThePixelsOfGdisWalk) {

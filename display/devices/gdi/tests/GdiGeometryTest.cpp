@@ -9,6 +9,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/win32/WinHandleTable.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdDToStr.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -199,6 +201,61 @@ TEST_F(GdiGeometry, CosmeticLinesPaintTheirLastPixelUnlessStyled) {
   line({{10, 30, 0}, {20, 30, 0}});
   EXPECT_EQ(pixel(19, 30), kRed);
   EXPECT_EQ(pixel(20, 30), kWhite);
+}
+
+// A thin solid polyline is its points rounded as the runtime rounds (halves away from zero,
+// saturated, NaN as 0) and drawn as its LineTo calls and the end pixel's, whatever points round
+// to the pixel before.
+TEST_F(GdiGeometry, ThinPolylinesAreTheirRoundedPointsLineToCalls) {
+  const double nan = std::nan("");
+  const struct {
+    const char* name;
+    std::vector<OdGePoint3d> points;
+  } rows[] = {
+      {"halves", {{10.5, 10.5, 0}, {20.5, 10.499999999999998, 0}, {-0.5, 30.5, 0}}},
+      {"below halves", {{3.4999999999999996, 40.49999999999999, 0}, {12.5, 45.5, 0}}},
+      {"negative halves", {{-3.5, 5.5, 0}, {12.4999, -2.5, 0}, {-0.49, 20, 0}}},
+      {"points on the pixel before",
+       {{30.2, 30.2, 0}, {30.4, 30.1, 0}, {29.6, 29.6, 0}, {31.49, 30.49, 0}, {31.4, 30.4, 0}}},
+      {"one pixel", {{40.1, 40.1, 0}, {40.2, 39.9, 0}}},
+      {"beyond the 32-bit range", {{1e12, 5, 0}, {5, 5, 0}, {-1e12, 50, 0}, {50, -1e12, 0}}},
+      {"not a number", {{nan, 20, 0}, {40, 40, 0}, {50, nan, 0}}},
+      {"at the last column", {{3e9, 12, 0}, {3e9, 12.2, 0}}},
+  };
+  GsDIBSection reference;
+  reference.create(64, 64, 32);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const RECT all{0, 0, 64, 64};
+    HBRUSH white = CreateSolidBrush(kWhite);
+    FillRect(m_image.memoryDC(), &all, white);
+    FillRect(reference.memoryDC(), &all, white);
+    DeleteObject(white);
+    line(row.points);
+    const HDC dc = reference.memoryDC();
+    HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+    HGDIOBJ previous = SelectObject(dc, pen);
+    std::vector<POINT> rounded;
+    for (const OdGePoint3d& point : row.points)
+      rounded.push_back({odrxRoundToIntSaturated(point.x), odrxRoundToIntSaturated(point.y)});
+    MoveToEx(dc, rounded[0].x, rounded[0].y, nullptr);
+    for (const POINT& point : rounded)
+      LineTo(dc, point.x, point.y);
+    const POINT& last = rounded.back();
+    LineTo(dc, last.x == INT32_MAX ? last.x : last.x + 1, last.y);
+    SelectObject(dc, previous);
+    DeleteObject(pen);
+    int differing = 0;
+    int painted = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const OdUInt8* p = reference.bits() + (63 - y) * reference.scanLineSize() + x * 4;
+        differing += pixel(x, y) != RGB(p[2], p[1], p[0]);
+        painted += pixel(x, y) == kRed;
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(painted > 0, std::string(row.name) != "at the last column") << painted;
+  }
 }
 
 TEST_F(GdiGeometry, PointsArePixelsOrRoundDots) {

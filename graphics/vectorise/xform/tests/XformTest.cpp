@@ -258,6 +258,58 @@ TEST_F(GiXform, FlattenZAndUntransformedExtents) {
   EXPECT_FALSE(m_recorder.calls()[2].flag);
 }
 
+TEST_F(GiXform, PolylinePointsAreTheMatrixImagesOfEveryKind) {
+  struct Row {
+    const char* name;
+    OdGeMatrix3d matrix;
+    bool flatten;
+    bool projective;
+  };
+  // A view's matrix: a uniform scale mirrored in y and moved, carried by its diagonal alone.
+  const OdGeMatrix3d view = OdGeMatrix3d::translation(OdGeVector3d(400, 300, -1)) *
+                            OdGeMatrix3d::scaling(OdGeScale3d(2.5, -2.5, 2.5));
+  const OdGeMatrix3d turned = OdGeMatrix3d::translation(OdGeVector3d(1, -2, 3)) *
+                              OdGeMatrix3d::rotation(0.7, OdGeVector3d(1, 1, 1).normal()) *
+                              OdGeMatrix3d::scaling(OdGeScale3d(2, 3, 4));
+  const Row rows[] = {
+      {"diagonal", view, false, false},
+      {"diagonal flattened", view, true, false},
+      {"turned", turned, false, false},
+      {"turned flattened", turned, true, false},
+      // Flattening is for affine matrices only.
+      {"projective", withEntries({{{3, 2}, 0.5}, {{0, 1}, 0.25}}), true, true},
+  };
+  // Longer, then shorter than the call before: only each call's own points arrive.
+  const std::vector<std::vector<OdGePoint3d>> polylines = {
+      {{1, 2, 3}, {-4, 5, 0.5}, {7, -8, 9}},
+      {{0, 0, 0}, {1e6, -1e-3, 2}, {-3.5, 2.25, -1}, {10, 20, 30}, {0.5, 0.5, 0.5}},
+      {{9, 8, 7}, {-6, -5, -4}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_xform.setTransform(row.matrix);
+    m_xform.setFlattenZ(row.flatten);
+    ASSERT_EQ(m_xform.isProjective(), row.projective);
+    m_recorder.clear();
+    for (const auto& points : polylines)
+      entry().polylineProc(OdInt32(points.size()), points.data());
+    ASSERT_EQ(m_recorder.calls().size(), polylines.size());
+    for (std::size_t call = 0; call < polylines.size(); ++call) {
+      const auto& carried = m_recorder.calls()[call].points;
+      ASSERT_EQ(carried.size(), polylines[call].size());
+      for (std::size_t i = 0; i < carried.size(); ++i) {
+        OdGePoint3d expected = row.matrix * polylines[call][i];
+        if (row.flatten && !row.projective)
+          expected.z = 0.0;
+        const double reach = 1e-9 * (1.0 + expected.asVector().length());
+        EXPECT_NEAR(carried[i].x, expected.x, reach) << call << " " << i;
+        EXPECT_NEAR(carried[i].y, expected.y, reach) << call << " " << i;
+        EXPECT_NEAR(carried[i].z, expected.z, reach) << call << " " << i;
+      }
+    }
+  }
+}
+
 TEST_F(GiXform, CreatingThroughTheClassChecksRegistrationAndKind) {
   const OdGiXformPtr made = OdGiXform::createObject();
   EXPECT_FALSE(made.isNull());
