@@ -69,6 +69,16 @@ bool isStrayEntityCode(int code) {
          std::end(kStrayEntityCodes);
 }
 
+// The object as an entity: by its class, which is cheaper than the casts, where the class derives
+// from the entity class; otherwise as the cast finds it.
+OdDbEntity* entityOf(OdDbObject* object) {
+  const OdRxClass* objectClass = object ? object->getRxClass() : nullptr;
+  const OdRxClass* entityClass = OdDbEntity::classDescriptor();
+  if (objectClass && entityClass && objectClass->isDerivedFrom(entityClass))
+    return static_cast<OdDbEntity*>(object);
+  return dynamic_cast<OdDbEntity*>(object);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -569,7 +579,7 @@ bool OdDbDxfLoaderImpl::readBlock(OdUInt64 start, OdUInt64 line) {
     try {
       object = loadObject();
       skipToNextRecord();
-      OdDbEntity* entity = dynamic_cast<OdDbEntity*>(object.get());
+      OdDbEntity* entity = entityOf(object.get());
       if (!entity)
         continue;
       entity->setOwnerId(OdDbObjectId());
@@ -679,7 +689,9 @@ void OdDbDxfLoaderImpl::readEntitiesSection() {
         continue;
       // A record of an object that is no entity (a damaged record name, or a handle of an
       // object read before) is dropped.
-      const OdDbEntityPtr entity = OdDbEntity::castChecked(object.get());
+      OdDbEntity* const asEntity = entityOf(object.get());
+      const OdDbEntityPtr entity =
+          asEntity ? OdDbEntityPtr(asEntity) : OdDbEntity::castChecked(object.get());
       skipToNextRecord();
       const OdDbObjectId owner = entity->ownerId();
       if (!owner.isNull() && owner == paperSpaceId && paperSpace) {
