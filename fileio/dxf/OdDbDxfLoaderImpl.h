@@ -93,8 +93,8 @@ public:
   OdSmartPtr<OdDbObject> loadObject(OdUInt64 offset);
   // The handle of the record whose name was just read, else the database's next handle.
   OdDbHandle readHandle();
-  // A new object of the class the dictionary holds for the record name; null for none.
-  OdSmartPtr<OdDbObject> createObjectByDxfName(const OdString& name) const;
+  // A new object of the class findClass gave for a record name; null for none.
+  OdSmartPtr<OdDbObject> createRecordObject(OdRxClass* objectClass) const;
   // The class held for a record name (any letter case), or null.
   OdRxClass* findClass(const OdString& name) const;
   // Adds the name, or gives it another class.
@@ -230,8 +230,11 @@ private:
   // The record whose name was just read (it starts at `recordStart`, on line `recordLine`).
   OdSmartPtr<OdDbObject> loadRecord(const OdString& name, OdUInt64 recordStart,
                                     OdUInt64 recordLine);
-  // The object read, or its proxy when it asks for one; eOk or the reader's answer.
-  OdResult readRecordObject(OdSmartPtr<OdDbObject>& object, const OdDbObjectId& id);
+  // The object read, or its proxy when it asks for one; eOk or the reader's answer. With
+  // `insertRecord` the object is the block reference of an INSERT record, read as the INSERT
+  // wrapper reads it (OdDbDxfInsert::readReference).
+  OdResult readRecordObject(OdSmartPtr<OdDbObject>& object, const OdDbObjectId& id,
+                            bool insertRecord = false);
   // A handle of this file that an object read from the file holds already: the next handle
   // instead, with a report.
   OdDbHandle replaceDuplicateHandle(const OdString& recordName, const OdDbObjectId& id);
