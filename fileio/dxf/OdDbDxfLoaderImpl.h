@@ -91,6 +91,9 @@ public:
   // The record at the offset (0: the current position): the object it read, or null when the
   // record was skipped. OdError 67 when no group 0 starts there.
   OdSmartPtr<OdDbObject> loadObject(OdUInt64 offset);
+  // The same for a record whose name was just read (`name` as the file gives it; the record starts
+  // at `recordStart`).
+  OdSmartPtr<OdDbObject> loadNamedRecord(const OdString& name, OdUInt64 recordStart);
   // The handle of the record whose name was just read, else the database's next handle.
   OdDbHandle readHandle();
   // A new object of the class findClass gave for a record name; null for none.
@@ -183,9 +186,11 @@ private:
   // `record`, its start in `recordStart`): false at the section's end, ENDSEC read or a record
   // "SECTION" or "EOF" left unread (a section without ENDSEC, reported). Groups where a record
   // must start (stray codes of ENTITIES aside), groups 0 that name no record and, when `only` is
-  // given, records of another name are damage: reported and passed over.
+  // given, records of another name are damage: reported and passed over. With `name` the name as
+  // the file gives it too.
   bool nextRecordOf(const OdChar* section, OdString& record, OdUInt64& recordStart,
-                    bool passStrayCodes = false, const OdChar* only = nullptr);
+                    bool passStrayCodes = false, const OdChar* only = nullptr,
+                    OdString* name = nullptr);
   // The line of the code line of the record whose name was just read (text files).
   OdUInt64 nameCodeLine();
   // An object a damaged record made, taken from its id (objects the database held before stay).

@@ -312,7 +312,11 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadObject(OdUInt64 offset) {
   const OdUInt64 start = readingPosition();
   if (dxf->nextItem() != 0)
     throw OdError(eInvalidGroupCode);
-  const OdString name = dxf->readStringValue();
+  return loadNamedRecord(dxf->readStringValue(), start);
+}
+
+OdDbObjectPtr OdDbDxfLoaderImpl::loadNamedRecord(const OdString& name, OdUInt64 start) {
+  OdDbCommonDxfFilerImpl* dxf = filer();
   OdUInt64 recordPosition = 0;
   OdUInt64 recordLine = 0;
   dxf->restorePoint(recordPosition, recordLine);

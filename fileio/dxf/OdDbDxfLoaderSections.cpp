@@ -204,7 +204,7 @@ OdString quoted(const OdString& value) {
 } // namespace
 
 bool OdDbDxfLoaderImpl::nextRecordOf(const OdChar* section, OdString& record, OdUInt64& recordStart,
-                                     bool passStrayCodes, const OdChar* only) {
+                                     bool passStrayCodes, const OdChar* only, OdString* name) {
   OdDbCommonDxfFilerImpl* dxf = filer();
   const OdLiteralString where(section);
   for (;;) {
@@ -240,8 +240,11 @@ bool OdDbDxfLoaderImpl::nextRecordOf(const OdChar* section, OdString& record, Od
                      recordStart);
       continue;
     }
-    if (!only || record == only)
+    if (!only || record == only) {
+      if (name)
+        *name = value;
       return true;
+    }
     passOverGroups(where,
                    OdString(u"record ") + quoted(value) + OdString(u" where ") + OdString(only) +
                        OdString(u" must stand"),
@@ -560,9 +563,10 @@ bool OdDbDxfLoaderImpl::readBlock(OdUInt64 start, OdUInt64 line) {
 
   for (;;) {
     OdString record;
+    OdString name;
     OdUInt64 recordStart = 0;
     // The section's end: the block lacks its ENDBLK.
-    if (!nextRecordOf(u"BLOCKS", record, recordStart))
+    if (!nextRecordOf(u"BLOCKS", record, recordStart, false, nullptr, &name))
       return false;
     const OdUInt64 recordLine = nameCodeLine();
     if (isRecord(record, u"ENDBLK")) {
@@ -574,10 +578,9 @@ bool OdDbDxfLoaderImpl::readBlock(OdUInt64 start, OdUInt64 line) {
       dxf->pushBackItem();
       return true;
     }
-    dxf->pushBackItem();
     OdDbObjectPtr object;
     try {
-      object = loadObject();
+      object = loadNamedRecord(name, recordStart);
       skipToNextRecord();
       OdDbEntity* entity = entityOf(object.get());
       if (!entity)
@@ -678,13 +681,13 @@ void OdDbDxfLoaderImpl::readEntitiesSection() {
       OdDbBlockTableRecord::cast(paperSpaceId.openObjectOrNull(OdDb::kForWrite).get());
 
   OdString record;
+  OdString name;
   OdUInt64 start = 0;
-  while (nextRecordOf(u"ENTITIES", record, start, /*passStrayCodes=*/true)) {
+  while (nextRecordOf(u"ENTITIES", record, start, /*passStrayCodes=*/true, nullptr, &name)) {
     const OdUInt64 line = nameCodeLine();
-    dxf->pushBackItem();
     OdDbObjectPtr object;
     try {
-      object = loadObject();
+      object = loadNamedRecord(name, start);
       if (object.isNull())
         continue;
       // A record of an object that is no entity (a damaged record name, or a handle of an
