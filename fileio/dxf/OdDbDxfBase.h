@@ -5,8 +5,8 @@
 // makes a wrapper for such a record; the wrapper reads the record once to learn the kind (from
 // subclass markers from release 17 on, from group 70 before), creates the real entity, hands it
 // the record's id and lets it read the same record again (INSERT and DIMENSION records of release
-// 13 on are read at once by the likely kind, see their wrappers). A wrapper never stays in a
-// drawing.
+// 13 on are read at once by the likely kind, see their wrappers; the loader reads such an INSERT
+// by a block reference without a wrapper). A wrapper never stays in a drawing.
 
 #include "database/entities/base/OdDbEntity.h"
 
