@@ -1,6 +1,7 @@
 #include "fileio/dxf/OdDbDxfBase.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/objects/OdEntityContainer.h"
 #include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
@@ -285,33 +286,55 @@ OdResult OdDbDxfInsert::readDxf(OdDbDxfFiler* filer) {
   if (!dxf || filer->dwgVersion() <= OdDb::kAC1009 || filer->filerType() == OdDb::kBagFiler)
     return OdDbDxfBase::readDxf(filer);
   requireOpenForWrite();
-  OdUInt64 position = 0;
-  OdUInt64 line = 0;
-  dxf->restorePoint(position, line);
-  // From the record's groups as the filer gives them on a fresh start (a group looked at ahead
-  // is read again, marker notes and all).
-  dxf->restore(position, line);
   setKind(0);
   createEntity();
   if (target()->getRxClass() != OdDbBlockReference::classDescriptor())
     return OdDbDxfBase::readDxf(filer);
   const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(target());
   transferIdentityTo(reference.get());
+  return readReference(reference.get(), filer, wrapperImpl()->m_pTarget);
+}
+
+OdDbEntityPtr OdDbDxfInsert::createReference(const OdDbObjectId& id) {
+  OdRxClass* referenceClass = OdDbBlockReference::classDescriptor();
+  if (!referenceClass)
+    throw OdError(eNotInitializedYet);
+  const OdDbEntityPtr reference = OdDbEntity::castChecked(referenceClass->createInstance().get());
+  if (reference->getRxClass() != referenceClass)
+    return OdDbEntityPtr();
+  id.bindObject(reference.get());
+  // As the wrapper's hand-over of the id: the attribute container follows its owner into the
+  // database.
+  if (OdEntityContainer* container = OdDbObjectImpl::getImpl(reference.get())->entityContainer())
+    container->ownerChanged(reference.get());
+  return reference;
+}
+
+OdResult OdDbDxfInsert::readReference(OdDbBlockReference* reference, OdDbDxfFiler* filer,
+                                      OdDbEntityPtr& insert) {
+  auto* dxf = static_cast<OdDbCommonDxfFilerImpl*>(filer);
+  OdUInt64 position = 0;
+  OdUInt64 line = 0;
+  dxf->restorePoint(position, line);
+  // From the record's groups as the filer gives them on a fresh start (a group looked at ahead
+  // is read again, marker notes and all).
+  dxf->restore(position, line);
   // The record alone first: the block reference's reader leaves a multiple insert's marker
   // stray, and the records after it are then the multiple insert's to read.
   const OdResult result = reference->OdDbEntity::readDxf(filer);
   if (result == eOk && dxf->strayMarkerIs(u"AcDbMInsertBlock")) {
     dxf->restore(position, line);
     dxf->clearMissedSubclassMarker();
-    setKind(1);
-    createEntity();
-    OdDbEntity* insert = target();
-    reference->transferIdentityTo(insert);
+    OdRxClass* insertClass = OdDbMInsertBlock::classDescriptor();
+    if (!insertClass)
+      throw OdError(eNotInitializedYet);
+    insert = OdDbEntity::castChecked(insertClass->createInstance().get());
+    reference->transferIdentityTo(insert.get());
     return insert->readDxf(filer);
   }
   if (result != eOk)
     return result;
-  return OdDbBlockReferenceImpl::getImpl(reference.get())->readDxfSequence(reference.get(), filer);
+  return OdDbBlockReferenceImpl::getImpl(reference)->readDxfSequence(reference, filer);
 }
 
 OdResult OdDbDxfInsert::readDxfFieldsR12(OdDbDxfFiler* filer) {

@@ -5,11 +5,12 @@
 // makes a wrapper for such a record; the wrapper reads the record once to learn the kind (from
 // subclass markers from release 17 on, from group 70 before), creates the real entity, hands it
 // the record's id and lets it read the same record again (INSERT and DIMENSION records of release
-// 13 on are read at once by the likely kind, see their wrappers). A wrapper never stays in a
-// drawing.
+// 13 on are read at once by the likely kind, see their wrappers; the loader reads such an INSERT
+// by a block reference without a wrapper). A wrapper never stays in a drawing.
 
 #include "database/entities/base/OdDbEntity.h"
 
+class OdDbBlockReference;
 class OdDbDxfBaseImpl;
 
 class OdDbDxfBase : public OdDbEntity {
@@ -86,6 +87,17 @@ public:
   // Kind 1 at the first group 70 or 71.
   OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
   bool createEntity() override;
+
+  // The block reference a loader makes for an INSERT record of release 13 on, read by a filer
+  // that is no bag filer, in place of the wrapper: bound to `id` as the wrapper would have handed
+  // it the id. Null when the block reference class makes objects of another class (the wrapper
+  // reads the record then).
+  static OdDbEntityPtr createReference(const OdDbObjectId& id);
+  // The reading of the record by such a block reference, as the wrapper reads it once it handed
+  // the reference its id: a multiple insert takes the id when the record proves to be one, and
+  // is kept in `insert` (the caller's hold keeps it open as the reader left it).
+  static OdResult readReference(OdDbBlockReference* reference, OdDbDxfFiler* filer,
+                                OdDbEntityPtr& insert);
 
 protected:
   explicit OdDbDxfInsert(OdDbObjectImpl* impl) noexcept : OdDbDxfBase(impl) {}

@@ -91,10 +91,13 @@ public:
   // The record at the offset (0: the current position): the object it read, or null when the
   // record was skipped. OdError 67 when no group 0 starts there.
   OdSmartPtr<OdDbObject> loadObject(OdUInt64 offset);
+  // The same for a record whose name was just read (`name` as the file gives it; the record starts
+  // at `recordStart`).
+  OdSmartPtr<OdDbObject> loadNamedRecord(const OdString& name, OdUInt64 recordStart);
   // The handle of the record whose name was just read, else the database's next handle.
   OdDbHandle readHandle();
-  // A new object of the class the dictionary holds for the record name; null for none.
-  OdSmartPtr<OdDbObject> createObjectByDxfName(const OdString& name) const;
+  // A new object of the class findClass gave for a record name; null for none.
+  OdSmartPtr<OdDbObject> createRecordObject(OdRxClass* objectClass) const;
   // The class held for a record name (any letter case), or null.
   OdRxClass* findClass(const OdString& name) const;
   // Adds the name, or gives it another class.
@@ -183,9 +186,11 @@ private:
   // `record`, its start in `recordStart`): false at the section's end, ENDSEC read or a record
   // "SECTION" or "EOF" left unread (a section without ENDSEC, reported). Groups where a record
   // must start (stray codes of ENTITIES aside), groups 0 that name no record and, when `only` is
-  // given, records of another name are damage: reported and passed over.
+  // given, records of another name are damage: reported and passed over. With `name` the name as
+  // the file gives it too.
   bool nextRecordOf(const OdChar* section, OdString& record, OdUInt64& recordStart,
-                    bool passStrayCodes = false, const OdChar* only = nullptr);
+                    bool passStrayCodes = false, const OdChar* only = nullptr,
+                    OdString* name = nullptr);
   // The line of the code line of the record whose name was just read (text files).
   OdUInt64 nameCodeLine();
   // An object a damaged record made, taken from its id (objects the database held before stay).
@@ -230,8 +235,11 @@ private:
   // The record whose name was just read (it starts at `recordStart`, on line `recordLine`).
   OdSmartPtr<OdDbObject> loadRecord(const OdString& name, OdUInt64 recordStart,
                                     OdUInt64 recordLine);
-  // The object read, or its proxy when it asks for one; eOk or the reader's answer.
-  OdResult readRecordObject(OdSmartPtr<OdDbObject>& object, const OdDbObjectId& id);
+  // The object read, or its proxy when it asks for one; eOk or the reader's answer. With
+  // `insertRecord` the object is the block reference of an INSERT record, read as the INSERT
+  // wrapper reads it (OdDbDxfInsert::readReference).
+  OdResult readRecordObject(OdSmartPtr<OdDbObject>& object, const OdDbObjectId& id,
+                            bool insertRecord = false);
   // A handle of this file that an object read from the file holds already: the next handle
   // instead, with a report.
   OdDbHandle replaceDuplicateHandle(const OdString& recordName, const OdDbObjectId& id);

@@ -4,6 +4,7 @@
 #include "fileio/dxf/OdDbDxfLoaderImpl.h"
 
 #include "fileio/dxf/OdDbBinaryDxfFilerImpl.h"
+#include "fileio/dxf/OdDbDxfBase.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -14,6 +15,7 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/OdErrorContext.h"
 #include "runtime/objects/RxClass.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -133,14 +136,18 @@ OdRxClass* OdDbDxfLoaderImpl::classByDxfName(const OdString& dxfName) const {
   return findClass(dxfName);
 }
 
-OdDbObjectPtr OdDbDxfLoaderImpl::createObjectByDxfName(const OdString& name) const {
-  OdRxClass* objectClass = findClass(name);
+OdDbObjectPtr OdDbDxfLoaderImpl::createRecordObject(OdRxClass* objectClass) const {
   if (!objectClass)
     return OdDbObjectPtr();
   const OdRxObjectPtr made = objectClass->createInstance();
   if (made.isNull())
     return OdDbObjectPtr();
-  OdDbObjectPtr object = OdDbObject::cast(made.get());
+  // The class check is cheaper than the cast; an object of another class is cast.
+  const OdRxClass* madeClass = made->getRxClass();
+  const OdRxClass* objectBase = OdDbObject::classDescriptor();
+  OdDbObjectPtr object = madeClass && objectBase && madeClass->isDerivedFrom(objectBase)
+                             ? OdDbObjectPtr(static_cast<OdDbObject*>(made.get()))
+                             : OdDbObject::cast(made.get());
   if (object.isNull())
     throw OdError_NotThatKindOfClass(made->getRxClass(), OdDbObject::classDescriptor());
   return object;
@@ -305,7 +312,11 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadObject(OdUInt64 offset) {
   const OdUInt64 start = readingPosition();
   if (dxf->nextItem() != 0)
     throw OdError(eInvalidGroupCode);
-  const OdString name = dxf->readStringValue();
+  return loadNamedRecord(dxf->readStringValue(), start);
+}
+
+OdDbObjectPtr OdDbDxfLoaderImpl::loadNamedRecord(const OdString& name, OdUInt64 start) {
+  OdDbCommonDxfFilerImpl* dxf = filer();
   OdUInt64 recordPosition = 0;
   OdUInt64 recordLine = 0;
   dxf->restorePoint(recordPosition, recordLine);
@@ -333,15 +344,26 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadRecord(const OdString& name, OdUInt64 recor
   m_currentId = id;
 
   OdDbObjectPtr object;
+  bool insertRecord = false;
   if (id.stub()->object()) {
     // A record may fill an object the database held before (a table or a default record).
     id.openObjectWithResult(object, OdDb::kForWrite);
   } else {
-    object = createObjectByDxfName(name);
-    if (object)
-      id.bindObject(object.get());
-    else
-      noteUnknownRecord(name, recordStart, recordLine);
+    // An INSERT of release 13 on is read by its block reference itself, without the wrapper
+    // that would make one and hand it the id.
+    OdRxClass* recordClass = findClass(name);
+    if (recordClass && recordClass == OdDbDxfInsert::classDescriptor() &&
+        dxf->dwgVersion() > OdDb::kAC1009 && dxf->filerType() != OdDb::kBagFiler) {
+      object = OdDbDxfInsert::createReference(id);
+      insertRecord = !object.isNull();
+    }
+    if (!insertRecord) {
+      object = createRecordObject(recordClass);
+      if (object)
+        id.bindObject(object.get());
+      else
+        noteUnknownRecord(name, recordStart, recordLine);
+    }
   }
   if (object.isNull()) {
     skipToNextRecord();
@@ -350,7 +372,7 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadRecord(const OdString& name, OdUInt64 recor
   }
 
   OdString cut;
-  OdResult read = readRecordObject(object, id);
+  OdResult read = readRecordObject(object, id, insertRecord);
   // A subclass marker that no reader of the class took: the groups after it went unread.
   if (read == eOk && !filer()->strayMarker().isEmpty()) {
     cut = filer()->strayMarker();
@@ -435,13 +457,19 @@ void OdDbDxfLoaderImpl::reportUnknownRecords() {
   m_displacedClasses.clear();
 }
 
-OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbObjectId& id) {
+OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbObjectId& id,
+                                             bool insertRecord) {
   OdDbCommonDxfFilerImpl* dxf = filer();
   OdUInt64 position = 0;
   OdUInt64 line = 0;
   dxf->restorePoint(position, line);
+  // A multiple insert that took the id of an INSERT record's block reference, held until the
+  // object is the one the id holds.
+  OdDbEntityPtr insert;
   const auto read = [&](OdDbObject* reader) {
     try {
+      if (std::exchange(insertRecord, false))
+        return OdDbDxfInsert::readReference(static_cast<OdDbBlockReference*>(reader), dxf, insert);
       return reader->readDxf(dxf);
     } catch (const OdError& error) {
       // A record the file's end cuts short is dropped (with the entity a wrapper made); the end

@@ -69,6 +69,16 @@ bool isStrayEntityCode(int code) {
          std::end(kStrayEntityCodes);
 }
 
+// The object as an entity: by its class, which is cheaper than the casts, where the class derives
+// from the entity class; otherwise as the cast finds it.
+OdDbEntity* entityOf(OdDbObject* object) {
+  const OdRxClass* objectClass = object ? object->getRxClass() : nullptr;
+  const OdRxClass* entityClass = OdDbEntity::classDescriptor();
+  if (objectClass && entityClass && objectClass->isDerivedFrom(entityClass))
+    return static_cast<OdDbEntity*>(object);
+  return dynamic_cast<OdDbEntity*>(object);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -194,7 +204,7 @@ OdString quoted(const OdString& value) {
 } // namespace
 
 bool OdDbDxfLoaderImpl::nextRecordOf(const OdChar* section, OdString& record, OdUInt64& recordStart,
-                                     bool passStrayCodes, const OdChar* only) {
+                                     bool passStrayCodes, const OdChar* only, OdString* name) {
   OdDbCommonDxfFilerImpl* dxf = filer();
   const OdLiteralString where(section);
   for (;;) {
@@ -230,8 +240,11 @@ bool OdDbDxfLoaderImpl::nextRecordOf(const OdChar* section, OdString& record, Od
                      recordStart);
       continue;
     }
-    if (!only || record == only)
+    if (!only || record == only) {
+      if (name)
+        *name = value;
       return true;
+    }
     passOverGroups(where,
                    OdString(u"record ") + quoted(value) + OdString(u" where ") + OdString(only) +
                        OdString(u" must stand"),
@@ -550,9 +563,10 @@ bool OdDbDxfLoaderImpl::readBlock(OdUInt64 start, OdUInt64 line) {
 
   for (;;) {
     OdString record;
+    OdString name;
     OdUInt64 recordStart = 0;
     // The section's end: the block lacks its ENDBLK.
-    if (!nextRecordOf(u"BLOCKS", record, recordStart))
+    if (!nextRecordOf(u"BLOCKS", record, recordStart, false, nullptr, &name))
       return false;
     const OdUInt64 recordLine = nameCodeLine();
     if (isRecord(record, u"ENDBLK")) {
@@ -564,12 +578,11 @@ bool OdDbDxfLoaderImpl::readBlock(OdUInt64 start, OdUInt64 line) {
       dxf->pushBackItem();
       return true;
     }
-    dxf->pushBackItem();
     OdDbObjectPtr object;
     try {
-      object = loadObject();
+      object = loadNamedRecord(name, recordStart);
       skipToNextRecord();
-      OdDbEntity* entity = dynamic_cast<OdDbEntity*>(object.get());
+      OdDbEntity* entity = entityOf(object.get());
       if (!entity)
         continue;
       entity->setOwnerId(OdDbObjectId());
@@ -668,18 +681,20 @@ void OdDbDxfLoaderImpl::readEntitiesSection() {
       OdDbBlockTableRecord::cast(paperSpaceId.openObjectOrNull(OdDb::kForWrite).get());
 
   OdString record;
+  OdString name;
   OdUInt64 start = 0;
-  while (nextRecordOf(u"ENTITIES", record, start, /*passStrayCodes=*/true)) {
+  while (nextRecordOf(u"ENTITIES", record, start, /*passStrayCodes=*/true, nullptr, &name)) {
     const OdUInt64 line = nameCodeLine();
-    dxf->pushBackItem();
     OdDbObjectPtr object;
     try {
-      object = loadObject();
+      object = loadNamedRecord(name, start);
       if (object.isNull())
         continue;
       // A record of an object that is no entity (a damaged record name, or a handle of an
       // object read before) is dropped.
-      const OdDbEntityPtr entity = OdDbEntity::castChecked(object.get());
+      OdDbEntity* const asEntity = entityOf(object.get());
+      const OdDbEntityPtr entity =
+          asEntity ? OdDbEntityPtr(asEntity) : OdDbEntity::castChecked(object.get());
       skipToNextRecord();
       const OdDbObjectId owner = entity->ownerId();
       if (!owner.isNull() && owner == paperSpaceId && paperSpace) {

@@ -21,7 +21,7 @@ OdResult OdDbObjectOverrule::erase(OdDbObject* object, bool erasing) {
   return m_pNext ? m_pNext->erase(object, erasing) : object->handleErase(erasing);
 }
 
-OdDbObjectOverrule* oddbFirstObjectOverrule(const OdDbObject* object) {
+OdDbObjectOverrule* oddbFirstObjectOverruleWhenOn(const OdDbObject* object) {
   if (!object || !OdRxOverrule::isOverruling())
     return nullptr;
   OdDbObjectOverrule* first = nullptr;

@@ -44,4 +44,8 @@ public:
 
 // The first object overrule of the chain of the object's own class when overruling is on, with the
 // next links of the chain's overrules set so that each can pass the call on; null otherwise.
-OdDbObjectOverrule* oddbFirstObjectOverrule(const OdDbObject* object);
+OdDbObjectOverrule* oddbFirstObjectOverruleWhenOn(const OdDbObject* object);
+// The same, without a call while overruling is off (the common case: every open and close asks).
+inline OdDbObjectOverrule* oddbFirstObjectOverrule(const OdDbObject* object) {
+  return OdRxOverrule::isOverruling() ? oddbFirstObjectOverruleWhenOn(object) : nullptr;
+}

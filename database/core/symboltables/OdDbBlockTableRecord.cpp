@@ -358,10 +358,17 @@ OdDbObjectId OdDbBlockTableRecord::appendEntity(OdDbObject* entity) {
   if (!(impl->m_flags & Impl::kHasAttributeDefinitions) && impl->m_layoutId.isNull()) {
     const OdRxClass* entityClass = entity->getRxClass();
     if (!entityClass || !impl->m_plainClasses.holds(entityClass)) {
-      if (derivesFrom(entityClass, u"AcDbAttributeDefinition"))
-        impl->m_flags |= Impl::kHasAttributeDefinitions;
-      else if (entityClass)
+      // Classes that no block found to be attribute definitions, so that each new block (a
+      // drawing may have thousands) walks a class's parents once per process, not once per block.
+      static OdDbBlockClassMemo s_plainClasses;
+      if (entityClass && s_plainClasses.holds(entityClass)) {
         impl->m_plainClasses.add(entityClass);
+      } else if (derivesFrom(entityClass, u"AcDbAttributeDefinition")) {
+        impl->m_flags |= Impl::kHasAttributeDefinitions;
+      } else if (entityClass) {
+        impl->m_plainClasses.add(entityClass);
+        s_plainClasses.add(entityClass);
+      }
     }
   }
   return id;

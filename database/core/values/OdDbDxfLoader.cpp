@@ -4,15 +4,20 @@
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/RxClass.h"
 
-OdSmartPtr<OdDbDxfLoader> OdDbDxfLoader::cast(OdDbFilerController* controller) {
-  return OdSmartPtr<OdDbDxfLoader>(dynamic_cast<OdDbDxfLoader*>(controller));
-}
-
 namespace {
 
 OdRxClass* g_dxfLoaderClass = nullptr;
 
 } // namespace
+
+OdSmartPtr<OdDbDxfLoader> OdDbDxfLoader::cast(OdDbFilerController* controller) {
+  // A controller of the loader's class is a loader (the class check is cheaper than the cast);
+  // any other is cast.
+  const OdRxClass* controllerClass = controller ? controller->getRxClass() : nullptr;
+  if (controllerClass && g_dxfLoaderClass && controllerClass->isDerivedFrom(g_dxfLoaderClass))
+    return OdSmartPtr<OdDbDxfLoader>(static_cast<OdDbDxfLoader*>(controller));
+  return OdSmartPtr<OdDbDxfLoader>(dynamic_cast<OdDbDxfLoader*>(controller));
+}
 
 OdRxClass* OdDbDxfLoader::classDescriptor() {
   return g_dxfLoaderClass;

@@ -252,8 +252,14 @@ OdDbContextDataManager* OdDbEntityImpl::loadedContextManager() const {
   OdDbContextDataManager* manager = contextManager();
   if (!manager || m_id.isNull())
     return manager;
-  // The data stored with a drawing read from a file join the manager on first use.
-  if (auto* owner = dynamic_cast<OdDbObject*>(m_id.stub()->object())) {
+  // The data stored with a drawing read from a file join the manager on first use. A stub that
+  // waits for no load or conversion holds a database object itself (the cast is dearer).
+  OdDbStub* stub = m_id.stub();
+  OdRxObject* held = stub->object();
+  auto* owner = held && !stub->hasFlag(OdDbStub::kLoadPending | OdDbStub::kConversionPending)
+                    ? static_cast<OdDbObject*>(held)
+                    : dynamic_cast<OdDbObject*>(held);
+  if (owner) {
     try {
       manager->loadIfPending(owner);
     } catch (const OdError&) {

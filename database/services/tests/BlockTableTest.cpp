@@ -259,6 +259,32 @@ TEST_F(BlockTableRecord, AppendingAnAttributeDefinitionFlagsOrdinaryBlocksOnly) 
   EXPECT_FALSE(block(drawing->paperSpaceId, OdDb::kForRead)->hasAttributeDefinitions());
 }
 
+// Each block is flagged by what it holds, whatever classes other blocks met before it.
+TEST_F(BlockTableRecord, EachBlockIsFlaggedByItsOwnEntities) {
+  const auto text = [] { return OdDbEntityPtr(OdDbText::createObject()); };
+  const auto polyline = [] { return OdDbEntityPtr(OdDbPolyline::createObject()); };
+  const auto definition = [] { return OdDbEntityPtr(OdDbAttributeDefinition::createObject()); };
+  struct Row {
+    const OdChar* name;
+    std::vector<OdDbEntityPtr (*)()> entities;
+    bool flagged;
+  };
+  const Row rows[] = {
+      {u"B1", {text, polyline}, false},
+      {u"B2", {text, definition}, true},
+      {u"B3", {definition}, true},
+      {u"B4", {polyline, text}, false},
+      {u"B5", {text, polyline, definition}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(narrow(OdString(row.name)));
+    const OdDbObjectId blockId = newBlock(row.name);
+    for (OdDbEntityPtr (*create)() : row.entities)
+      block(blockId)->appendEntity(create().get());
+    EXPECT_EQ(block(blockId, OdDb::kForRead)->hasAttributeDefinitions(), row.flagged);
+  }
+}
+
 TEST_F(BlockTableRecord, AppendRefusesWhatABlockCannotHold) {
   const OdDbObjectId blockId = newBlock(u"A");
   EXPECT_EQ(odTestCodeOf([&] { block(blockId)->appendEntity(nullptr); }), eNullObjectPointer);

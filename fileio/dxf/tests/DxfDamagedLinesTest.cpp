@@ -479,8 +479,10 @@ TEST(DxfDamagedLines, BinaryFilesGoOnAtTheNextRecord) {
   const Row rows[] = {
       // The first entity's code 0 made 5: its handle and owner stand where a record must start.
       {"a record's code 0", first, '\x05', "ENTITIES: group 330 where a record must start"},
-      // A LINE's layer code made 10 (a point): its groups go out of step.
-      {"a layer code", layer, '\x0A', "AcDbLine(2C7) has invalid data (byte offset "},
+      // A LINE's layer code made 10 (a point): its groups go out of step. The record is named by
+      // the offset of its code 0.
+      {"a layer code", layer, '\x0A',
+       "AcDbLine(2C7) has invalid data (byte offset " + std::to_string(line) + ")"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

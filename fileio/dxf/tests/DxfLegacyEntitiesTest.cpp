@@ -5,6 +5,8 @@
 
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDimVarValues.h"
+#include "database/core/values/OdBagFiler.h"
+#include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/dimensions/OdDbDimension.h"
@@ -571,6 +573,138 @@ TEST(DxfLegacyEntities, LaterRecordsOfAnotherKindThanExpectedReadWhole) {
   const OdDbObjectPtr line = nextEntity();
   ASSERT_FALSE(line.isNull());
   EXPECT_EQ(classOf(line), "AcDbLine");
+}
+
+// An object's DXF groups as text, ids by their handles.
+std::string groupsText(const OdDbObject* object) {
+  std::string text;
+  for (OdResBufPtr group = oddbObjectToResBufChain(object, OdString(u"*")); !group.isNull();
+       group = group->next()) {
+    text += std::to_string(group->groupCode()) + " ";
+    switch (oddbDxfCodeValueType(group->groupCode())) {
+    case OdDxfValueKind::SoftPointer:
+    case OdDxfValueKind::HardPointer:
+    case OdDxfValueKind::SoftOwner:
+    case OdDxfValueKind::HardOwner:
+      // A pointer group holds an id, or the handle it was given.
+      try {
+        text += narrow(group->storedObjectId().getHandle().toHexString());
+      } catch (const OdError&) {
+        text += narrow(group->getHandle().toHexString());
+      }
+      break;
+    case OdDxfValueKind::Real:
+    case OdDxfValueKind::Angle:
+      text += std::to_string(group->getDouble());
+      break;
+    case OdDxfValueKind::Point: {
+      const OdGePoint3d& point = group->getPoint3d();
+      text +=
+          std::to_string(point.x) + "," + std::to_string(point.y) + "," + std::to_string(point.z);
+      break;
+    }
+    case OdDxfValueKind::Int8:
+    case OdDxfValueKind::Int16:
+    case OdDxfValueKind::Int32:
+    case OdDxfValueKind::Int64:
+    case OdDxfValueKind::Boolean:
+      text += std::to_string(group->getInt64());
+      break;
+    case OdDxfValueKind::Binary:
+      text += std::to_string(group->getBinaryChunk().length()) + " bytes";
+      break;
+    case OdDxfValueKind::NoValue:
+      break;
+    case OdDxfValueKind::ObjectHandle:
+      text += narrow(group->getHandle().toHexString());
+      break;
+    default:
+      text += narrow(group->getString());
+      break;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// A block reference read: its groups, its attributes' groups and owners, and its state.
+std::string referenceText(const OdDbObject* object) {
+  if (!object)
+    return "none";
+  std::string text = groupsText(object);
+  const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(object);
+  for (OdDbObjectIteratorPtr it = reference->attributeIterator(); !it->done(); it->step()) {
+    const OdDbObjectPtr attribute = it->objectId().openObjectOrNull();
+    text += "attribute " + (attribute.isNull() ? std::string("?") : groupsText(attribute));
+    text += attribute->ownerId() == object->objectId() ? "owned\n" : "not owned\n";
+  }
+  text += std::string(object->isWriteEnabled() ? "write" : "read") +
+          (object->isNewObject() ? " new" : "") + (object->isAnyModified() ? " modified" : "");
+  return text;
+}
+
+// Later INSERT records are read by their block reference itself; it ends as the record's wrapper
+// leaves it: the same groups, attributes and state, a multiple insert made the same way.
+TEST(DxfLegacyEntities, InsertRecordsReadAsTheirWrapperReadsThem) {
+  DxfEngineScope scope;
+  const DxfGroups entity = {{100, "AcDbEntity"}, {8, "0"}};
+  const auto attribute = [&](const std::string& handle, const std::string& tag) {
+    return concat({{{0, "ATTRIB"}, {5, handle}},
+                   entity,
+                   {{100, "AcDbText"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "1"}, {1, "v"}},
+                   {{100, "AcDbAttribute"}, {2, tag}, {70, "0"}}});
+  };
+  const DxfGroups seqEnd = concat({{{0, "SEQEND"}, {5, "1F0"}}, entity});
+  const DxfGroups line =
+      concat({{{0, "LINE"}, {5, "1F1"}}, entity, {{100, "AcDbLine"}, {10, "0"}, {11, "1"}}});
+  struct Row {
+    const char* what;
+    DxfGroups groups;
+  };
+  const Row rows[] = {
+      {"plain", concat({{{0, "INSERT"}, {5, "1A0"}},
+                        entity,
+                        {{100, "AcDbBlockReference"}, {10, "1"}, {20, "2"}, {41, "2"}, {50, "30"}},
+                        line})},
+      {"attributes", concat({{{0, "INSERT"}, {5, "1A0"}},
+                             entity,
+                             {{100, "AcDbBlockReference"}, {66, "1"}, {10, "3"}},
+                             attribute("1B0", "A"),
+                             attribute("1B1", "B"),
+                             seqEnd})},
+      {"multiple insert", concat({{{0, "INSERT"}, {5, "1A0"}},
+                                  entity,
+                                  {{100, "AcDbMInsertBlock"}, {66, "1"}, {10, "4"}},
+                                  {{70, "3"}, {71, "2"}, {44, "1.5"}},
+                                  attribute("1B0", "C"),
+                                  seqEnd})},
+      {"extended data", concat({{{0, "INSERT"}, {5, "1A0"}},
+                                entity,
+                                {{100, "AcDbBlockReference"}, {10, "5"}},
+                                {{1001, "ACAD"}, {1000, "text"}},
+                                line})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const DxfGroups groups = concat({row.groups, {{0, "EOF"}}});
+    RecordReader direct(scope, OdDb::kAC1015, groups);
+    const OdDbObjectPtr read = direct.next();
+
+    RecordReader wrapped(scope, OdDb::kAC1015, groups);
+    OdDbCommonDxfFilerImpl* dxf = wrapped.loader()->filer();
+    ASSERT_EQ(dxf->nextItem(), 0);
+    ASSERT_EQ(narrow(dxf->readStringValue()), "INSERT");
+    ASSERT_EQ(dxf->nextItem(), 5);
+    const OdDbObjectId id = wrapped.database()->getObjectIdByHandle(dxf->readHandle(), true);
+    const OdSmartPtr<OdDbDxfInsert> wrapper = OdDbDxfInsert::createObject();
+    id.bindObject(wrapper.get());
+    ASSERT_EQ(wrapper->readDxf(dxf), eOk);
+    const OdDbObjectPtr byWrapper = OdDbObject::cast(id.stub()->object());
+
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read->objectId().stub()->object(), read.get());
+    EXPECT_EQ(referenceText(read), referenceText(byWrapper));
+  }
 }
 
 // A dimension's overrides (its "ACAD" extended data) after a load: a damaged real takes its

@@ -6,6 +6,7 @@
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/text/OdDbText.h"
@@ -245,6 +246,18 @@ TEST(DxfLoader, RecordNamesChooseTheirClasses) {
   expectRecordClasses(*loader, rows);
   EXPECT_EQ(loader->getRxClass()->name(), OdString(u"OdDbDxfLoader"));
   EXPECT_FALSE(loader->supportsPartialLoading());
+}
+
+// The DXF loader casts to itself; another controller, or none, to null.
+TEST(DxfLoader, OnlyLoadersCastToTheLoader) {
+  DxfEngineScope scope;
+  const OdRxObjectPtr made = OdDbDxfLoader::classDescriptor()->createInstance();
+  auto* loader = dynamic_cast<OdDbFilerController*>(made.get());
+  ASSERT_NE(loader, nullptr);
+  EXPECT_EQ(OdDbDxfLoader::cast(loader).get(), loader);
+  const OdSmartPtr<OdTestFilerController> other = OdTestFilerController::create();
+  EXPECT_TRUE(OdDbDxfLoader::cast(other.get()).isNull());
+  EXPECT_TRUE(OdDbDxfLoader::cast(nullptr).isNull());
 }
 
 TEST(DxfLoader, RecordNamesLookedUpInTurnsKeepTheirClasses) {

@@ -113,6 +113,38 @@ TEST(DxfSections, BlocksTakeTheirEntitiesAndRefuseOthers) {
   EXPECT_TRUE(reported);
 }
 
+// An object record among a block's or the layouts' entities is no entity: a block passes over it,
+// ENTITIES drops it with a finding; the entities around it stay.
+TEST(DxfSections, ObjectRecordsAmongEntitiesAreNoEntities) {
+  DxfEngineScope scope;
+  const auto xrecord = [](const std::string& handle) {
+    return DxfGroups{{0, "XRECORD"}, {5, handle}, {100, "AcDbXrecord"}, {280, "1"}, {1, "x"}};
+  };
+  const DxfGroups blocks =
+      concat({block("70", "B1"),
+              line("71"),
+              xrecord("72"),
+              line("73"),
+              {{0, "ENDBLK"}, {5, "74"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}}});
+  const DxfGroups entities = concat({line("81"), xrecord("82"), line("83")});
+  const std::string text =
+      dxfFile("AC1015", kHandseed,
+              concat({dxfSection("TABLES", kTables), dxfSection("BLOCKS", blocks),
+                      dxfSection("ENTITIES", entities)}));
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+  EXPECT_EQ(blockClasses(blockNamed(database, u"B1")),
+            (std::vector<std::string>{"AcDbLine", "AcDbLine"}));
+  EXPECT_EQ(blockClasses(database->getModelSpaceId()),
+            (std::vector<std::string>{"AcDbLine", "AcDbLine"}));
+  std::vector<std::string> findings;
+  for (const OdString& text : scope.host().m_texts) {
+    if (narrow(text).find("AcDbXrecord") != std::string::npos)
+      findings.push_back(narrow(text));
+  }
+  EXPECT_EQ(findings, std::vector<std::string>{"XRECORD (line 237): Object of class AcDbXrecord "
+                                               "can't be cast to AcDbEntity (line 248) - Skip"});
+}
+
 TEST(DxfSections, EntitiesOfAForeignOwnerGoToModelSpace) {
   DxfEngineScope scope;
   const DxfGroups tables = concat({kTables,
