@@ -357,10 +357,11 @@ void Canvas::fillPolygons(const std::vector<PointList>& polygons, bool winding,
   const ClipRegion* clip = m_context.clip.get();
   // Both colours once: the runs then only look them up.
   m_format->rawOf(paint.back);
+  std::vector<Run>& rowRuns = runs();
   scanPolygons(polygons, winding, RECT{0, 0, m_width, m_height}, [&](int y, int left, int right) {
-    clipRow(clip, y, m_width, runs());
-    narrowRuns(runs(), left, right);
-    for (const Run& run : runs())
+    clipRow(clip, y, m_width, rowRuns);
+    narrowRuns(rowRuns, left, right);
+    for (const Run& run : rowRuns)
       paintRun(y, run.left, run.right, paint);
   });
 }
@@ -677,11 +678,12 @@ void Canvas::ropRect(const RECT& rect, DWORD rop, const Paint& pattern) {
   const std::uint32_t fore = m_format->rawOf(pattern.fore);
   const std::uint32_t back = m_format->rawOf(pattern.back);
   const bool usesPattern = ropUsesPattern(rop);
+  std::vector<Run>& rowRuns = runs();
   for (int y = top; y < bottom; ++y) {
-    clipRow(m_context.clip.get(), y, m_width, runs());
-    narrowRuns(runs(), left, right);
+    clipRow(m_context.clip.get(), y, m_width, rowRuns);
+    narrowRuns(rowRuns, left, right);
     BYTE* row = m_bitmap->row(y);
-    for (const Run& run : runs())
+    for (const Run& run : rowRuns)
       for (int x = run.left; x < run.right; ++x) {
         std::uint32_t patternValue = fore;
         if (usesPattern && !pattern.bit(x, y)) {
@@ -772,6 +774,7 @@ void Canvas::blit(const SourceImage& source, int sourceX, int sourceY, int sourc
   const int rowTop = std::max(0, destinationTop);
   const int rowEnd =
       static_cast<int>(std::min<std::int64_t>(m_height, destinationTop + destinationHeight));
+  std::vector<Run>& rowRuns = runs();
   for (int row = rowTop; row < rowEnd; ++row) {
     int sourceRow = 0;
     int sourceRowEnd = 0;
@@ -781,12 +784,12 @@ void Canvas::blit(const SourceImage& source, int sourceX, int sourceY, int sourc
     sourceRowEnd = std::min(sourceRowEnd, source.top + source.height);
     if (usesSource && sourceRow >= sourceRowEnd)
       continue;
-    clipRow(m_context.clip.get(), row, m_width, runs());
+    clipRow(m_context.clip.get(), row, m_width, rowRuns);
     narrowRuns(
-        runs(), destinationLeft,
+        rowRuns, destinationLeft,
         static_cast<int>(std::min<std::int64_t>(INT_MAX, destinationLeft + destinationWidth)));
     BYTE* destination = m_bitmap->row(row);
-    for (const Run& run : runs()) {
+    for (const Run& run : rowRuns) {
       if (straightCopy) {
         const int from = run.left - destinationLeft + sourceLeft;
         const int firstColumn = std::max(from, source.left);
@@ -908,11 +911,12 @@ void Canvas::alphaBlend(const SourceImage& source, const RECT& from, const RECT&
   const bool fourBytes = depth == 32 && m_bitmap->compression == BI_RGB;
   const int rowTop = std::max(0, static_cast<int>(to.top));
   const int rowEnd = static_cast<int>(std::min<std::int64_t>(m_height, to.bottom));
+  std::vector<Run>& rowRuns = runs();
   for (int row = rowTop; row < rowEnd; ++row) {
-    clipRow(m_context.clip.get(), row, m_width, runs());
-    narrowRuns(runs(), to.left, to.right);
+    clipRow(m_context.clip.get(), row, m_width, rowRuns);
+    narrowRuns(rowRuns, to.left, to.right);
     BYTE* destination = m_bitmap->row(row);
-    for (const Run& run : runs())
+    for (const Run& run : rowRuns)
       for (int column = run.left; column < run.right; ++column) {
         const auto pixel = sample(column, row);
         if (fourBytes) {
@@ -982,11 +986,12 @@ void Canvas::gradientTriangle(const std::array<PointD, 3>& corners,
     return;
   }
   const int depth = m_format->bitsPerPixel();
+  std::vector<Run>& rowRuns = runs();
   scanPolygons(triangle, true, RECT{0, 0, m_width, m_height}, [&](int row, int from, int to) {
-    clipRow(m_context.clip.get(), row, m_width, runs());
-    narrowRuns(runs(), from, to);
+    clipRow(m_context.clip.get(), row, m_width, rowRuns);
+    narrowRuns(rowRuns, from, to);
     BYTE* pixels = m_bitmap->row(row);
-    for (const Run& run : runs())
+    for (const Run& run : rowRuns)
       for (int column = run.left; column < run.right; ++column)
         writeRaw(pixels, column, depth, m_format->rawOf(colorAt(column + 0.5, row + 0.5)));
   });
