@@ -8,7 +8,10 @@
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
+#include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "runtime/containers/RxDictionary.h"
@@ -65,6 +68,20 @@ bool usesOwnUcs(const OdDbViewport* vp) {
   return vp->isUcsSavedWithViewport() || !vp->database();
 }
 
+// The world extents of the block from the graphics cache of a view that shows it, without
+// drawing it again; false when no view of a model caching the block serves them.
+bool cachedWorldExtents(const OdDbObject* block, OdGeExtents3d& world) {
+  const OdGsCache* node = block->gsNode();
+  auto* model = node ? dynamic_cast<OdGsBaseModel*>(node->model()) : nullptr;
+  if (!model)
+    return false;
+  for (const OdGsBaseModel::ViewRef& ref : model->views())
+    if (auto* shown = dynamic_cast<OdGsBaseVectorizeView*>(ref.view);
+        shown && shown->cachedWorldExtents(block->objectId().stub(), world))
+      return true;
+  return false;
+}
+
 } // namespace
 
 bool oddbMeasureViewExtents(const OdDbObject* object, const OdDbObjectId& blockId,
@@ -95,10 +112,24 @@ bool oddbMeasureViewExtents(const OdDbObject* object, const OdDbObjectId& blockI
   context->prepareClientViewInfo(object->objectId().stub(), info);
   static_cast<OdGsViewImpl*>(view.get())->init(nullptr, &info);
   const OdDbObjectPtr block = blockId.openObjectOrThrow();
-  view->add(OdGiDrawable::cast(block.get()).get(), nullptr);
+  OdGeExtents3d world;
+  const bool cached = cachedWorldExtents(block.get(), world);
+  if (!cached)
+    view->add(OdGiDrawable::cast(block.get()).get(), nullptr);
   viewPE->setView(view.get(), object);
   view->setViewport(OdGsDeviceRect{0, 0, 1000, 1000});
   worldToEye = view->worldToEyeMatrix();
+  if (cached) {
+    if (!world.isValidExtents())
+      return false;
+    // As the view measures: the world box in eye coordinates, boxed again.
+    extents.set(world.minPoint(), world.maxPoint());
+    extents.setToBox(false);
+    extents.transformBy(worldToEye);
+    extents.setToBox(true);
+    const OdGeVector3d size = extents.maxPoint() - extents.minPoint();
+    return size.x + size.y + size.z > OdGeContext::tol.equalPoint();
+  }
   const bool measured = viewPE->viewExtents(view.get(), extents);
   view->eraseAll();
   return measured;

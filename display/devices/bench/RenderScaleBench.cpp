@@ -8,8 +8,15 @@
 // prints the refit's time per entity (the cache keeps the extents).
 // RenderSyntheticRedraw/<entities> draws the drawing of exSyntheticBlocksDxf (or the drawing
 // LUMDEX_REDRAW_DRAWING names) once with the graphics cache, then times a wheel step in and a zoom
-// to extents drawn from the cache.
+// to extents drawn from the cache. PlotExtents/<entities> draws that drawing once with the cache
+// and times the model layout's plot settings set to the plot area of the extents, as the page
+// set-up's 充满 does.
 
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/host/OdDbPlotSettingsValidator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/objects/OdDbLayout.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "fileio/dwg/benchmarks/HeapCounter.h"
 #include "fileio/dxf/bench/SyntheticDxf.h"
@@ -166,6 +173,41 @@ void renderSyntheticRedraw(benchmark::State& state) {
   state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(count));
 }
 
+void plotExtents(benchmark::State& state) {
+  const std::size_t count = std::size_t(state.range(0));
+  std::string drawing = scratchFile("lumdex-plot-bench-" + std::to_string(count) + ".dxf");
+  const char* given = std::getenv("LUMDEX_REDRAW_DRAWING");
+  if (given)
+    drawing = given;
+  else
+    std::ofstream(drawing, std::ios::binary) << exSyntheticBlocksDxf(count);
+  ExRenderEngineScope engine;
+  try {
+    ExDrawingRenderer renderer(odPath(drawing), 800, 600, OdString(), true);
+    renderer.update();
+    OdDbDatabase* database = renderer.database();
+    const OdDbBlockTableRecordPtr model =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+    const OdDbLayoutPtr layout =
+        OdDbLayout::cast(model->getLayoutId().openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbPlotSettingsValidatorPtr validator =
+        database->appServices()->defaultPlotSettingsValidator();
+    validator->refreshLists(layout.get());
+    validator->setUseStandardScale(layout.get(), true);
+    validator->setStandardScaleType(layout.get(), OdDbPlotSettings::kScaleToFit);
+    for (auto _ : state) {
+      validator->setPlotType(layout.get(), OdDbPlotSettings::kDisplay);
+      validator->setPlotType(layout.get(), OdDbPlotSettings::kExtents);
+      benchmark::DoNotOptimize(layout->standardScaleFactor());
+    }
+  } catch (const OdError& error) {
+    state.SkipWithError(error.description().ansiChars());
+  }
+  if (!given)
+    std::remove(drawing.c_str());
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(count));
+}
+
 BENCHMARK(renderToPng)
     ->Name("RenderToPng")
     ->Args({16, 12})
@@ -192,5 +234,7 @@ BENCHMARK(renderSyntheticRedraw)
     ->Name("RenderSyntheticRedraw")
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(plotExtents)->Name("PlotExtents")->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "geometry/values/OdGeContext.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
@@ -159,6 +161,18 @@ void OdGsBaseVectorizeView::updateDeviceGeometry() {
 }
 
 bool OdGsBaseVectorizeView::eyeExtents(OdGeBoundBlock3d& extents) {
+  OdGeExtents3d world;
+  if (!worldExtents(world))
+    return false;
+  extents.set(world.minPoint(), world.maxPoint());
+  extents.setToBox(false);
+  extents.transformBy(worldToEyeMatrix());
+  extents.setToBox(true);
+  const OdGeVector3d size = extents.maxPoint() - extents.minPoint();
+  return size.x + size.y + size.z > OdGeContext::tol.equalPoint();
+}
+
+bool OdGsBaseVectorizeView::worldExtents(OdGeExtents3d& world) {
   OdGsBaseVectorizeDevice* device = baseDevice();
   if (device && !device->isValid() && device->supportPartialUpdate())
     updateDeviceGeometry();
@@ -190,16 +204,27 @@ bool OdGsBaseVectorizeView::eyeExtents(OdGeBoundBlock3d& extents) {
     updateModelViewProps();
     vectorizer->regenerateDrawables(false);
   }
-  OdGeExtents3d world;
+  world = OdGeExtents3d();
   getViewExtents(world);
-  if (!world.isValidExtents())
+  return world.isValidExtents();
+}
+
+bool OdGsBaseVectorizeView::cachedWorldExtents(OdDbStub* drawableId, OdGeExtents3d& extents) {
+  if (!drawableId || drawables().length() != 1 || drawables()[0].drawableId != drawableId)
     return false;
-  extents.set(world.minPoint(), world.maxPoint());
-  extents.setToBox(false);
-  extents.transformBy(worldToEyeMatrix());
-  extents.setToBox(true);
-  const OdGeVector3d size = extents.maxPoint() - extents.minPoint();
-  return size.x + size.y + size.z > OdGeContext::tol.equalPoint();
+  auto* node = static_cast<OdGsNode*>(rootNode(drawables()[0]));
+  if (!node || node->nodeType() != OdGsNode::kContainerNodeType)
+    return false;
+  auto& container = static_cast<OdGsContainerNode&>(*node);
+  OdGsBaseModel* model = container.baseModel();
+  if (!model || !container.hasFlag(OdGsContainerNode::kListBuilt))
+    return false;
+  const OdUInt32 id = localViewId(model);
+  if (container.needsUpdate(id) || (container.viewportState(id) & kAwareUnbounded))
+    return false;
+  extents = OdGeExtents3d();
+  worldExtents(extents);
+  return true;
 }
 
 void OdGsBaseVectorizeView::selectImpl(const OdGePoint2d* points, OdInt32 count,

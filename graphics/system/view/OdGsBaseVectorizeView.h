@@ -19,6 +19,14 @@ public:
   void update() override;
   // Extents of the view content in eye coordinates; false without any.
   bool eyeExtents(OdGeBoundBlock3d& extents) override;
+  // Extents of the view content in world coordinates, measured as eyeExtents measures them (from
+  // the graphics cache where it serves the view); false without any.
+  bool worldExtents(OdGeExtents3d& extents);
+  // The world extents of the view's content when the graphics cache serves them whole: the view
+  // shows that drawable alone, as a container of a model that is up to date for the view and
+  // holds nothing unbounded (whose extents would be the view's). True when served, `extents`
+  // invalid for a drawing with nothing to measure; false, nothing measured, otherwise.
+  bool cachedWorldExtents(OdDbStub* drawableId, OdGeExtents3d& extents);
   // Runs the device's geometry pass when the view has a device.
   virtual void updateDeviceGeometry();
   // The selection walk through a borrowed vectorizer; an invalid view of a device with partial
