@@ -6,6 +6,7 @@
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -229,6 +230,63 @@ TEST(DxfDamagedLines, OneBadLineCostsTheRecordItIsIn) {
 // Damage that makes the reader pass over what it cannot place is said, with its line: a section
 // name no section has (ENTITIES or OBJECTS damaged), a record name no class reads (a CIRCLE
 // named LIME), and a code line with characters after its digits.
+// A character no layer name may hold in an entity's layer group costs only that character: the
+// entity is kept on the layer of the mended name, and the rename is named with the group's line
+// (the recover's audit names the line too).
+TEST(DxfDamagedLines, ABadLayerNameOfAnEntityIsMended) {
+  DxfEngineScope scope;
+  struct Row {
+    Damage damage;
+    const char16_t* mended;
+  };
+  const Row rows[] = {
+      {{"a control byte",
+        "libredwg/r12/Leader.dxf",
+        3676,
+        Edit::Replace,
+        "0\x1D",
+        0,
+        0,
+        {"Set to \"0_\"", "AcDbBlockReference(72E)", "\"0\\U+001D\" (line 3676)"}},
+       u"0_"},
+      {{"a <",
+        "libredwg/sample_2000.dxf",
+        1774,
+        Edit::Replace,
+        "Tavolo<1",
+        0,
+        0,
+        {"Set to \"Tavolo_1\"", "AcDbCircle(8D)", "\"Tavolo<1\" (line 1774)"}},
+       u"Tavolo_1"},
+      {{"a * inside",
+        "libredwg/sample_2000.dxf",
+        1774,
+        Edit::Replace,
+        "Tavolo*1",
+        0,
+        0,
+        {"Set to \"Tavolo_1\"", "\"Tavolo*1\" (line 1774)"}},
+       u"Tavolo_1"},
+      {{"a ?",
+        "libredwg/2004/Underlay.dxf",
+        2138,
+        Edit::Replace,
+        "0?",
+        0,
+        0,
+        {"Set to \"0_\"", "\"0?\" (line 2138)"}},
+       u"0_"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.damage.what);
+    checkDamage(scope, row.damage);
+    const OdDbDatabasePtr database =
+        loadDxf(scope.host(), damagedLine(row.damage.file, row.damage.line, row.damage.edit,
+                                          row.damage.text, row.damage.at));
+    EXPECT_FALSE(oddbLayerIdByName(database.get(), OdString(row.mended)).isNull());
+  }
+}
+
 TEST(DxfDamagedLines, WhatIsPassedOverIsNamed) {
   DxfEngineScope scope;
   const Damage rows[] = {
