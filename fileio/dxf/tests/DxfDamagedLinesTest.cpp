@@ -616,6 +616,37 @@ TEST(DxfDamagedLines, TheConverterNamesTheDamageAndConverts) {
   }
 }
 
+// From outside: an unreadable grid kind in a cell style (group 95 of CELLSTYLEMAP 5CE) costs
+// that grid, named with its line; the drawing converts and reads back, plainly and recovering.
+TEST(DxfDamagedLines, TheConverterKeepsADrawingWithAnUnreadableGridKind) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("lumdex-grid-kind-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path input = folder / "damaged.dxf";
+  const std::filesystem::path output = folder / "converted.dwg";
+  for (const char* value : {"abc", ""}) {
+    const std::string text =
+        damagedLine("libredwg/2010/Constraints.dxf", 10656, Edit::Replace, value);
+    std::ofstream(input, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    for (const char* options : {"", "--recover"}) {
+      SCOPED_TRACE(std::string("\"") + value + "\" " + options);
+      const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
+                                  output.string() + "' --release 2010 --verify " + options +
+                                  " 2>&1";
+      std::string printed;
+      runPrinting(command, printed);
+      EXPECT_NE(printed.find("AcDbCellStyleMap(5CE)"), std::string::npos) << printed;
+      EXPECT_NE(printed.find("GRIDFORMAT without a grid line kind (line 10656)"), std::string::npos)
+          << printed;
+      EXPECT_EQ(("\n" + printed).find("\nerror "), std::string::npos) << printed;
+      EXPECT_NE(printed.find("release: AC1024"), std::string::npos) << printed;
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // From outside: a damaged section name and a damaged record name are named on standard error;
 // the recover refuses an empty file as the plain read does.
 TEST(DxfDamagedLines, TheConverterNamesWhatItPassesOver) {
