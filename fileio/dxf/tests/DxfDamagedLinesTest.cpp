@@ -436,6 +436,85 @@ TEST(DxfDamagedLines, DamageThatCostsObjectsIsNamed) {
   EXPECT_EQ(narrow(style->getRxClass()->name()), "AcDbProxyObject");
 }
 
+// A dictionary entry whose handle names no object, the object of an earlier entry, or an object
+// another dictionary owns and lists, is left out and named with its line once the whole file is
+// read (the earlier entry with its own line); the objects all stay.
+TEST(DxfDamagedLines, ADictionaryEntryOfNoObjectOrAnotherOwnersIsNamed) {
+  DxfEngineScope scope;
+  struct Row {
+    Damage damage;
+    OdUInt64 dictionary;
+    const char16_t* entry;
+  };
+  const Row rows[] = {
+      {{"a handle that names nothing",
+        "libredwg/sample_r14.dxf",
+        2062,
+        Edit::Replace,
+        "FFFFFF",
+        0,
+        0,
+        {"AcDbDictionary(B7)", "Entry \"B6\" names no object (line 2062)"}},
+       0xB7,
+       u"B6"},
+      {{"the handle of a later entry",
+        "libredwg/sample_r14.dxf",
+        2022,
+        Edit::Replace,
+        "C8",
+        0,
+        0,
+        {"AcDbDictionary(B7)",
+         "Entry \"B6\" (line 2062) names the object of entry \"A6\" (line 2022)"}},
+       0xB7,
+       u"B6"},
+      {{"the handle of an earlier entry",
+        "libredwg/sample_2007.dxf",
+        2816,
+        Edit::Replace,
+        "5F",
+        0,
+        0,
+        {"AcDbDictionary(5E)",
+         "Entry \"HIDETEXT\" (line 2816) names the object of entry \"DIMASSOC\" (line 2812)"}},
+       0x5E,
+       u"HIDETEXT"},
+      {{"an object of another dictionary",
+        "libredwg/sample_2007.dxf",
+        2816,
+        Edit::Replace,
+        "19F",
+        0,
+        0,
+        {"AcDbDictionary(5E)",
+         "Entry \"HIDETEXT\" names an object another dictionary owns (line 2816)"}},
+       0x5E,
+       u"HIDETEXT"},
+      {{"an object of another dictionary, in a dictionary of many entries",
+        "libredwg/sample_2007.dxf",
+        7602,
+        Edit::Replace,
+        "F5",
+        0,
+        0,
+        {"AcDbDictionary(1A2)",
+         "Entry \"140506568913008\" names an object another dictionary owns (line 7602)"}},
+       0x1A2,
+       u"140506568913008"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.damage.what);
+    checkDamage(scope, row.damage);
+    const OdDbDatabasePtr database =
+        loadDxf(scope.host(), damagedLine(row.damage.file, row.damage.line, row.damage.edit,
+                                          row.damage.text, row.damage.at));
+    const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(
+        database->getObjectIdByHandle(OdDbHandle(row.dictionary)).openObjectOrNull().get());
+    ASSERT_FALSE(dictionary.isNull());
+    EXPECT_FALSE(dictionary->hasEntryNamed(OdString(row.entry)));
+  }
+}
+
 // A record name no class reads is said once, with the count of its records and the line of the
 // first: every SCALE record of sample_2004.dxf named SCALX.
 TEST(DxfDamagedLines, EachUnknownRecordNameIsSaidOnce) {
