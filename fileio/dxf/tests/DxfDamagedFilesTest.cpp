@@ -316,6 +316,18 @@ TEST(DxfDamagedFiles, SavesOfDamagedReadsKeepOrNameEveryObject) {
        "--release 2013",
        "warning: AcDbLeaderObjectContextData: 1 objects not saved: the conversion for the release "
        "let them go (783)"},
+      // Before 2010 the read makes per-scale data again, but not data whose scale is lost.
+      {"2000/Leader.dxf, a scale's 300 made a tab, saved as DXF 2000",
+       text(editedLine("libredwg/2000/Leader.dxf", 5193, LineEdit::Replace, "\t")), "dxf",
+       "--release 2000",
+       "warning: AcDbLeaderObjectContextData: 1 objects not saved: the conversion for the release "
+       "let them go (783)"},
+      {"2000/Leader.dxf, a scale's 300 made a tab, saved as DWG 2000",
+       text(editedLine("libredwg/2000/Leader.dxf", 5193, LineEdit::Replace, "\t")), "dxf",
+       "--release 2000",
+       "warning: AcDbLeaderObjectContextData: 1 objects not saved: the conversion for the release "
+       "let them go (783)",
+       "saved.dwg"},
   };
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() /
