@@ -223,13 +223,19 @@ void noteObjectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
 // the read lost may have made them go. Back once the conversion is undone, those neither
 // written nor noted whose owner was written and holds them are noted in the save's report.
 // Before 2010 per-scale data goes by design: a read makes it again from the scale layers the
-// save gives its entities.
+// save gives its entities, but not data whose scale the read lost.
 void noteObjectsLetGoByConversion(OdDbDatabase* database, const OdDbHandle& seed,
                                   OdDb::DwgVersion version, OdDbNotSavedReport& report) {
+  const auto madeAgainOnRead = [](const OdDbObject* object) {
+    if (OdDbObjectContextData::cast(object).isNull())
+      return false;
+    const OdDbAnnotScaleObjectContextDataPtr scaled = OdDbAnnotScaleObjectContextData::cast(object);
+    return scaled.isNull() || !scaled->annotationScaleId().openObjectOrNull().isNull();
+  };
   for (const OdDbObjectId& id : objectsNotWritten(database, seed, report)) {
     const OdDbObjectPtr object = id.openObjectOrNull();
     if (object.isNull() || report.goesWithTakenIn(id) ||
-        (version < OdDb::kAC1024 && !OdDbObjectContextData::cast(object).isNull()))
+        (version < OdDb::kAC1024 && madeAgainOnRead(object.get())))
       continue;
     const OdDbObjectId ownerId = object->ownerId();
     if (ownerId.isNull() || !ownerId.stub()->hasFlag(OdDbStub::kWritten))

@@ -96,6 +96,9 @@ public:
   OdSmartPtr<OdDbObject> loadNamedRecord(const OdString& name, OdUInt64 recordStart);
   // The handle of the record whose name was just read, else the database's next handle.
   OdDbHandle readHandle();
+  // A new object of the class the class dictionary holds for the record name (any letter
+  // case); null when the name is not there.
+  OdSmartPtr<OdDbObject> createObjectByDxfName(const OdString& name) const;
   // A new object of the class findClass gave for a record name; null for none.
   OdSmartPtr<OdDbObject> createRecordObject(OdRxClass* objectClass) const;
   // The class held for a record name (any letter case), or null.

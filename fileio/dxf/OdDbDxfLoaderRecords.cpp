@@ -136,6 +136,10 @@ OdRxClass* OdDbDxfLoaderImpl::classByDxfName(const OdString& dxfName) const {
   return findClass(dxfName);
 }
 
+OdDbObjectPtr OdDbDxfLoaderImpl::createObjectByDxfName(const OdString& name) const {
+  return createRecordObject(findClass(name));
+}
+
 OdDbObjectPtr OdDbDxfLoaderImpl::createRecordObject(OdRxClass* objectClass) const {
   if (!objectClass)
     return OdDbObjectPtr();

@@ -11,15 +11,19 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdAuditInfo.h"
+#include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/core/xrecords/OdDbXrecordImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/OdResult.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,18 +64,25 @@ bool isAlwaysHardName(const OdString& name) {
   return name == u"ACAD_SORTENTS" || name == u"SPATIAL" || name == u"ACAD_FILTER";
 }
 
-// A DXF entry whose id group names no object: the entry is left out, and the host or the
-// recover's audit hears its name and, in a text file, its line.
-void reportEntryWithoutObject(const OdDbDictionary* dictionary, OdDbDxfFiler* filer,
-                              const OdString& name) {
-  OdDbDatabase* db = filer->database();
-  OdString what;
-  if (const OdUInt64 line = filer->lineNumber())
-    what.format(u"Entry \"%ls\" names no object (line %llu)", name.wideChars(),
-                static_cast<unsigned long long>(line));
-  else
-    what.format(u"Entry \"%ls\" names no object", name.wideChars());
-  if (OdAuditInfo* auditInfo = filer->getAuditInfo()) {
+// " (line N)" of a text file's line; empty for none.
+OdString lineText(OdUInt64 line) {
+  OdString text;
+  if (line != 0)
+    text.format(u" (line %llu)", static_cast<unsigned long long>(line));
+  return text;
+}
+
+// "Entry "name"" of an entry's name.
+OdString entryText(const OdString& name) {
+  OdString text;
+  text.format(u"Entry \"%ls\"", name.wideChars());
+  return text;
+}
+
+// A DXF entry that is left out: the host or the recover's audit hears what is wrong with it.
+void reportLeftOutEntry(const OdDbDictionary* dictionary, OdDbDatabase* db, OdAuditInfo* auditInfo,
+                        const OdString& what) {
+  if (auditInfo) {
     auditInfo->addErrorsFound(1);
     auditInfo->addErrorsFixed(1);
     auditInfo->printError(dictionary, what, messageText(db, eInvalid), messageText(db, eRemoved));
@@ -80,6 +91,90 @@ void reportEntryWithoutObject(const OdDbDictionary* dictionary, OdDbDxfFiler* fi
                   messageText(db, eRemoved));
   }
 }
+
+// A DXF entry whose id group names no object: the entry is left out and named with its line.
+void reportEntryWithoutObject(const OdDbDictionary* dictionary, OdDbDxfFiler* filer,
+                              const OdString& name) {
+  reportLeftOutEntry(dictionary, filer->database(), filer->getAuditInfo(),
+                     entryText(name) + u" names no object" + lineText(filer->lineNumber()));
+}
+
+// The entries of one dictionary read from a DXF file, checked once the whole file is read: an
+// entry whose handle names no object, an object another dictionary owns and lists, or the object
+// of an earlier entry of this dictionary is left out and named with its line (and the earlier
+// entry with its own).
+class DictionaryEntriesDxfLoadResolver : public DxfLoadResolver {
+public:
+  struct Entry {
+    OdUInt32 item;
+    OdUInt64 line;
+  };
+
+  DictionaryEntriesDxfLoadResolver(const OdDbObjectId& dictionaryId, OdAuditInfo* auditInfo)
+      : m_dictionaryId(dictionaryId), m_auditInfo(auditInfo) {}
+
+  void add(OdUInt32 item, OdUInt64 line) { m_entries.push_back(Entry{item, line}); }
+
+  void resolve() override {
+    const OdDbDictionaryPtr dictionary =
+        OdDbDictionary::cast(m_dictionaryId.openObjectOrNull(OdDb::kForWrite).get());
+    if (dictionary.isNull())
+      return;
+    OdDbDictionaryImpl* impl = OdDbDictionaryImpl::getImpl(dictionary.get());
+    // The first entry of each object, by name and line.
+    std::unordered_map<OdDbStub*, std::pair<OdString, OdUInt64>> first;
+    for (const Entry& entry : m_entries) {
+      if (entry.item >= impl->m_items.length())
+        continue;
+      const OdDbDictItem& item = impl->m_items[entry.item];
+      const OdDbObjectId id = item.m_val;
+      if (id.isNull())
+        continue;
+      OdString what;
+      if (!id.stub()->object() || id.isErased()) {
+        what = entryText(item.m_key) + extensionOf(dictionary.get()) + u" names no object" +
+               lineText(entry.line);
+      } else if (const auto [earlier, added] = first.try_emplace(id.stub(), item.m_key, entry.line);
+                 !added) {
+        what = entryText(item.m_key) + lineText(entry.line) + u" names the object of entry \"" +
+               earlier->second.first + u"\"" + lineText(earlier->second.second);
+      } else if (ownedByAnotherDictionary(id)) {
+        what = entryText(item.m_key) + u" names an object another dictionary owns" +
+               lineText(entry.line);
+      }
+      if (what.isEmpty())
+        continue;
+      reportLeftOutEntry(dictionary.get(), dictionary->database(), m_auditInfo, what);
+      impl->makeHole(entry.item);
+    }
+  }
+
+private:
+  // " of the extension dictionary of Class(handle)" for the extension dictionary of an object;
+  // empty for another dictionary.
+  static OdString extensionOf(const OdDbDictionary* dictionary) {
+    const OdDbObjectPtr owner = dictionary->ownerId().openObjectOrNull();
+    if (owner.isNull() || owner->extensionDictionary() != dictionary->objectId())
+      return OdString();
+    return OdString(u" of the extension dictionary of ") + oddbFormatObject(owner);
+  }
+
+  // Whether the object's owner is another dictionary that lists it.
+  bool ownedByAnotherDictionary(const OdDbObjectId& id) const {
+    const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead);
+    if (object.isNull())
+      return false;
+    const OdDbObjectId owner = object->ownerId();
+    if (owner.isNull() || owner == m_dictionaryId)
+      return false;
+    const OdDbDictionaryPtr other = OdDbDictionary::cast(owner.openObjectOrNull().get());
+    return !other.isNull() && other->hasEntryWithId(id);
+  }
+
+  OdDbObjectId m_dictionaryId;
+  OdAuditInfo* m_auditInfo;
+  std::vector<Entry> m_entries;
+};
 
 } // namespace
 
@@ -218,6 +313,11 @@ OdResult OdDbDictionary::readDxfFields(OdDbDxfFiler* filer) {
   OdDbDictionaryImpl* impl = dictImpl();
   impl->m_anonymousCounter = 0;
   OdString pendingName;
+  // The entries of a file read by the DXF loader are checked when the whole file is read.
+  OdSmartPtr<DictionaryEntriesDxfLoadResolver> check;
+  if (filer->filerType() == OdDb::kFileFiler && OdDbDxfLoader::cast(filer->controller()).get())
+    check = OdRxObjectImpl<DictionaryEntriesDxfLoadResolver>::createObject(objectId(),
+                                                                           filer->getAuditInfo());
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {
     case 3:
@@ -234,16 +334,21 @@ OdResult OdDbDictionary::readDxfFields(OdDbDxfFiler* filer) {
     case 360: {
       const OdDbObjectId id = filer->readObjectId();
       // A file's entry without the handle of its object (0 or none) names what is lost.
-      if (id.isNull() && filer->filerType() == OdDb::kFileFiler)
+      if (id.isNull() && filer->filerType() == OdDb::kFileFiler) {
         reportEntryWithoutObject(this, filer, pendingName);
-      else
-        impl->appendUnsorted(pendingName, id);
+        break;
+      }
+      impl->appendUnsorted(pendingName, id);
+      if (check)
+        check->add(impl->m_items.length() - 1, filer->lineNumber());
       break;
     }
     default:
       break;
     }
   }
+  if (check)
+    filer->controller()->addLoadResolver(check.get());
   return eOk;
 }
 

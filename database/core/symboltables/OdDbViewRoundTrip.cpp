@@ -31,10 +31,10 @@ bool keepsRoundTrip(const OdDbObjectImpl* impl, OdDb::SaveType format) {
   return format == OdDb::kDwg && host && host->getSAVEROUNDTRIP();
 }
 
-// A view's data goes into binary DXF as into DWG: its sun is written there, and only the
-// round-trip data gives it back to the view.
-bool viewKeepsRoundTrip(const OdDbObjectImpl* impl, OdDb::SaveType format) {
-  return keepsRoundTrip(impl, format == OdDb::kDxb ? OdDb::kDwg : format);
+// A view's data goes into text and binary DXF as into DWG: its sun is written there, and only
+// the round-trip data gives it back to the view.
+bool viewKeepsRoundTrip(const OdDbObjectImpl* impl, OdDb::SaveType /*format*/) {
+  return keepsRoundTrip(impl, OdDb::kDwg);
 }
 
 void appendRoundTrip(OdDbObject* object, const OdResBufChain& chain) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -36,9 +37,21 @@ int nameStart(const OdString& path) {
   return std::max(path.findLastChar(u'\\'), path.findLastChar(u'/')) + 1;
 }
 
+// Keys compared and hashed ignoring letter case.
+struct NoCaseHash {
+  std::size_t operator()(const OdString& key) const {
+    return odrxHashNoCase(key.wideChars(), std::size_t(key.length()));
+  }
+};
+struct NoCaseEqual {
+  bool operator()(const OdString& first, const OdString& second) const {
+    return odrxCompareNoCase(first.wideChars(), second.wideChars()) == 0;
+  }
+};
+
 // Entries by key (feature and name joined, letter case ignored); an item's position is its
 // entry's index. Item 0 has the empty key and no entry, so that index 0 means "none"; a dropped
-// entry keeps its item.
+// entry keeps its item. The items after 0 are indexed by key.
 class OdFileDependencyManagerImpl : public OdFileDependencyManager {
 public:
   OdFileDependencyManagerImpl() { m_items.append(Item()); }
@@ -63,10 +76,8 @@ public:
         ++m_items[position].m_entry->m_referenceCount;
       return static_cast<OdInt32>(position);
     }
-    if (position == 0) {
-      position = m_items.length();
-      m_items.append(Item{key, {}});
-    }
+    if (position == 0)
+      position = appendItem(key, OdFileDependencyInfoPtr());
     OdFileDependencyInfoPtr entry = OdRxObjectImpl<OdFileDependencyInfo>::createObject();
     entry->m_fullFileName = fullFileName;
     entry->m_feature = feature;
@@ -147,8 +158,7 @@ public:
         continue;
       OdFileDependencyInfoPtr copy = OdRxObjectImpl<OdFileDependencyInfo>::createObject();
       copy->copyFrom(*nestedEntry);
-      const OdUInt32 position = m_items.length();
-      m_items.append(Item{key, copy});
+      const OdUInt32 position = appendItem(key, copy);
       copy->m_index = static_cast<OdInt32>(position) + kNestedOffset;
       m_visited.push_back(copy->m_index);
       return copy->m_index;
@@ -210,11 +220,15 @@ private:
 
   // The item of the key (letter case ignored); 0 when there is none.
   OdUInt32 find(const OdString& key) const {
-    for (OdUInt32 i = 1; i < m_items.length(); ++i) {
-      if (odrxCompareNoCase(m_items[i].m_key.wideChars(), key.wideChars()) == 0)
-        return i;
-    }
-    return 0;
+    const auto found = m_positions.find(key);
+    return found == m_positions.end() ? 0 : found->second;
+  }
+  // Appends an item of a key that has none and indexes it; its position.
+  OdUInt32 appendItem(const OdString& key, const OdFileDependencyInfoPtr& entry) {
+    const OdUInt32 position = m_items.length();
+    m_items.append(Item{key, entry});
+    m_positions.emplace(key, position);
+    return position;
   }
   // Indexes above 65536 name copies from external references' lists; 0 for none.
   OdUInt32 positionOfIndex(OdInt32 index) const {
@@ -359,6 +373,7 @@ private:
   }
 
   OdArray<Item> m_items;
+  std::unordered_map<OdString, OdUInt32, NoCaseHash, NoCaseEqual> m_positions;
   OdDbDatabase* m_pDatabase = nullptr;
   OdFileDependencyManagerPtr m_nested;
   std::vector<OdInt32> m_visited;

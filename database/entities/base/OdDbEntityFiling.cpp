@@ -200,10 +200,43 @@ OdCmColor dxfColor(const OdCmColor& color) {
   return result;
 }
 
+// The longest name a symbol table record holds.
+constexpr int kMaxRecordNameLength = 65534;
+
+// The name as the layer table takes it: every unit a record name may not hold becomes "_", and
+// a name too long is cut; the name itself when it is valid.
+OdString mendedRecordName(OdString name) {
+  if (name.length() > kMaxRecordNameLength)
+    name = name.leftPart(kMaxRecordNameLength);
+  for (int at = oddbFindInvalidNameChar(name, /*barAllowed=*/true); at >= 0;
+       at = oddbFindInvalidNameChar(name, /*barAllowed=*/true))
+    name.setCharAt(at, u'_');
+  return name;
+}
+
+// The name in quotes with its control units written "\U+XXXX", so that a report shows them.
+OdString quotedName(const OdString& name) {
+  OdString text(u"\"");
+  for (int i = 0; i < name.length(); ++i) {
+    const OdChar unit = name.charAt(i);
+    if (unit < 0x20 || unit == 0x7F) {
+      OdString escape;
+      escape.format(u"\\U+%04X", unsigned(unit));
+      text += escape;
+    } else {
+      text += unit;
+    }
+  }
+  return text + u"\"";
+}
+
 class MissingLayerReferenceResolver : public DxfLoadResolver {
 public:
-  MissingLayerReferenceResolver(const OdString& layerName, const OdDbObjectId& entityId)
-      : m_layerName(layerName), m_entityId(entityId) {}
+  // The line of the entity's layer group and the audit info of the read, for the report of a
+  // mended name.
+  MissingLayerReferenceResolver(const OdString& layerName, const OdDbObjectId& entityId,
+                                OdUInt64 line, OdAuditInfo* auditInfo)
+      : m_layerName(layerName), m_entityId(entityId), m_line(line), m_auditInfo(auditInfo) {}
 
   void resolve() override {
     if (m_entityId.isErased())
@@ -214,18 +247,43 @@ public:
         filer() && filer()->database() ? filer()->database() : entity->database();
     if (!database)
       throw OdError(eNoDatabase);
-    OdDbObjectId layerId = oddbLayerIdByName(database, m_layerName);
+    // A name no layer may have costs only its characters: the entity goes to the layer of the
+    // mended name, and the rename is reported.
+    const OdString name = mendedRecordName(m_layerName);
+    if (name != m_layerName)
+      reportRename(entity.get(), database, name);
+    OdDbObjectId layerId = oddbLayerIdByName(database, name);
     if (layerId.isNull()) {
       const OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
-      layer->setName(m_layerName);
+      layer->setName(name);
       layerId = oddbSymbolTableAdd(database->getLayerTableId(), layer.get());
     }
     entity->setLayerId(layerId, /*doSubents=*/true, /*allowHiddenLayer=*/false);
   }
 
 private:
+  void reportRename(const OdDbEntity* entity, OdDbDatabase* database, const OdString& name) {
+    OdDbHostAppServices* host = hostOf(database);
+    OdString value = oddbFormatMessage(host, eBadLayerName) + u" " + quotedName(m_layerName);
+    if (m_line != 0) {
+      OdString line;
+      line.format(u" (line %llu)", static_cast<unsigned long long>(m_line));
+      value += line;
+    }
+    const OdString fixed = oddbFormatMessage(host, eSetTo_504, quotedName(name));
+    if (m_auditInfo) {
+      m_auditInfo->addErrorsFound(1);
+      m_auditInfo->addErrorsFixed(1);
+      m_auditInfo->printError(entity, value, oddbFormatMessage(host, eInvalid), fixed);
+    } else if (host) {
+      host->warning(oddbFormatObject(entity) + u": " + value + u" - " + fixed);
+    }
+  }
+
   OdString m_layerName;
   OdDbObjectId m_entityId;
+  OdUInt64 m_line = 0;
+  OdAuditInfo* m_auditInfo = nullptr;
 };
 
 class ColorNameDxfLoadResolver : public DxfLoadResolver {
@@ -844,7 +902,7 @@ void OdDbEntityImpl::readDxfGroup(OdDbEntity* entity, OdDbDxfFiler* filer, int g
     } else {
       const DxfLoadResolverPtr resolver =
           OdRxObjectImpl<MissingLayerReferenceResolver, DxfLoadResolver>::createObject(
-              name, entity->objectId());
+              name, entity->objectId(), filer->lineNumber(), filer->getAuditInfo());
       oddbAddDxfLoadResolver(filer, resolver.get());
     }
     break;

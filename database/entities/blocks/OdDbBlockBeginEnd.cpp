@@ -272,6 +272,10 @@ OdResult OdDbBlockBegin::readDxfFields(OdDbDxfFiler* filer) {
   setBit(block->m_flags, BlockImpl::kDependent, (flags & kDxfDependent) != 0);
   setBit(block->m_flags, BlockImpl::kResolved, false);
   block->m_comments = description;
+  // Group 1 is a path only for an external reference or overlay: writers give other blocks their
+  // own name there.
+  if ((flags & (kDxfXref | kDxfOverlay)) == 0)
+    path = OdString();
   block->m_xrefPath.assign(path, filer->filerType() == OdDb::kFileFiler ? db : nullptr,
                            filer->filerType() == OdDb::kFileFiler);
   block->m_origin = basePoint;
@@ -384,6 +388,8 @@ OdResult OdDbBlockBegin::readDxfFieldsR12(OdDbDxfFiler* filer) {
   setBit(block->m_flags, BlockImpl::kDependent, (flags & kDxfDependent) != 0);
   setBit(block->m_flags, BlockImpl::kResolved, (flags & kDxfResolved) != 0);
   setBit(block->m_flags, BlockImpl::kReferenced, (flags & kDxfReferenced) != 0);
+  if ((flags & (kDxfXref | kDxfOverlay)) == 0)
+    path = OdString();
   block->m_xrefPath.assign(path, filer->filerType() == OdDb::kFileFiler ? db : nullptr,
                            filer->filerType() == OdDb::kFileFiler);
   block->m_origin = basePoint;

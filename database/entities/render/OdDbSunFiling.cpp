@@ -281,12 +281,11 @@ void OdDbSunImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   const int release = int(version);
   if (release > 25)
     return;
-  if (release <= 16 || format == OdDb::kDxf) {
-    // A DXF file before 2007 has no form for the sun: the save says so (R12 keeps no objects).
-    if (release > 16)
-      oddbNoteNotSaved(object, OdDbNotSavedReport::kNoForm);
+  // R12 keeps no objects; the files of R13 to 2004, text DXF as binary DXF and DWG, keep the
+  // sun marked with the object version it was saved by.
+  if (release <= 16)
     object->erase(true);
-  } else
+  else
     oddbAppendSavedByObjectVersion(object);
 }
 

@@ -1,7 +1,14 @@
 #include "database/entities/tables/OdTableFormat.h"
 
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbFilerController.h"
 #include "database/entities/tables/internal/OdDxfSubRecord.h"
+#include "runtime/objects/RxClass.h"
 
 namespace {
 
@@ -104,6 +111,39 @@ void dxfInMargins(OdDbDxfFiler* filer, OdCellMargins& margins) {
     const double margin = filer->readDouble();
     if (index < OdTableFormat::kMarginCount)
       margins[index++] = margin;
+  }
+}
+
+// A DXF grid record of no kind (its 95 group missing, or no number) is left out: it would take
+// the place of the first slot's grid, and a grid of kind 0 carries no data in DWG. The audit
+// info, else the host, hears the object being read and the line of the kind.
+void reportGridWithoutKind(OdDbDxfFiler* filer, OdUInt64 line) {
+  OdDbDatabase* database = filer->database();
+  OdDbHostAppServices* host = database ? database->appServices() : nullptr;
+  OdString what(u"GRIDFORMAT without a grid line kind");
+  if (line != 0) {
+    OdString at;
+    at.format(u" (line %llu)", static_cast<unsigned long long>(line));
+    what += at;
+  }
+  OdString object;
+  if (OdDbFilerController* controller = filer->controller()) {
+    const OdDbObjectId id = controller->dxfLoaderObjectId();
+    if (!id.isNull()) {
+      // The object is open for its read: described by the class of the object its id holds.
+      const OdRxObject* held = id.stub()->object();
+      const OdRxClass* heldClass = held ? held->getRxClass() : nullptr;
+      object = (heldClass ? heldClass->name() : OdString()) + oddbFormatObjectId(id);
+    }
+  }
+  if (OdAuditInfo* auditInfo = filer->getAuditInfo()) {
+    auditInfo->addErrorsFound(1);
+    auditInfo->addErrorsFixed(1);
+    auditInfo->printError(object, what, oddbFormatMessage(host, eInvalid),
+                          oddbFormatMessage(host, eRemoved));
+  } else if (host) {
+    host->warning((object.isEmpty() ? OdString() : object + u": ") + what + u" - " +
+                  oddbFormatMessage(host, eRemoved));
   }
 }
 
@@ -215,8 +255,9 @@ void dxfOutTableFormat(OdDbDxfFiler* filer, const OdTableFormat& format) {
 }
 
 void dxfInTableFormat(OdDbDxfFiler* filer, OdTableFormat& format) {
-  // The kind a later 302 "GRIDFORMAT" lands in.
+  // The kind a later 302 "GRIDFORMAT" lands in, and the line of its 95 group.
   OdUInt32 pendingKind = 0;
+  OdUInt64 pendingLine = 0;
   OdDxfSubRecordReader reader(filer);
   for (int code; reader.next(code);) {
     switch (code) {
@@ -251,6 +292,7 @@ void dxfInTableFormat(OdDbDxfFiler* filer, OdTableFormat& format) {
       break;
     case 95:
       pendingKind = OdUInt32(filer->readInt32());
+      pendingLine = filer->lineNumber();
       break;
     case 300:
       if (filer->readStringValue() == kContentFormat)
@@ -262,7 +304,13 @@ void dxfInTableFormat(OdDbDxfFiler* filer, OdTableFormat& format) {
       break;
     case 302:
       if (filer->readStringValue() == kGridFormat) {
-        // A kind outside the six lands in the first slot, which then carries it.
+        if (pendingKind == 0) {
+          OdGridFormat dropped;
+          dxfInGridFormat(filer, dropped);
+          reportGridWithoutKind(filer, pendingLine);
+          break;
+        }
+        // Another kind outside the six lands in the first slot, which then carries it.
         OdGridFormat* grid = format.gridFormat(OdInt32(pendingKind));
         if (!grid)
           grid = &format.gridFormats[0];
@@ -309,6 +357,9 @@ void dwgOutTableFormat(OdDbDwgFiler* filer, const OdTableFormat& format) {
     if (!grid.isPresent)
       continue;
     filer->writeInt32(OdInt32(grid.gridLineType));
+    // A record of kind 0 ends after its kind, as the reader takes it.
+    if (grid.gridLineType == 0)
+      continue;
     filer->writeInt32(OdInt32(grid.propertyOverrides));
     filer->writeInt32(grid.lineStyle);
     grid.color.dwgOutFullColor(filer);

@@ -110,7 +110,8 @@ TEST(DxfDamagedFiles, MissingMultilineRecordLeavesTheAttributeSingleLine) {
   const OdDbDatabasePtr recovered = loadDxf(scope.host(), damaged, &audit);
   EXPECT_FALSE(definition(recovered.get())->hasMText());
   EXPECT_TRUE(std::any_of(audit.m_reports.begin(), audit.m_reports.end(), [](auto& report) {
-    return narrow(report.what) == "Unable to open entry object ACAD_MLATT";
+    return narrow(report.what) == "Entry \"ACAD_MLATT\" of the extension dictionary of "
+                                  "AcDbAttributeDefinition(796) names no object (line 35882)";
   }));
 }
 
@@ -303,18 +304,30 @@ TEST(DxfDamagedFiles, SavesOfDamagedReadsKeepOrNameEveryObject) {
       {"sample_2004.dxf, {ACAD_REACTORS doubled",
        text(editedLine("libredwg/sample_2004.dxf", 8322, LineEdit::Double)), "dxf",
        "--release 2013",
-       "warning: AcDbDictionary: 1 objects not saved: the conversion for the release let them go "
-       "(A0)"},
+       "warning: AcDbDictionary(A0): Entry \"OPACITYTILE\" of the extension dictionary of "
+       "AcDbMaterial(9F) names no object (line 7384) - Removed"},
       {"sample_2010.dxf, a 330 deleted",
        text(editedLine("libredwg/sample_2010.dxf", 9877, LineEdit::Delete)), "dxf",
        "--release 2013",
-       "warning: AcDbDictionary: 1 objects not saved: the conversion for the release let them go "
-       "(B0)"},
+       "warning: AcDbDictionary(B0): Entry \"DIFFUSETILE\" of the extension dictionary of "
+       "AcDbMaterial(AF) names no object (line 8958) - Removed"},
       {"2000/Leader.dxf, a scale's 300 made a tab",
        text(editedLine("libredwg/2000/Leader.dxf", 5193, LineEdit::Replace, "\t")), "dxf",
        "--release 2013",
        "warning: AcDbLeaderObjectContextData: 1 objects not saved: the conversion for the release "
        "let them go (783)"},
+      // Before 2010 the read makes per-scale data again, but not data whose scale is lost.
+      {"2000/Leader.dxf, a scale's 300 made a tab, saved as DXF 2000",
+       text(editedLine("libredwg/2000/Leader.dxf", 5193, LineEdit::Replace, "\t")), "dxf",
+       "--release 2000",
+       "warning: AcDbLeaderObjectContextData: 1 objects not saved: the conversion for the release "
+       "let them go (783)"},
+      {"2000/Leader.dxf, a scale's 300 made a tab, saved as DWG 2000",
+       text(editedLine("libredwg/2000/Leader.dxf", 5193, LineEdit::Replace, "\t")), "dxf",
+       "--release 2000",
+       "warning: AcDbLeaderObjectContextData: 1 objects not saved: the conversion for the release "
+       "let them go (783)",
+       "saved.dwg"},
   };
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() /

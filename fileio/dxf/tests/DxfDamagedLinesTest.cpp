@@ -6,6 +6,7 @@
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -229,6 +230,63 @@ TEST(DxfDamagedLines, OneBadLineCostsTheRecordItIsIn) {
 // Damage that makes the reader pass over what it cannot place is said, with its line: a section
 // name no section has (ENTITIES or OBJECTS damaged), a record name no class reads (a CIRCLE
 // named LIME), and a code line with characters after its digits.
+// A character no layer name may hold in an entity's layer group costs only that character: the
+// entity is kept on the layer of the mended name, and the rename is named with the group's line
+// (the recover's audit names the line too).
+TEST(DxfDamagedLines, ABadLayerNameOfAnEntityIsMended) {
+  DxfEngineScope scope;
+  struct Row {
+    Damage damage;
+    const char16_t* mended;
+  };
+  const Row rows[] = {
+      {{"a control byte",
+        "libredwg/r12/Leader.dxf",
+        3676,
+        Edit::Replace,
+        "0\x1D",
+        0,
+        0,
+        {"Set to \"0_\"", "AcDbBlockReference(72E)", "\"0\\U+001D\" (line 3676)"}},
+       u"0_"},
+      {{"a <",
+        "libredwg/sample_2000.dxf",
+        1774,
+        Edit::Replace,
+        "Tavolo<1",
+        0,
+        0,
+        {"Set to \"Tavolo_1\"", "AcDbCircle(8D)", "\"Tavolo<1\" (line 1774)"}},
+       u"Tavolo_1"},
+      {{"a * inside",
+        "libredwg/sample_2000.dxf",
+        1774,
+        Edit::Replace,
+        "Tavolo*1",
+        0,
+        0,
+        {"Set to \"Tavolo_1\"", "\"Tavolo*1\" (line 1774)"}},
+       u"Tavolo_1"},
+      {{"a ?",
+        "libredwg/2004/Underlay.dxf",
+        2138,
+        Edit::Replace,
+        "0?",
+        0,
+        0,
+        {"Set to \"0_\"", "\"0?\" (line 2138)"}},
+       u"0_"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.damage.what);
+    checkDamage(scope, row.damage);
+    const OdDbDatabasePtr database =
+        loadDxf(scope.host(), damagedLine(row.damage.file, row.damage.line, row.damage.edit,
+                                          row.damage.text, row.damage.at));
+    EXPECT_FALSE(oddbLayerIdByName(database.get(), OdString(row.mended)).isNull());
+  }
+}
+
 TEST(DxfDamagedLines, WhatIsPassedOverIsNamed) {
   DxfEngineScope scope;
   const Damage rows[] = {
@@ -376,6 +434,85 @@ TEST(DxfDamagedLines, DamageThatCostsObjectsIsNamed) {
   const OdDbObjectPtr style = openHandle(proxied.get(), 0xD1);
   ASSERT_FALSE(style.isNull());
   EXPECT_EQ(narrow(style->getRxClass()->name()), "AcDbProxyObject");
+}
+
+// A dictionary entry whose handle names no object, the object of an earlier entry, or an object
+// another dictionary owns and lists, is left out and named with its line once the whole file is
+// read (the earlier entry with its own line); the objects all stay.
+TEST(DxfDamagedLines, ADictionaryEntryOfNoObjectOrAnotherOwnersIsNamed) {
+  DxfEngineScope scope;
+  struct Row {
+    Damage damage;
+    OdUInt64 dictionary;
+    const char16_t* entry;
+  };
+  const Row rows[] = {
+      {{"a handle that names nothing",
+        "libredwg/sample_r14.dxf",
+        2062,
+        Edit::Replace,
+        "FFFFFF",
+        0,
+        0,
+        {"AcDbDictionary(B7)", "Entry \"B6\" names no object (line 2062)"}},
+       0xB7,
+       u"B6"},
+      {{"the handle of a later entry",
+        "libredwg/sample_r14.dxf",
+        2022,
+        Edit::Replace,
+        "C8",
+        0,
+        0,
+        {"AcDbDictionary(B7)",
+         "Entry \"B6\" (line 2062) names the object of entry \"A6\" (line 2022)"}},
+       0xB7,
+       u"B6"},
+      {{"the handle of an earlier entry",
+        "libredwg/sample_2007.dxf",
+        2816,
+        Edit::Replace,
+        "5F",
+        0,
+        0,
+        {"AcDbDictionary(5E)",
+         "Entry \"HIDETEXT\" (line 2816) names the object of entry \"DIMASSOC\" (line 2812)"}},
+       0x5E,
+       u"HIDETEXT"},
+      {{"an object of another dictionary",
+        "libredwg/sample_2007.dxf",
+        2816,
+        Edit::Replace,
+        "19F",
+        0,
+        0,
+        {"AcDbDictionary(5E)",
+         "Entry \"HIDETEXT\" names an object another dictionary owns (line 2816)"}},
+       0x5E,
+       u"HIDETEXT"},
+      {{"an object of another dictionary, in a dictionary of many entries",
+        "libredwg/sample_2007.dxf",
+        7602,
+        Edit::Replace,
+        "F5",
+        0,
+        0,
+        {"AcDbDictionary(1A2)",
+         "Entry \"140506568913008\" names an object another dictionary owns (line 7602)"}},
+       0x1A2,
+       u"140506568913008"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.damage.what);
+    checkDamage(scope, row.damage);
+    const OdDbDatabasePtr database =
+        loadDxf(scope.host(), damagedLine(row.damage.file, row.damage.line, row.damage.edit,
+                                          row.damage.text, row.damage.at));
+    const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(
+        database->getObjectIdByHandle(OdDbHandle(row.dictionary)).openObjectOrNull().get());
+    ASSERT_FALSE(dictionary.isNull());
+    EXPECT_FALSE(dictionary->hasEntryNamed(OdString(row.entry)));
+  }
 }
 
 // A record name no class reads is said once, with the count of its records and the line of the
@@ -556,6 +693,37 @@ TEST(DxfDamagedLines, TheConverterNamesTheDamageAndConverts) {
               blockClasses(whole->getModelSpaceId()).size());
     std::filesystem::remove_all(folder);
   }
+}
+
+// From outside: an unreadable grid kind in a cell style (group 95 of CELLSTYLEMAP 5CE) costs
+// that grid, named with its line; the drawing converts and reads back, plainly and recovering.
+TEST(DxfDamagedLines, TheConverterKeepsADrawingWithAnUnreadableGridKind) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("lumdex-grid-kind-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path input = folder / "damaged.dxf";
+  const std::filesystem::path output = folder / "converted.dwg";
+  for (const char* value : {"abc", ""}) {
+    const std::string text =
+        damagedLine("libredwg/2010/Constraints.dxf", 10656, Edit::Replace, value);
+    std::ofstream(input, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    for (const char* options : {"", "--recover"}) {
+      SCOPED_TRACE(std::string("\"") + value + "\" " + options);
+      const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
+                                  output.string() + "' --release 2010 --verify " + options +
+                                  " 2>&1";
+      std::string printed;
+      runPrinting(command, printed);
+      EXPECT_NE(printed.find("AcDbCellStyleMap(5CE)"), std::string::npos) << printed;
+      EXPECT_NE(printed.find("GRIDFORMAT without a grid line kind (line 10656)"), std::string::npos)
+          << printed;
+      EXPECT_EQ(("\n" + printed).find("\nerror "), std::string::npos) << printed;
+      EXPECT_NE(printed.find("release: AC1024"), std::string::npos) << printed;
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // From outside: a damaged section name and a damaged record name are named on standard error;

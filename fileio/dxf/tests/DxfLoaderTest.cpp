@@ -248,6 +248,31 @@ TEST(DxfLoader, RecordNamesChooseTheirClasses) {
   EXPECT_FALSE(loader->supportsPartialLoading());
 }
 
+// A record name makes a new object of its class, any letter case; an unknown name makes none.
+TEST(DxfLoader, RecordNamesCreateObjectsOfTheirClasses) {
+  DxfEngineScope scope;
+  const OdRxObjectPtr made = OdDbDxfLoader::classDescriptor()->createInstance();
+  auto* loader = dynamic_cast<OdDbDxfLoaderImpl*>(made.get());
+  ASSERT_NE(loader, nullptr);
+  const RecordClassRow rows[] = {{u"LINE", u"AcDbLine"},        {u"circle", u"AcDbCircle"},
+                                 {u"INSERT", u"OdDbDxfInsert"}, {u"DICTIONARY", u"AcDbDictionary"},
+                                 {u"NO_SUCH_RECORD", nullptr},  {u"", nullptr}};
+  for (const RecordClassRow& row : rows) {
+    SCOPED_TRACE(narrow(OdString(row.name)));
+    const OdDbObjectPtr first = loader->createObjectByDxfName(OdString(row.name));
+    if (!row.className) {
+      EXPECT_TRUE(first.isNull());
+      continue;
+    }
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first->getRxClass()->name(), OdString(row.className));
+    EXPECT_TRUE(first->objectId().isNull());
+    // Each call makes an object of its own.
+    const OdDbObjectPtr second = loader->createObjectByDxfName(OdString(row.name));
+    EXPECT_NE(first.get(), second.get());
+  }
+}
+
 // The DXF loader casts to itself; another controller, or none, to null.
 TEST(DxfLoader, OnlyLoadersCastToTheLoader) {
   DxfEngineScope scope;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,11 +133,11 @@ TEST_F(SunCorpus, SavesBeforeTheClassLeaveTheSunInMemory) {
     OdDb::DwgVersion version;
     bool inFile;
   };
-  const Case cases[] = {{OdDb::kDwg, OdDb::kAC1014, true},  {OdDb::kDwg, OdDb::kAC1015, true},
-                        {OdDb::kDwg, OdDb::kAC1018, true},  {OdDb::kDwg, OdDb::kAC1024, true},
-                        {OdDb::kDxf, OdDb::kAC1015, false}, {OdDb::kDxf, OdDb::kAC1018, false},
-                        {OdDb::kDxf, OdDb::kAC1021, true},  {OdDb::kDxf, OdDb::kAC1027, true},
-                        {OdDb::kDxb, OdDb::kAC1015, true},  {OdDb::kDxb, OdDb::kAC1018, true},
+  const Case cases[] = {{OdDb::kDwg, OdDb::kAC1014, true}, {OdDb::kDwg, OdDb::kAC1015, true},
+                        {OdDb::kDwg, OdDb::kAC1018, true}, {OdDb::kDwg, OdDb::kAC1024, true},
+                        {OdDb::kDxf, OdDb::kAC1015, true}, {OdDb::kDxf, OdDb::kAC1018, true},
+                        {OdDb::kDxf, OdDb::kAC1021, true}, {OdDb::kDxf, OdDb::kAC1027, true},
+                        {OdDb::kDxb, OdDb::kAC1015, true}, {OdDb::kDxb, OdDb::kAC1018, true},
                         {OdDb::kDxb, OdDb::kAC1027, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.type) * 100 + int(c.version));
@@ -172,9 +173,9 @@ TEST_F(SunCorpus, SavesBeforeTheClassLeaveTheSunInMemory) {
   }
 }
 
-// A named view's sun goes into binary DXF before 2007 through the view's round-trip data, marked
-// as a DWG object is; reading the file gives the view its sun back without the mark.
-TEST_F(SunCorpus, ViewSunsOfOlderBinaryDxfLoseTheirMarker) {
+// A named view's sun goes into text and binary DXF before 2007 through the view's round-trip
+// data, marked as a DWG object is; reading the file gives the view its sun back without the mark.
+TEST_F(SunCorpus, ViewSunsOfOlderDxfLoseTheirMarker) {
   const OdDbDatabasePtr database = m_scope.host().createDatabase(true, 0);
   OdDbObjectId viewId;
   {
@@ -185,11 +186,12 @@ TEST_F(SunCorpus, ViewSunsOfOlderBinaryDxfLoseTheirMarker) {
     viewId = table->add(view.get());
     view->setSun(OdDbSun::createObject().get());
   }
-  for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1018}) {
-    SCOPED_TRACE(int(version));
+  for (const auto [type, version] :
+       {std::pair{OdDb::kDxb, OdDb::kAC1015}, std::pair{OdDb::kDxb, OdDb::kAC1018},
+        std::pair{OdDb::kDxf, OdDb::kAC1015}, std::pair{OdDb::kDxf, OdDb::kAC1018}}) {
+    SCOPED_TRACE(int(type) * 100 + int(version));
     const OdStreamBufPtr stream = memoryStream(std::string());
-    ASSERT_EQ(errorCodeOf([&] { database->writeDrawing(stream, OdDb::kDxb, version, false); }),
-              eOk);
+    ASSERT_EQ(errorCodeOf([&] { database->writeDrawing(stream, type, version, false); }), eOk);
     const OdDbDatabasePtr read = load(m_scope, memoryStream(streamText(stream)));
     ASSERT_FALSE(read.isNull());
     const OdDbViewTablePtr table = OdDbViewTable::cast(read->getViewTableId().openObjectOrThrow());

@@ -5,6 +5,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/values/OdFileDependencyManager.h"
 #include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 
@@ -160,6 +161,51 @@ TEST_F(BlockBeginEndTest, DxfReadRepairsNamesAndCreatesRecords) {
   EXPECT_EQ(window->getName(), OdString(u"Window"));
   EXPECT_TRUE(window->isFromExternalReference());
   EXPECT_TRUE(window->isDependent());
+}
+
+// Group 1 is the path of an external reference or overlay only: the block's own name that
+// writers put there for other blocks is no path and no file dependency.
+TEST_F(BlockBeginEndTest, DxfReadTakesGroup1AsAPathOnlyForExternalReferences) {
+  struct Row {
+    const OdChar* name;
+    OdInt16 flags;
+    const OdChar* group1;
+    bool r12;
+    const OdChar* path;
+  };
+  const Row rows[] = {
+      {u"Door", 0, u"Door", false, u""},
+      {u"Frame", 2, u"frame.dwg", false, u""},
+      {u"Window", 4, u"window.dwg", false, u"window.dwg"},
+      {u"Plan", 4 | 8, u"plan.dwg", false, u"plan.dwg"},
+      {u"Chair", 0, u"Chair", true, u""},
+      {u"Desk", 4, u"desk.dwg", true, u"desk.dwg"},
+  };
+  const OdFileDependencyManagerPtr dependencies =
+      oddbGetFileDependencyManager(drawing.database.get());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "row " << (&row - rows));
+    const OdDbObjectId recordId = addBlock(row.name);
+    const OdTestDxfFilerPtr filer = OdTestDxfFiler::create(
+        OdDb::kFileFiler, row.r12 ? OdDb::kAC1009 : OdDb::kAC1015, drawing.database);
+    if (!row.r12) {
+      filer->writeSubclassMarker(u"AcDbEntity");
+      filer->writeString(8, u"0");
+      filer->writeSubclassMarker(u"AcDbBlockBegin");
+    }
+    filer->writeString(2, row.name);
+    filer->writeInt16(70, row.flags);
+    filer->writeString(3, row.name);
+    filer->writeString(1, row.group1);
+    filer->rewind();
+    const OdDbBlockBeginPtr begin = beginOf(recordId);
+    ASSERT_EQ(row.r12 ? begin->readDxfFieldsR12(filer.get()) : begin->readDxfFields(filer.get()),
+              eOk);
+    EXPECT_EQ(block(recordId)->pathName(), OdString(row.path));
+    OdFileDependencyInfoPtr entry;
+    EXPECT_EQ(dependencies->getEntry(u"Acad:XRef", row.group1, entry, /*useCached=*/true),
+              *row.path ? eOk : eKeyNotFound);
+  }
 }
 
 TEST_F(BlockBeginEndTest, R12ReadErasesABlockBeginWithoutRecord) {

@@ -435,8 +435,8 @@ TEST_F(SunFiling, OlderReleasesEraseOrMarkTheSunAndLoadsDropTheMarker) {
   };
   const Row rows[] = {
       {OdDb::kAC1009, OdDb::kDwg, true, false}, {OdDb::kAC1014, OdDb::kDwg, false, true},
-      {OdDb::kAC1014, OdDb::kDxb, false, true}, {OdDb::kAC1014, OdDb::kDxf, true, false},
-      {OdDb::kAC1018, OdDb::kDwg, false, true}, {OdDb::kAC1018, OdDb::kDxf, true, false},
+      {OdDb::kAC1014, OdDb::kDxb, false, true}, {OdDb::kAC1014, OdDb::kDxf, false, true},
+      {OdDb::kAC1018, OdDb::kDwg, false, true}, {OdDb::kAC1018, OdDb::kDxf, false, true},
       {OdDb::kAC1021, OdDb::kDxf, false, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(int(row.version) * 10 + int(row.format));

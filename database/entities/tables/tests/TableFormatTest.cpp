@@ -307,6 +307,47 @@ TEST_F(TableFormatRecord, DxfReaderPlacesGridsAndMargins) {
   EXPECT_EQ(few.margins[2], 0.06);
 }
 
+// A DXF grid of no kind (its 95 group unreadable, read as 0) is left out: the first slot keeps
+// its own grid. A grid of kind 0 that a DWG file brought is filed as the reader takes it, its
+// kind alone, so the groups after it stay in step.
+TEST_F(TableFormatRecord, AGridOfNoKindIsLeftOutAndFiledInStep) {
+  const auto grid = [](OdTestDxfFiler* filer, OdInt32 kind, OdInt32 lineWeight) {
+    filer->writeInt32(95, kind);
+    filer->writeString(302, u"GRIDFORMAT");
+    filer->writeString(1, u"GRIDFORMAT_BEGIN");
+    filer->writeInt32(92, lineWeight);
+    filer->writeString(309, u"GRIDFORMAT_END");
+  };
+  const OdTestDxfFilerPtr filer = dxf();
+  filer->writeString(1, u"TABLEFORMAT_BEGIN");
+  filer->writeInt16(170, 1);
+  grid(filer, kOdGridLineTop, 13);
+  grid(filer, 0, 50);
+  grid(filer, kOdGridLineRight, 70);
+  filer->writeString(309, u"TABLEFORMAT_END");
+  filer->rewind();
+  OdTableFormat format;
+  dxfInTableFormat(filer, format);
+  OdTableFormat expected;
+  expected.hasData = 1;
+  expected.gridFormats[0].isPresent = true;
+  expected.gridFormats[0].lineWeight = 13;
+  expected.gridFormats[5].isPresent = true;
+  expected.gridFormats[5].lineWeight = 70;
+  EXPECT_EQ(describe(format), describe(expected));
+
+  OdTableFormat fromFile = expected;
+  fromFile.gridFormats[0].gridLineType = 0;
+  const OdTestDwgFilerPtr dwg = OdTestDwgFiler::create();
+  dwgOutTableFormat(dwg, fromFile);
+  dwg->writeInt32(4242);
+  OdTableFormat read;
+  dwgInTableFormat(dwg, read);
+  EXPECT_EQ(read.gridFormats[0].gridLineType, 0u);
+  EXPECT_EQ(read.gridFormats[5].lineWeight, 70);
+  EXPECT_EQ(dwg->readInt32(), 4242);
+}
+
 TEST_F(TableFormatRecord, RecordsWithOtherOpeningsAreNotRead) {
   // A content format whose opening string differs is not read; its groups are the table
   // format's, whose reader skips what it does not know.
