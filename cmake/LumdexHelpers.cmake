@@ -578,3 +578,27 @@ function(lumdex_write_build_names file)
   endwhile()
   file(GENERATE OUTPUT "${file}" CONTENT "${lines}")
 endfunction()
+
+# lumdex_add_fuzz_entry(<name> SOURCE <entry> DEPENDS <library> ... [REPLAY <file or folder> ...])
+# A libFuzzer entry. With LUMDEX_BUILD_FUZZERS (clang): the program fuzz_<name> under libFuzzer.
+# Otherwise with LUMDEX_BUILD_TESTS: the program fuzz_<name>_replay, the entry under a main that
+# runs it once on each input named, and the CTest entry Fuzz.<name>, which replays the REPLAY
+# inputs (seeds and the inputs that once failed) through it under the build's sanitizers.
+function(lumdex_add_fuzz_entry name)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPENDS;REPLAY" ${ARGN})
+  if(LUMDEX_BUILD_FUZZERS)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      message(FATAL_ERROR "LUMDEX_BUILD_FUZZERS needs clang (libFuzzer)")
+    endif()
+    add_executable(fuzz_${name} ${ARG_SOURCE})
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPENDS})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  elseif(LUMDEX_BUILD_TESTS)
+    set(target fuzz_${name}_replay)
+    add_executable(${target} ${ARG_SOURCE} ${LUMDEX_SOURCE_ROOT}/tests/fuzz/FuzzReplayMain.cpp)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPENDS})
+    lumdex_apply_program_flags(${target})
+    add_test(NAME Fuzz.${name} COMMAND ${target} ${ARG_REPLAY})
+  endif()
+endfunction()

@@ -184,6 +184,21 @@ void CPictureView::ShowStatus(const CString& text) {
     app->ShowStatusText(text);
 }
 
+void CPictureView::ReportLoadFailure(UINT id, const CString& path) {
+  m_strLoadFailure.Format(id, fileNameOf(path));
+  if (CLumdexApp* app = lumdexApp())
+    app->WriteOutputLine(m_strLoadFailure);
+}
+
+void CPictureView::PaintLoadFailure(CDC* dc) {
+  CRect client;
+  GetClientRect(&client);
+  dc->FillSolidRect(client, 0xFFFFFF);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(0);
+  dc->DrawText(m_strLoadFailure, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
 void CPictureView::RedrawNow() {
   if (m_hWnd)
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -223,6 +238,7 @@ void CPictureView::ResetPicture() {
   m_nPageCount = 0;
   m_nCurrentPage = 0;
   m_bMirroring = TRUE;
+  m_strLoadFailure.Empty();
 }
 
 void CPictureView::LoadOtherFile(LPCTSTR path) {
@@ -550,6 +566,7 @@ void CImageViewer::ResetPicture() {
 BOOL CImageViewer::LoadPicture(LPCTSTR path) {
   SetLastError(0);
   m_bLoaded = FALSE;
+  m_strLoadFailure.Empty();
   ReleaseStream();
   if (const HRESULT result = CreateStreamOnHGlobal(nullptr, TRUE, &m_pStream); FAILED(result)) {
     m_pStream = nullptr;
@@ -561,6 +578,7 @@ BOOL CImageViewer::LoadPicture(LPCTSTR path) {
   if (!file.Open(path, CFile::modeRead | CFile::typeBinary, &error)) {
     SetLastError(DWORD(error.m_lOsError));
     ReleaseStream();
+    ReportLoadFailure(IDS_PICTURE_UNREADABLE, path);
     return FALSE;
   }
   std::uint8_t buffer[1024];
@@ -575,9 +593,13 @@ BOOL CImageViewer::LoadPicture(LPCTSTR path) {
   file.Close();
   seekToStart(m_pStream);
   GpImage* image = nullptr;
-  if (GdipLoadImageFromStream(m_pStream, &image) != Gdiplus::Ok || !image) {
-    // Bytes GDI+ cannot decode: nothing to draw.
+  const GpStatus status = GdipLoadImageFromStream(m_pStream, &image);
+  if (status != Gdiplus::Ok || !image) {
+    // Bytes GDI+ cannot decode, or a picture past its size bound: nothing to draw, and why.
     ReleaseStream();
+    ReportLoadFailure(status == Gdiplus::OutOfMemory ? IDS_PICTURE_TOO_LARGE : IDS_PICTURE_DAMAGED,
+                      path);
+    RedrawNow();
     return FALSE;
   }
   GpRectF bounds{};
@@ -609,6 +631,8 @@ BOOL CImageViewer::LoadPicture(LPCTSTR path) {
 }
 
 void CImageViewer::OnDraw(CDC* dc) {
+  if (GetDocument() && !m_strLoadFailure.IsEmpty())
+    PaintLoadFailure(dc);
   if (!GetDocument() || !m_bLoaded || !m_pStream)
     return;
   GpGraphics* graphics = nullptr;
@@ -681,6 +705,7 @@ void CImagePSDViewer::ResetPicture() {
 BOOL CImagePSDViewer::LoadPicture(LPCTSTR path) {
   CWaitCursor wait;
   deleteDib();
+  m_strLoadFailure.Empty();
   m_nLoadResult = m_psd.Load(OdString(path));
   if (m_nLoadResult == 0 && m_psd.hasPicture()) {
     BITMAPINFO info = {};
@@ -699,6 +724,13 @@ BOOL CImagePSDViewer::LoadPicture(LPCTSTR path) {
     else
       deleteDib();
   }
+  // The decoder's -1: the file could not be read; -6: a picture past its size bound.
+  if (!m_hDib)
+    ReportLoadFailure(m_nLoadResult == -1                        ? IDS_PICTURE_UNREADABLE
+                      : m_nLoadResult == -6                      ? IDS_PICTURE_TOO_LARGE
+                      : m_nLoadResult == 0 && m_psd.hasPicture() ? IDS_PICTURE_TOO_LARGE
+                                                                 : IDS_PICTURE_DAMAGED,
+                      path);
   m_nNaturalWidth = m_psd.width();
   m_nNaturalHeight = m_psd.height();
   m_dPictureHeight = m_psd.height();
@@ -708,6 +740,8 @@ BOOL CImagePSDViewer::LoadPicture(LPCTSTR path) {
 }
 
 void CImagePSDViewer::OnDraw(CDC* dc) {
+  if (GetDocument() && !m_strLoadFailure.IsEmpty())
+    PaintLoadFailure(dc);
   // A decoder answer 0 without a picture (a file that ends before its image data) paints nothing.
   if (!GetDocument() || m_nLoadResult != 0 || !dibSection())
     return;

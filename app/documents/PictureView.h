@@ -78,6 +78,8 @@ public:
   CRect drawnRect() const {
     return CRect(m_nOffsetX, m_nOffsetY, m_nOffsetX + m_nDrawnWidth, m_nOffsetY + m_nDrawnHeight);
   }
+  // Why the last load shows no picture; empty after a load that shows one.
+  const CString& loadFailure() const { return m_strLoadFailure; }
 
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
@@ -108,6 +110,11 @@ protected:
   // White where the drawn picture leaves the client area free.
   void FillMargins(CDC* dc, const CRect& client);
   void ShowStatus(const CString& text);
+  // The load of `path` shows no picture: the reason (string `id` of the file's name) is kept for
+  // the window to paint and written to the output pane.
+  void ReportLoadFailure(UINT id, const CString& path);
+  // The kept reason, centred on white over the client area.
+  void PaintLoadFailure(CDC* dc);
 
   CPoint m_ptAnchor{0, 0};
   int m_nMode = 1;
@@ -127,6 +134,7 @@ protected:
   int m_nCurrentPage = 0;
   CStatic m_wndPages[kMaxPages];
   BOOL m_bMirroring = TRUE;
+  CString m_strLoadFailure;
   DECLARE_MESSAGE_MAP()
 };
 

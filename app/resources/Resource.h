@@ -339,6 +339,10 @@ inline constexpr UINT IDS_ZOOM_ORIGINAL = 345;
 inline constexpr UINT IDS_OPENING_FILE = 346;
 inline constexpr UINT IDS_PICTURE_CHANGE = 352;
 inline constexpr UINT IDS_NO_PDF_CONTROL = 611;
+// Why a picture window shows no picture: too large, damaged or of no known format, unreadable.
+inline constexpr UINT IDS_PICTURE_TOO_LARGE = 770;
+inline constexpr UINT IDS_PICTURE_DAMAGED = 771;
+inline constexpr UINT IDS_PICTURE_UNREADABLE = 772;
 
 // The plot-style editor.
 inline constexpr UINT IDD_PS_LINEWEIGHTS = 381;

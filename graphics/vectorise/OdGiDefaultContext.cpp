@@ -203,26 +203,32 @@ private:
 
 namespace {
 
-// One text's fonts, matrices (f for the font, b for the big font, k for the fallback font) and
-// drawing parameters.
+// One text's fonts, matrices (f for the font, b for the big font, k for the fallback font, t for
+// the typeface fallback font) and drawing parameters.
 struct TextRun {
-  enum Source { kFont, kBigFont, kFallbackFont };
+  enum Source { kFont, kBigFont, kFallbackFont, kTypefaceFallbackFont };
 
   OdFont* font = nullptr;
   OdFont* bigFont = nullptr;
   // Only beside an SHX font.
   OdFont* fallbackFont = nullptr;
+  OdFont* typefaceFont = nullptr;
   double height = 1.0;
   double bigHeight = 1.0;
   double fallbackHeight = 1.0;
+  double typefaceHeight = 1.0;
   OdGeMatrix3d f;
   OdGeMatrix3d b;
   OdGeMatrix3d k;
+  OdGeMatrix3d t;
   OdGiTextDrawParams params;
 
   // Every matrix moves on by a step drawn in the units of the source's font.
   void advance(Source source, const OdGePoint2d& step) {
-    const double from = source == kBigFont ? bigHeight : source == kFont ? height : fallbackHeight;
+    const double from = source == kBigFont        ? bigHeight
+                        : source == kFont         ? height
+                        : source == kFallbackFont ? fallbackHeight
+                                                  : typefaceHeight;
     const auto move = [&](OdGeMatrix3d& matrix, double to, bool own) {
       matrix = own ? matrix * translation(step.x, step.y)
                    : matrix * translation(step.x * to / from, step.y * to / from);
@@ -232,6 +238,8 @@ struct TextRun {
       move(b, bigHeight, source == kBigFont);
     if (fallbackFont)
       move(k, fallbackHeight, source == kFallbackFont);
+    if (typefaceFont)
+      move(t, typefaceHeight, source == kTypefaceFallbackFont);
   }
 
   // The start call of shape fonts (code 0 on the font, then on the big and fallback fonts).
@@ -258,14 +266,19 @@ struct TextRun {
       target.draw(*fallbackFont, k, 0, ignored, closing);
   }
 
-  // The style's fonts with their heights; the fallback font only beside an SHX font.
+  // The style's fonts with their heights; the fallback fonts only beside an SHX font.
   void setFonts(const OdGiTextStyle& style) {
     font = style.font();
     bigFont = style.bigFont();
-    fallbackFont = font && font->isShxFont() ? style.fallbackFont() : nullptr;
+    const bool shx = font && font->isShxFont();
+    fallbackFont = shx ? style.fallbackFont() : nullptr;
+    typefaceFont = shx ? style.typefaceFallbackFont() : nullptr;
     height = heightOf(font);
     bigHeight = heightOf(bigFont);
     fallbackHeight = heightOf(fallbackFont);
+    typefaceHeight = typefaceFont && std::fabs(style.typefaceFallbackHeight()) > kZeroHeight
+                         ? style.typefaceFallbackHeight()
+                         : heightOf(typefaceFont);
   }
 };
 
@@ -275,6 +288,7 @@ void drawCharacters(GlyphTarget& target, TextRun& run, const OdGiContext& contex
   OdFont& font = *run.font;
   OdTextIterator iterator(text, length, raw, codePage, run.font, run.bigFont);
   iterator.setFallbackFont(run.fallbackFont);
+  iterator.setTypefaceFallbackFont(run.typefaceFont);
   run.start(target);
   if (!font.isShxFont() && font.needsReordering()) {
     // The whole text turned into the font's glyph codes, placed one after the other.
@@ -312,6 +326,8 @@ void drawCharacters(GlyphTarget& target, TextRun& run, const OdGiContext& contex
     const bool visible = iterator.isVisible();
     const bool big = iterator.isFromBigFont() && run.bigFont;
     const bool fallback = !big && iterator.isFromFallbackFont() && run.fallbackFont;
+    const bool typeface =
+        !big && !fallback && iterator.isFromTypefaceFallbackFont() && run.typefaceFont;
     OdUInt16 partner = 0;
     if (code >= 0xD800 && code <= 0xDFFF && !font.isShxFont() && font.supportsSurrogates() &&
         !iterator.isEndOfText())
@@ -326,6 +342,8 @@ void drawCharacters(GlyphTarget& target, TextRun& run, const OdGiContext& contex
         target.draw(*run.bigFont, run.b, code, step, run.params);
       else if (fallback)
         target.draw(*run.fallbackFont, run.k, code, step, run.params);
+      else if (typeface)
+        target.draw(*run.typefaceFont, run.t, code, step, run.params);
       else
         target.draw(font, run.f, code, step, run.params);
       if (vertical)
@@ -333,6 +351,7 @@ void drawCharacters(GlyphTarget& target, TextRun& run, const OdGiContext& contex
       run.advance(partner != 0 ? TextRun::kFont
                   : big        ? TextRun::kBigFont
                   : fallback   ? TextRun::kFallbackFont
+                  : typeface   ? TextRun::kTypefaceFallbackFont
                                : TextRun::kFont,
                   step);
     }
@@ -395,6 +414,7 @@ TextRun conveyorRun(const OdGiContext& context, const OdGiTextStyle& style,
   run.f = conveyorPlacing(position, u, v, run.height);
   run.b = conveyorPlacing(position, u, v, run.bigHeight);
   run.k = conveyorPlacing(position, u, v, run.fallbackHeight);
+  run.t = conveyorPlacing(position, u, v, run.typefaceHeight);
   run.params = conveyorParams(context, style, raw);
   return run;
 }
@@ -501,6 +521,7 @@ void drawIntoDraw(const OdGiContext& context, OdGiCommonDraw& draw, OdGePoint3d&
   run.f = glyphTransform(style, run.height);
   run.b = glyphTransform(style, run.bigHeight);
   run.k = glyphTransform(style, run.fallbackHeight);
+  run.t = glyphTransform(style, run.typefaceHeight);
 
   const bool raw = (flags & OdGiContext::kTextRaw) != 0;
   ThicknessScope thickness(traits, &OdGiSubEntityTraits::thickness,

@@ -71,6 +71,16 @@ public:
   // never filed); null for none.
   OdFont* fallbackFont() const { return m_fallbackFont.get(); }
   void setFallbackFont(OdFont* font);
+  // The TrueType font that draws the East Asian characters an SHX style's fonts and the fallback
+  // font lack (set by the font services, never filed); null for none. Its height is the size in
+  // its units that takes the style's text height: an ideograph's advance, so that its characters
+  // fill the square a big font's character fills.
+  OdFont* typefaceFallbackFont() const { return m_typefaceFallbackFont.get(); }
+  double typefaceFallbackHeight() const { return m_typefaceFallbackHeight; }
+  void setTypefaceFallbackFont(OdFont* font, double height) {
+    m_typefaceFallbackFont = font;
+    m_typefaceFallbackHeight = height;
+  }
   // The cached paths, as they stand.
   const OdString& cachedFontPath() const { return m_fontPath; }
   const OdString& bigFontPath() const { return m_bigFontPath; }
@@ -142,6 +152,8 @@ private:
   OdFontPtr m_font;
   OdFontPtr m_bigFont;
   OdFontPtr m_fallbackFont;
+  OdFontPtr m_typefaceFallbackFont;
+  double m_typefaceFallbackHeight = 1.0;
   OdString m_fontPath;
   OdString m_bigFontPath;
   OdString m_bigFontFileName;

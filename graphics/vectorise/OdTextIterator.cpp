@@ -14,6 +14,14 @@ bool isWideRange(OdUInt32 code) {
   return (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0x3000 && code <= 0x30FF);
 }
 
+// The characters of East Asian scripts: radicals, symbols and kana, the unified ideographs and
+// their first extension, Hangul syllables, compatibility ideographs and forms, full-width forms.
+bool isEastAsian(OdUInt32 code) {
+  return (code >= 0x2E80 && code <= 0x9FFF) || (code >= 0xAC00 && code <= 0xD7AF) ||
+         (code >= 0xF900 && code <= 0xFAFF) || (code >= 0xFE30 && code <= 0xFE4F) ||
+         (code >= 0xFF00 && code <= 0xFFEF);
+}
+
 int hexValue(OdChar unit) {
   if (unit >= u'0' && unit <= u'9')
     return unit - u'0';
@@ -123,6 +131,7 @@ OdUInt16 OdTextIterator::nextChar() {
     m_visible = true;
     m_fromBigFont = false;
     m_fromFallback = false;
+    m_fromTypefaceFallback = false;
     if (!step())
       continue;
     if (atEnd(m_cursor))
@@ -284,9 +293,20 @@ OdInt32 OdTextIterator::resolveBigFontCodePage() {
 }
 
 void OdTextIterator::takeFallback(OdUInt16 character, OdInt32 codePage) {
-  if (!m_fallbackFont || m_fromBigFont || !m_font || (m_font->flags() & OdFont::kTrueType) ||
-      m_font->hasCharacter(m_currentChar))
+  if ((!m_fallbackFont && !m_typefaceFallbackFont) || m_fromBigFont || !m_font ||
+      (m_font->flags() & OdFont::kTrueType) || m_font->hasCharacter(m_currentChar))
     return;
+  if (m_fallbackFont && takeFallbackFont(character, codePage))
+    return;
+  if (!m_typefaceFallbackFont || !isEastAsian(character) ||
+      !m_typefaceFallbackFont->hasCharacter(static_cast<OdChar>(character)))
+    return;
+  m_fromTypefaceFallback = true;
+  m_currentChar = character;
+  m_wideChar = true;
+}
+
+bool OdTextIterator::takeFallbackFont(OdUInt16 character, OdInt32 codePage) {
   if (!m_fallbackCodePageResolved) {
     // A big font's codes are those of its code page; a font of any other kind is a Unicode font.
     m_fallbackCodePage =
@@ -295,21 +315,22 @@ void OdTextIterator::takeFallback(OdUInt16 character, OdInt32 codePage) {
   }
   const bool bigFont = (m_fallbackFont->flags() & OdFont::kBigFont) != 0;
   if (bigFont && m_fallbackCodePage == 0)
-    return;
+    return false;
   OdUInt32 code = character;
   if (codePage >= 0 && codePage == m_fallbackCodePage) {
     code = m_currentChar;
   } else if (bigFont &&
              odrxWideCharToCode(character, static_cast<OdCodePageIndex>(m_fallbackCodePage),
                                 code) != eOk) {
-    return;
+    return false;
   }
   if (code > 0xFFFF || !m_fallbackFont->hasCharacter(static_cast<OdChar>(code)))
-    return;
+    return false;
   m_fromFallback = true;
   m_currentChar = static_cast<OdUInt16>(code);
   if (isWideRange(character) || character > 0xFF00)
     m_wideChar = true;
+  return true;
 }
 
 bool OdTextIterator::plainCharacter(OdUInt16 character) {

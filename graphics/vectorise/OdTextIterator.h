@@ -22,6 +22,9 @@ public:
   // The font that draws what an SHX font and its big font lack (a big font of a known name, whose
   // codes are its code page's, or a Unicode font); null for none, as at construction.
   void setFallbackFont(OdFont* font);
+  // The TrueType font that draws the East Asian characters (by their Unicode values) that an SHX
+  // font, its big font and the fallback font lack; null for none, as at construction.
+  void setTypefaceFallbackFont(OdFont* font) { m_typefaceFallbackFont = font; }
 
   // The next processed character; 0 when the text is exhausted (and, with stopAtV, at "%%v").
   OdUInt16 nextChar();
@@ -55,6 +58,8 @@ public:
   // The character is drawn by the fallback font: the SHX font lacks it (and the big font, when
   // there is one), the fallback font has it under the code given.
   bool isFromFallbackFont() const { return m_fromFallback; }
+  // The character is drawn by the typeface fallback font under its Unicode value.
+  bool isFromTypefaceFallbackFont() const { return m_fromTypefaceFallback; }
   bool isWideChar() const { return m_wideChar; }
   bool isVisible() const { return m_visible; }
   bool isStopped() const { return m_stopped; }
@@ -86,6 +91,8 @@ private:
   // Hands the current character to the fallback font when the font lacks it and the fallback
   // has it; `character` is its Unicode value, `codePage` the code page of an escape's code.
   void takeFallback(OdUInt16 character, OdInt32 codePage = -1);
+  // The fallback font's part of takeFallback: true when it takes the character.
+  bool takeFallbackFont(OdUInt16 character, OdInt32 codePage);
   OdInt32 resolveBigFontCodePage();
   // The code page the codes of a big font are in; 0 when none is found.
   OdInt32 codePageOfBigFont(const OdFont& font) const;
@@ -98,6 +105,7 @@ private:
   bool m_endOfText = false;
   bool m_fromBigFont = false;
   bool m_fromFallback = false;
+  bool m_fromTypefaceFallback = false;
   bool m_wideChar = false;
   bool m_visible = false;
   OdInt32 m_codePage;
@@ -112,6 +120,7 @@ private:
   OdFont* m_bigFont;
   OdFont* m_font;
   OdFont* m_fallbackFont = nullptr;
+  OdFont* m_typefaceFallbackFont = nullptr;
   const OdChar* m_cursor;
   bool m_processCodes;
   bool m_stopAtV = false;

@@ -564,9 +564,9 @@ OdUInt64 decodePeakBytes(OdUInt64 width, OdUInt64 height, OdUInt64 bitsPerPixel)
   return pitch * height + height * sizeof(void*);
 }
 
-// Whether every frame of the GIF at `start` may be decoded: each image descriptor's size, at 8
-// bits a pixel, within the module's limit. A file that ends or breaks its block
-// structure first is left to the decoder.
+// Whether every frame of the GIF at `start` may be decoded: the logical screen at 32 bits and
+// each image descriptor's size at 8 bits within the module's limit, and each frame within the
+// screen. A file that ends or breaks its block structure first is left to the decoder.
 bool gifFramesFit(OdStreamBuf* stream, OdUInt64 start) {
   const OdUInt64 length = stream->length();
   const auto byteAt = [&](OdUInt64 at) {
@@ -597,6 +597,10 @@ bool gifFramesFit(OdStreamBuf* stream, OdUInt64 start) {
   constexpr OdUInt64 kScreen = 13;
   if (length < start + kScreen)
     return true;
+  const OdUInt64 screenWidth = u16At(start + 6);
+  const OdUInt64 screenHeight = u16At(start + 8);
+  if (decodePeakBytes(screenWidth, screenHeight, 32) > kExRasterMaxPixelBytes)
+    return false;
   OdUInt64 at = start + kScreen + colourTable(byteAt(start + 10));
   while (at < length) {
     const OdUInt8 block = byteAt(at);
@@ -606,7 +610,10 @@ bool gifFramesFit(OdStreamBuf* stream, OdUInt64 start) {
       constexpr OdUInt64 kDescriptor = 10;
       if (at + kDescriptor > length)
         return true;
-      if (!fits(u16At(at + 5), u16At(at + 7)))
+      const OdUInt64 width = u16At(at + 5);
+      const OdUInt64 height = u16At(at + 7);
+      if (!fits(width, height) || u16At(at + 1) + width > screenWidth ||
+          u16At(at + 3) + height > screenHeight)
         return false;
       // The local colour table, the code size, then the image data.
       at += kDescriptor + colourTable(byteAt(at + 9)) + 1;
@@ -667,7 +674,9 @@ OdGiRasterImagePtr readPsd(OdStreamBuf* stream, OdUInt64 start) {
   stream->getBytes(header, sizeof header);
   const OdUInt64 height = bigEndian32(header + 14);
   const OdUInt64 width = bigEndian32(header + 18);
-  if ((width * 3 + 3) / 4 * 4 * height > kExRasterMaxPixelBytes)
+  // Each factor below 2^34: the rows' bytes are counted without overflow.
+  const OdUInt64 row = (width * 3 + 3) / 4 * 4;
+  if (row != 0 && height > kExRasterMaxPixelBytes / row)
     return OdGiRasterImagePtr();
   stream->seek(OdInt64(start), 0);
   CPsdImage psd;

@@ -33,6 +33,9 @@ using lumdex::gdiplus::imageOf;
 constexpr std::uint64_t kLargestFile = 0xFFFFFFFFu;
 constexpr UINT kDefaultThumbnail = 120;
 constexpr UINT kLargestSide = 65535;
+// The largest picture decoded: 256 MiB of pixels, counted at 32 bits (as they are drawn) or at
+// the picture's own depth when that is more.
+constexpr std::uint64_t kLargestPixelBytes = std::uint64_t(256) << 20;
 
 struct Starts {
   std::mutex mutex;
@@ -65,6 +68,103 @@ bool decodable(FREE_IMAGE_FORMAT format) {
          format == FIF_GIF || format == FIF_TIFF;
 }
 
+// Whether a picture of the size and depth fits the bound; an empty one is left to the decoder.
+bool pixelsFit(std::uint64_t width, std::uint64_t height, std::uint64_t bitsPerPixel) {
+  const std::uint64_t bytes = std::max<std::uint64_t>(bitsPerPixel, 32) / 8;
+  return height == 0 || width <= kLargestPixelBytes / bytes / height;
+}
+
+// Ok when the GIF may be played: its logical screen and each frame fit the bound (OutOfMemory
+// otherwise), and every frame lies within the screen, onto which the playback composes it
+// (UnknownImageFormat otherwise, as for a descriptor cut short). Blocks after one that breaks
+// the structure are the decoder's to refuse.
+GpStatus gifFits(const std::string& bytes) {
+  constexpr std::size_t kScreen = 13;
+  constexpr std::size_t kDescriptor = 10;
+  const std::size_t size = bytes.size();
+  if (size < kScreen)
+    return UnknownImageFormat;
+  const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  const auto u16At = [&](std::size_t at) { return unsigned(byteAt(at)) | byteAt(at + 1) << 8; };
+  const auto colourTable = [](unsigned packed) {
+    return (packed & 0x80) != 0 ? std::size_t(3) << ((packed & 7) + 1) : 0;
+  };
+  // Past the sub-blocks that start at `at` and their terminator; `size` when the bytes end first.
+  const auto pastSubBlocks = [&](std::size_t at) {
+    while (at < size) {
+      const unsigned length = byteAt(at);
+      at += 1 + length;
+      if (length == 0)
+        return at;
+    }
+    return size;
+  };
+  const unsigned screenWidth = u16At(6);
+  const unsigned screenHeight = u16At(8);
+  if (!pixelsFit(screenWidth, screenHeight, 32))
+    return OutOfMemory;
+  std::size_t at = kScreen + colourTable(byteAt(10));
+  while (at < size) {
+    const unsigned block = byteAt(at);
+    if (block == 0x21) {
+      at = pastSubBlocks(at + 2);
+    } else if (block == 0x2C) {
+      if (at + kDescriptor > size)
+        return UnknownImageFormat;
+      const unsigned left = u16At(at + 1);
+      const unsigned top = u16At(at + 3);
+      const unsigned width = u16At(at + 5);
+      const unsigned height = u16At(at + 7);
+      if (!pixelsFit(width, height, 8))
+        return OutOfMemory;
+      if (left + width > screenWidth || top + height > screenHeight)
+        return UnknownImageFormat;
+      // The local colour table and the code size, then the image data.
+      at = pastSubBlocks(at + kDescriptor + colourTable(byteAt(at + 9)) + 1);
+    } else {
+      break;
+    }
+  }
+  return Ok;
+}
+
+// Ok when each picture of the bytes fits the bound, read from its header alone (OutOfMemory
+// otherwise); a header the decoder cannot read alone is left to the decoder.
+GpStatus headersFit(const Image& image) {
+  if (image.format == FIF_GIF)
+    return gifFits(image.bytes);
+  if (!FreeImage_FIFSupportsNoPixels(image.format))
+    return Ok;
+  const auto fits = [](FIBITMAP* header) {
+    return !header || pixelsFit(FreeImage_GetWidth(header), FreeImage_GetHeight(header),
+                                FreeImage_GetBPP(header));
+  };
+  FIMEMORY* memory =
+      FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(image.bytes.data())),
+                           static_cast<DWORD>(image.bytes.size()));
+  if (!memory)
+    return OutOfMemory;
+  bool fit = true;
+  if (image.format == FIF_TIFF) {
+    if (FIMULTIBITMAP* pages =
+            FreeImage_LoadMultiBitmapFromMemory(image.format, memory, FIF_LOAD_NOPIXELS)) {
+      const int count = FreeImage_GetPageCount(pages);
+      for (int page = 0; fit && page < count; ++page) {
+        FIBITMAP* header = FreeImage_LockPage(pages, page);
+        fit = fits(header);
+        if (header)
+          FreeImage_UnlockPage(pages, header, FALSE);
+      }
+      FreeImage_CloseMultiBitmap(pages, 0);
+    }
+  } else {
+    Bitmap header(FreeImage_LoadFromMemory(image.format, memory, FIF_LOAD_NOPIXELS));
+    fit = fits(header.get());
+  }
+  FreeImage_CloseMemory(memory);
+  return fit ? Ok : OutOfMemory;
+}
+
 // A new image of the picture that `bytes` encode.
 GpStatus decode(std::string bytes, Image*& decoded) {
   decoded = nullptr;
@@ -82,6 +182,8 @@ GpStatus decode(std::string bytes, Image*& decoded) {
   if (!decodable(image->format))
     return UnknownImageFormat;
   image->opaque = image->format == FIF_BMP;
+  if (const GpStatus fits = headersFit(*image); fits != Ok)
+    return fits;
   if (image->format == FIF_TIFF || image->format == FIF_GIF) {
     // GIF frames are composed as the animation plays them, each on the whole logical screen.
     image->frames = FreeImage_LoadMultiBitmapFromMemory(

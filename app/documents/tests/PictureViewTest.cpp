@@ -1,6 +1,7 @@
 // The picture windows: pictures and Photoshop files drawn, fitted, zoomed, panned, paged,
 // mirrored between tab groups and saved, read from the pixels they paint.
 #include "app/documents/PictureView.h"
+#include "app/browser/LumdexView.h"
 #include "app/resources/Resource.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
@@ -9,6 +10,7 @@
 
 #include <QString>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -273,6 +275,111 @@ TEST_F(ImageViewer, ReplaysMirroredInput) {
   EXPECT_EQ(view->drawnRect().Width(), int(zoomed.Width() * 0.9));
 }
 
+std::uint32_t crc32Of(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A PNG whose header says 20000 x 20000, interlaced RGB, with one small IDAT.
+std::string hugeInterlacedPng() {
+  const auto big = [](std::string& out, std::uint32_t value) {
+    for (int i = 3; i >= 0; --i)
+      out.push_back(char(value >> (8 * i)));
+  };
+  const auto chunk = [&](std::string& out, const std::string& typed) {
+    big(out, std::uint32_t(typed.size() - 4));
+    out += typed;
+    big(out, crc32Of(typed));
+  };
+  std::string header = "IHDR";
+  big(header, 20000);
+  big(header, 20000);
+  header += std::string{8, 2, 0, 0, 1};
+  std::string png = "\x89PNG\r\n\x1A\n";
+  chunk(png, header);
+  chunk(png, std::string("IDAT\x78\x01\x01\x04\x00\xFB\xFF\0\0\0\0\0\x04\0\x01", 19));
+  chunk(png, "IEND");
+  return png;
+}
+
+// A GIF of a 40 x 30 screen whose one frame says 65535 x 30 pixels (its data: a clear code and
+// the end), as the damaged file of 394 bytes.
+std::string gifFramePastItsScreen() {
+  return std::string("GIF89a\x28\0\x1E\0\x80\0\0"
+                     "\0\0\0\xFF\xFF\xFF"
+                     "\x2C\0\0\0\0\xFF\xFF\x1E\0\0"
+                     "\x02\x01\x2C\0;",
+                     34);
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+// A picture that GDI+ refuses (a GIF frame past its screen, a PNG past the size bound, bytes of
+// no picture) and a Photoshop file whose sizes overflow open a window that says why in Chinese,
+// painted on white and written to the output pane, with no question; the file list makes no
+// thumbnail of them.
+TEST_F(ImageViewer, RefusedPicturesSayWhy) {
+  using namespace psdfixture;
+  PsdFile overflowing;
+  overflowing.channels = 160;
+  overflowing.height = 0x6FA1B4F6;
+  overflowing.width = 0x7F000028;
+  overflowing.depth = 16;
+  overflowing.mode = 4;
+  const Bytes psd = overflowing.bytes();
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } rows[] = {
+      {"frame.gif", gifFramePastItsScreen(), "已损坏或格式不受支持，无法显示。"},
+      {"large.png", hugeInterlacedPng(), "的尺寸过大，无法显示。"},
+      {"text.jpg", "no picture at all", "已损坏或格式不受支持，无法显示。"},
+      {"overflow.psd", std::string(psd.begin(), psd.end()), "的尺寸过大，无法显示。"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = pictureFolder() + "/" + row.name;
+    writeBytes(path, row.bytes);
+    const std::string expected = std::string("图片<") + row.name + ">" + row.reason;
+    CDocument* document = app->OpenFileByType(utf16(path));
+    ASSERT_NE(document, nullptr);
+    documents.push_back(document);
+    POSITION position = document->GetFirstViewPosition();
+    auto* view = dynamic_cast<CPictureView*>(document->GetNextView(position));
+    ASSERT_NE(view, nullptr);
+    if (auto* image = dynamic_cast<CImageViewer*>(view))
+      EXPECT_FALSE(image->loaded());
+    EXPECT_EQ(view->loadFailure().toNarrow(65001), expected);
+    EXPECT_TRUE(outputHas(expected));
+    EXPECT_EQ(script.questions(), "");
+    // White, with dark ink of the text in the middle band.
+    Painted painted = paint(view);
+    EXPECT_EQ(painted.at(2, 2), kWhite);
+    const int middle = painted.client.Height() / 2;
+    int ink = 0;
+    for (int y = middle - 10; y <= middle + 10; ++y)
+      for (int x = 0; x < painted.client.Width(); ++x)
+        ink += GetRValue(painted.at(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 20);
+    if (row.name != std::string("overflow.psd")) {
+      HDC screen = GetDC(nullptr);
+      EXPECT_EQ(CreatePictureThumbnail(screen, utf16(path), 120, 90), nullptr);
+      ReleaseDC(nullptr, screen);
+    }
+  }
+}
+
 TEST_F(PsdViewer, DrawsDecodedPicturesAndSavesThem) {
   using namespace psdfixture;
   // 64 x 48, left half red, right half blue, raw and PackBits.
@@ -310,9 +417,9 @@ TEST_F(PsdViewer, DrawsDecodedPicturesAndSavesThem) {
     view->ZoomToFit();
     Painted painted = paint(view);
     if (row.result != 0) {
-      // Unpainted, and no message.
-      EXPECT_EQ(painted.at(painted.client.Width() / 2, painted.client.Height() / 2),
-                RGB(128, 128, 128));
+      // White with the reason, and no question.
+      EXPECT_EQ(painted.at(2, 2), kWhite);
+      EXPECT_FALSE(view->loadFailure().IsEmpty());
       EXPECT_EQ(script.questions(), "");
       continue;
     }

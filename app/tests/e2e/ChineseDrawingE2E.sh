@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end, read off the X screen: a user opens a drawing with Chinese SHX text in the viewer laid
 # out as an install (bin/ beside share/lumdex, two plot-style tables of the corpus in its
-# "Plot Styles"). The text draws as strokes (the same viewer without the program's data draws "?"
-# shapes, with far less ink); the document tabs read their whole labels; the status bar shows the
+# "Plot Styles"). The text draws as strokes (the same viewer without the program's data and with
+# no installed face to draw what SHX fonts lack draws "?" shapes, with far less ink); the document tabs read their whole labels; the status bar shows the
 # clicked point's coordinates without the earlier "就绪" under them; the page set-up shows its
 # printer and paper in closed one-row combo boxes, and its plot-style list the two tables.
 #   ChineseDrawingE2E.sh <lumdex-viewer> <build's share/lumdex> <corpus> <work folder>
@@ -32,10 +32,12 @@ cp "$corpus/ezdxf/tests/test_08_addons/ctbtest.ctb" "$corpus/ezdxf/tests/test_08
 
 # A start with a fresh profile; back once the drawing view is mapped, the splash over it gone and
 # the screen settled.
-start() { # tree
+start() { # tree [fontconfig file]
   local home=$work/$1/home
   mkdir -p "$home/.config"
-  HOME=$home XDG_CONFIG_HOME=$home/.config LUMDEX_UI_MAP="$work/$1.map" \
+  local fonts=()
+  [[ -n ${2:-} ]] && fonts=("FONTCONFIG_FILE=$2")
+  env "${fonts[@]}" HOME="$home" XDG_CONFIG_HOME="$home/.config" LUMDEX_UI_MAP="$work/$1.map" \
     LUMDEX_OUTPUT_LOG="$work/$1.log" "$work/$1/bin/lumdex-viewer" "$drawing" 2>"$work/$1.err" &
   pid=$!
   wait_for "grep -q '^view' '$work/$1.map' 2>/dev/null && ! grep -q '^splash' '$work/$1.map'"
@@ -54,7 +56,11 @@ ink() { # name map
   convert "$work/$1.png" -fill white +opaque black -format "%[fx:round(mean*w*h)]" info:
 }
 
-start bare
+# The bare tree sees no installed face: the Chinese face that draws what SHX fonts lack is gone.
+mkdir -p "$work/bare/no-fonts" "$work/bare/font-cache"
+printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
+  "$work/bare/no-fonts" "$work/bare/font-cache" >"$work/bare/fonts.conf"
+start bare "$work/bare/fonts.conf"
 without=$(ink bare-view "$work/bare.map")
 stop
 

@@ -2,7 +2,8 @@
 # End to end, the picture, Photoshop and PDF windows under a virtual display: each file given on
 # the command line opens one window whose tab reads its name; the picture shows red left and blue
 # right of its centre on white, a three-page TIFF shows its page tabs and turns green on tab 2, a
-# hand-built PSD shows its two halves, and a PDF's control shows the black band in the middle.
+# hand-built PSD shows its two halves, a PDF's control shows the black band in the middle, and a
+# GIF whose frame is past its screen opens a window that says why, its folder listed without it.
 #   DocumentsE2E.sh <lumdex-viewer> <work folder>
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
@@ -126,5 +127,26 @@ dark=$(convert "$work/pdf.png" -crop "20x20+$((cx - 10))+$((cy - 10))" +repage -
   -format "%[fx:mean < 0.3]" info:)
 [[ $dark == 1 ]] || fail "the PDF's middle is not dark"
 close_viewer
+
+# A GIF whose frame says 65535 pixels wide on its 40 x 30 screen opens a window that says why in
+# Chinese, dark text on white; the folder that holds it lists the other files, not the GIF.
+printf 'GIF89a\x28\0\x1E\0\x80\0\0\0\0\0\xFF\xFF\xFF\x2C\0\0\0\0\xFF\xFF\x1E\0\0\x02\x01\x2C\0;' \
+  >"$files/frame.gif"
+[[ $(stat -c %s "$files/frame.gif") == 34 ]] || fail "the damaged GIF is not 34 bytes"
+open_file "$files/frame.gif"
+grep -qxF "图片<frame.gif>已损坏或格式不受支持，无法显示。" "$work/output.log" ||
+  fail "the damaged GIF's window does not say why"
+import -window root "$work/frame.png"
+expect_colour "damaged GIF corner" "$work/frame.png" $((vl + 3)) $((vt + 3)) 255 255 255
+dark=$(convert "$work/frame.png" -crop "$((vr - vl))x40+$vl+$((cy - 20))" +repage -colorspace Gray \
+  -threshold 50% -format "%[fx:mean < 0.995]" info:)
+[[ $dark == 1 ]] || fail "no text in the damaged GIF's window"
+close_viewer
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Folders]\n"LastDir"="%s"\n' \
+  "$files" >"$work/home/.config/Quenrix/registry.reg"
+LUMDEX_GRAB="$work/list.png" LUMDEX_UI_MAP="$work/list.map" LUMDEX_OUTPUT_LOG="$work/list.log" \
+  timeout 120 "$viewer" 2>"$work/list.err" || fail "the listing of the damaged GIF's folder ended with $?"
+grep -q "^tile\.quad\.png" "$work/list.map" || fail "no tile of the picture beside the damaged GIF"
+grep -q "^tile\.frame\.gif" "$work/list.map" && fail "a tile of the damaged GIF"
 rm -rf "$work"
 echo "e2e: documents passed"

@@ -4,6 +4,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/entities/fonts/OdFontTable.h"
 #include "database/entities/fonts/OdShxFont.h"
+#include "database/entities/fonts/OdTrueTypeFont.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -130,6 +131,34 @@ void attachFallbackFont(OdGiTextStyle& style, OdRxObject* database, OdFontTable&
   if (isBigFont(fallback) && fallback.get() != style.bigFont())
     style.setFallbackFont(fallback);
 }
+
+// The face Chinese drawings name, SimSun of the GB 2312 character set, as the system matches it
+// for TrueType styles (the installed CJK face) draws the East Asian characters that an SHX
+// style's fonts and its fallback font lack; it is made once. Its height is the advance of an
+// ideograph (a character of a big font fills a square of the text's height), the font's own
+// height when it has none.
+void attachTypefaceFallback(OdGiTextStyle& style, OdFontTable& table) {
+  const OdFont* font = style.font();
+  if (!font || !font->isShxFont())
+    return;
+  constexpr OdUInt32 kGb2312Charset = 134;
+  const OdFontDescriptor descriptor(kGb2312Charset << 8, OdString(), u"SimSun");
+  const OdString key = OdFontTable::fontKey(descriptor) + u"|fallback";
+  OdString path;
+  OdFontPtr fallback = table.lookup(key, path);
+  if (fallback.isNull()) {
+    fallback = table.createTrueTypeFont(descriptor, OdString());
+    if (fallback.isNull())
+      return;
+    table.add(key, fallback, OdString());
+  }
+  OdGePoint2d advance(0.0, 0.0);
+  OdGeBoundBlock3d extents;
+  auto* trueType = dynamic_cast<OdTrueTypeFontWin*>(fallback.get());
+  if (!trueType || trueType->measureGlyph(0x56FD, extents, advance) != eOk)
+    advance.set(0.0, 0.0);
+  style.setTypefaceFallbackFont(fallback, advance.x > 0.0 ? advance.x : fallback->getAbove());
+}
 } // namespace
 
 OD_RX_DEFINE_CLASS(OdDbFontServices, OdFontServices, newFontServices)
@@ -156,9 +185,12 @@ void OdDbFontServices::loadStyleFonts(OdGiTextStyle& style, OdRxObject* database
   OdFontTable& table = fontTable();
   OdMutexAutoLock<OdMutex> lock(table.mutex());
   style.setFallbackFont(nullptr);
+  style.setTypefaceFallbackFont(nullptr, 1.0);
   resolveStyleFonts(style, database);
-  if (!style.isShapeStyle())
+  if (!style.isShapeStyle()) {
     attachFallbackFont(style, database, table, hostServices(database));
+    attachTypefaceFallback(style, table);
+  }
 }
 
 void OdDbFontServices::resolveStyleFonts(OdGiTextStyle& style, OdRxObject* database) {

@@ -302,10 +302,13 @@ int CPsdImage::ReadImageData(Reader& in) {
     return -9;
 
   const int bytesPerSample = m_nDepth / 8;
+  // Each product counted once the one before it is known to be small: none overflows.
   const OdInt64 pixels = OdInt64(m_nWidth) * m_nHeight;
+  if (pixels > kMaxBytes)
+    return -6;
   const OdInt64 total = OdInt64(m_nChannels) * pixels * bytesPerSample;
   const OdInt64 dibBytes = (OdInt64(m_nWidth) * 3 + 3) / 4 * 4 * m_nHeight;
-  if (pixels > kMaxBytes || total > kMaxBytes || dibBytes > kMaxBytes)
+  if (total > kMaxBytes || dibBytes > kMaxBytes)
     return -6;
 
   // The channels the colour mode reads.

@@ -232,6 +232,69 @@ TEST(TextIterator, CharactersTheFontLacksComeFromTheFallbackFont) {
   }
 }
 
+// An East Asian character that the SHX font, its big font and the fallback font lack goes to the
+// typeface fallback under its Unicode value, from plain text and from both escapes (堃 and 臺,
+// outside GB 2312); one the fallback font has stays the fallback's; a Latin character, one the
+// typeface lacks too and the characters of a TrueType font stay.
+TEST(TextIterator, EastAsianCharactersAllFontsLackComeFromTheTypefaceFallback) {
+  OdTestRuntimeScope runtime;
+  OdStaticRxObject<CodeFont> shx;
+  shx.setFlags(OdFont::kShapes11);
+  shx.codes = {'A', '?'};
+  OdStaticRxObject<CodeFont> trueType;
+  trueType.setFlags(OdFont::kTrueType);
+  OdStaticRxObject<CodeFont> fallback;
+  fallback.setFlags(OdFont::kBigFont);
+  fallback.fileName = u"hztxt.shx";
+  fallback.codes = {0xBDA8};
+  OdStaticRxObject<CodeFont> big;
+  big.setFlags(OdFont::kBigFont);
+  big.fileName = u"gbcbig.shx";
+  big.codes = {0xB0A1};
+  OdStaticRxObject<CodeFont> typeface;
+  typeface.setFlags(OdFont::kTrueType);
+  typeface.codes = {0x5803, 0x81FA, 0x5EFA, 0xE9};
+  struct Case {
+    const char16_t* text;
+    OdFont* font;
+    OdFont* bigFont;
+    OdFont* fallback;
+    Codes expected;
+    std::vector<int> source; // 0 the font or big font, 1 the fallback, 2 the typeface
+  };
+  // clang-format off
+  const Case cases[] = {
+    {u"A堃臺",      &shx,      nullptr, &fallback, {'A', 0x5803, 0x81FA}, {0, 2, 2}},
+    {u"\\U+5803",   &shx,      nullptr, &fallback, {0x5803},              {2}},
+    {u"\\M+588D2",  &shx,      nullptr, &fallback, {0x5803},              {2}},
+    {u"啊堃建",     &shx,      &big,    &fallback, {0xB0A1, 0x5803, 0xBDA8}, {0, 2, 1}},
+    {u"堃",         &shx,      &big,    nullptr,   {0x5803},              {2}},
+    {u"é",     &shx,      nullptr, &fallback, {0xE9},                {0}},
+    {u"龍",         &shx,      nullptr, &fallback, {0xFD88},              {0}},
+    {u"堃",         &trueType, nullptr, &fallback, {0x5803},              {0}},
+  };
+  // clang-format on
+  int row = 0;
+  for (const Case& item : cases) {
+    SCOPED_TRACE(++row);
+    OdTextIterator iterator(item.text, -1, false, 30, item.font, item.bigFont);
+    iterator.setFallbackFont(item.fallback);
+    iterator.setTypefaceFallbackFont(&typeface);
+    Codes codes;
+    std::vector<int> source;
+    for (OdUInt16 c = iterator.nextChar(); c != 0; c = iterator.nextChar()) {
+      codes.push_back(c);
+      source.push_back(iterator.isFromTypefaceFallbackFont() ? 2
+                       : iterator.isFromFallbackFont()       ? 1
+                                                             : 0);
+      if (iterator.isFromTypefaceFallbackFont())
+        EXPECT_TRUE(iterator.isWideChar());
+    }
+    EXPECT_EQ(codes, item.expected);
+    EXPECT_EQ(source, item.source);
+  }
+}
+
 TEST(TextIterator, ChunksAndCollecting) {
   std::u16string text(251, u'a');
   OdTextIterator iterator(text.c_str(), -1, false, 0, nullptr, nullptr);

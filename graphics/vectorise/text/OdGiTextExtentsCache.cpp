@@ -61,6 +61,9 @@ OdGiTextExtentsKey::OdGiTextExtentsKey(const OdGiTextStyle& style, const OdChar*
     m_styleStrings[1] += u"|";
     m_styleStrings[1] += fallback->getFileName();
   }
+  // The typeface fallback is one font for every style: whether there is one.
+  if (style.typefaceFallbackFont())
+    m_styleStrings[1] += u"|typeface";
   m_styleStrings[2] = style.typeface();
   m_styleStrings[3] = style.cachedFontPath();
   // Built byte by byte into the zeroed record: no padding takes part.

@@ -482,7 +482,8 @@ std::vector<OdUInt8> gifOfPicture() {
 }
 
 // Pictures whose header is small and whose decoding would not be: a GIF whose logical screen is
-// 7 x 5 and whose first frame, or second, says 65535 x 65535 pixels; a 223-byte icon of
+// 7 x 5 and whose first frame, or second, says 65535 x 65535 pixels, or 4000 x 4000 (past the
+// screen); a GIF whose screen says 65535 x 65535; a 223-byte icon of
 // 1 x 223,183,231 pixels of one bit (each row padded to 4 bytes by the decoder: 892 MB). None
 // gives an image, and no allocation on the way is larger than a megabyte.
 TEST_F(RasterFileServices, FramesAndPaddedRowsCountAgainstTheLimit) {
@@ -500,6 +501,14 @@ TEST_F(RasterFileServices, FramesAndPaddedRowsCountAgainstTheLimit) {
   };
   std::vector<OdUInt8> hugeFirst = gif;
   hugeFrame(hugeFirst, descriptor);
+  // A frame of 4000 x 4000 (16 MB) on the screen of 7 x 5; the screen of 65535 x 65535.
+  std::vector<OdUInt8> pastTheScreen = gif;
+  for (std::size_t i : {descriptor + 5, descriptor + 7}) {
+    pastTheScreen[i] = 4000 & 0xFF;
+    pastTheScreen[i + 1] = 4000 >> 8;
+  }
+  std::vector<OdUInt8> hugeScreen = gif;
+  std::fill(hugeScreen.begin() + 6, hugeScreen.begin() + 10, 0xFF);
   // The frame again, as a second one: two frames of 7 x 5 read; a second of 65535 x 65535 not.
   std::vector<OdUInt8> twoFrames(gif.begin(), gif.end() - 1);
   twoFrames.insert(twoFrames.end(), frame, gif.end());
@@ -524,6 +533,8 @@ TEST_F(RasterFileServices, FramesAndPaddedRowsCountAgainstTheLimit) {
     const char* what;
     const std::vector<OdUInt8>& bytes;
   } rows[] = {{"a first frame of 65535 x 65535", hugeFirst},
+              {"a frame of 4000 x 4000 on 7 x 5", pastTheScreen},
+              {"a screen of 65535 x 65535", hugeScreen},
               {"a second frame of 65535 x 65535", hugeSecond},
               {"an icon of 1 x 223,183,231", icon}};
   for (const auto& row : rows) {

@@ -251,8 +251,8 @@ TEST_F(ProgramFonts, CharactersOutsideGb2312FindNoGlyph) {
 
 // A drawing whose text style names txt.shx and the missing big font gbcbig.shx: the host maps the
 // big font to hztxt.shx, and the Chinese text draws and measures in it, whatever the drawing's
-// code page (hztxt.shx is a GB big font, as gbcbig.shx is). A character outside GB 2312 falls
-// back to the main font's '?'.
+// code page (hztxt.shx is a GB big font, as gbcbig.shx is). A character outside GB 2312 is no
+// SHX glyph, and not the main font's '?': the CJK face of TrueType styles draws it.
 class ProgramFontsInCodePage : public ProgramFonts,
                                public ::testing::WithParamInterface<OdCodePageIndex> {};
 
@@ -303,9 +303,9 @@ TEST_P(ProgramFontsInCodePage, MissingBigFontOfAStyleIsReplacedByHztxt) {
   OdTestGlyphRecorder mixed(drawing.database.get());
   mixed.draw(text.get());
   const std::vector<OdTestDrawnGlyph> mixedGlyphs = mixed.glyphs();
-  ASSERT_EQ(mixedGlyphs.size(), 2u);
+  ASSERT_EQ(mixedGlyphs.size(), 1u);
   EXPECT_TRUE(odTestDrawsGlyph(mixedGlyphs[0], odTestGlyphOf(*hztxt, gbCode(u'中'))));
-  EXPECT_TRUE(odTestDrawsGlyph(mixedGlyphs[1], odTestGlyphOf(*txt, u'?')));
+  EXPECT_FALSE(odTestDrawsGlyph(mixedGlyphs[0], odTestGlyphOf(*txt, u'?')));
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, ProgramFontsInCodePage,

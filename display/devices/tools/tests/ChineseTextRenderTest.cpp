@@ -66,6 +66,9 @@ constexpr double kHeight = 10.0;
 constexpr OdUInt32 kPictureWidth = 1250;
 constexpr OdUInt32 kPictureHeight = 575;
 constexpr const char* kCharacters = "建筑平面图一层卧室客厅";
+// Characters outside GB 2312: the mainland's names and traditional forms, which no SHX font of the
+// program holds.
+constexpr const char* kBeyondGb2312 = "堃喆镕 體龍 臺灣";
 
 // One group per line of an ASCII DXF file.
 class DxfText {
@@ -97,7 +100,8 @@ void addText(DxfText& dxf, double x, double y, const std::string& text) {
 }
 
 // The drawing: a green frame; the "?" and each Chinese character alone in a row of cells; the
-// texts "建筑平面图 一层" and "卧室", and the multiline text "客厅 ABC 123" below them.
+// texts "建筑平面图 一层", "卧室" and "堃喆镕 體龍 臺灣", and the multiline text "客厅 ABC 123"
+// below them.
 std::string drawingOf(const StyleRow& row) {
   DxfText dxf;
   dxf(0, "SECTION")(2, "HEADER")(9, "$ACADVER")(1, "AC1024")(9, "$DWGCODEPAGE")(3, "ANSI_1252")(
@@ -122,6 +126,7 @@ std::string drawingOf(const StyleRow& row) {
     addText(dxf, 5 + 19.0 * (i + 1), 85, odrxUtf8FromString(OdString(characters.midPart(i, 1))));
   addText(dxf, 5, 60, "建筑平面图 一层");
   addText(dxf, 5, 40, "卧室");
+  addText(dxf, 60, 40, kBeyondGb2312);
   dxf(0, "MTEXT")(5, dxf.handle())(100, "AcDbEntity")(8, "0")(62, "1")(100, "AcDbMText")(10, 5.0)(
       20, 28.0)(30, 0.0)(40, kHeight)(71, "1")(1, "客厅 ABC 123")(7, "Standard");
   dxf(0, "ENDSEC")(0, "EOF");
@@ -303,7 +308,7 @@ void expectChineseDrawn(const ExRenderedImage& image, const std::vector<Characte
   const OdGePoint3d question(5, 85, 0);
   const Ink mark = inkOf(image, mapping, question, question.x - 4, question.x + 16);
   ASSERT_GT(mark.offsets.size(), 20u) << "no \"?\" in the first cell";
-  ASSERT_EQ(boxes.size(), 11u + 7u + 2u + 2u);
+  ASSERT_EQ(boxes.size(), 11u + 7u + 2u + 7u + 2u);
   for (const CharacterBox& box : boxes) {
     SCOPED_TRACE(odrxUtf8FromString(OdString(&box.character, 1)) + " at " +
                  std::to_string(box.start.x) + ", " + std::to_string(box.start.y));

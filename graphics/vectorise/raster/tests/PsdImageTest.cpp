@@ -208,6 +208,15 @@ TEST(PsdDecoder, ResultCodes) {
       {"zip with prediction", with([](PsdFile& f) { f.compression = 3; }), -11, false},
       {"unknown compression", with([](PsdFile& f) { f.compression = 7; }), -12, false},
       {"sizes overflow", with([](PsdFile& f) { f.width = f.height = 0x10000; }), -6, false},
+      // 160 channels of 16 bits on 2130706472 x 1872868598: the samples' count passes 2^63.
+      {"channels times pixels overflow", with([](PsdFile& f) {
+         f.channels = 160;
+         f.height = 0x6FA1B4F6;
+         f.width = 0x7F000028;
+         f.depth = 16;
+         f.mode = 4;
+       }),
+       -6, false},
       {"RLE far too short", with([](PsdFile& f) {
          f.width = f.height = 4000;
          f.compression = 1;
