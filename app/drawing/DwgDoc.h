@@ -10,6 +10,7 @@
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/text/OdString.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -53,6 +54,9 @@ public:
   // 2、圆 1、填充 1）"), the parts of the file rebuilt or passed over; `lostEntities` gets the
   // entities lost.
   static std::vector<CString> LossSummary(OdDbDatabase* database, int& lostEntities);
+  // Whether a read of the database kept no entity of the drawing: it dropped records and no
+  // layout holds an entity.
+  static bool KeptNothing(OdDbDatabase* database);
   // The part of a file by the engine's name, in Chinese with the name ("对象索引表
   // （AcDb:Handles）"); another name as it is; "" for none.
   static CString PartName(const CString& name);
@@ -134,6 +138,15 @@ public:
   static CString RefusalText(const OdError& failure);
   // A recover finding as a line of the command window.
   static CString RecoverLine(const CString& finding);
+  // Whether a file's first bytes are a drawing's: "AC" of a DWG file, the binary DXF sentinel, or
+  // a DXF file's first group code on a line of its own. A file that cannot be read counts as one
+  // (its read says why).
+  static bool HasDrawingSignature(const OdUInt8* head, std::size_t count);
+  static bool HasDrawingSignature(const CString& path);
+  // A box saying the file is not found, when it is not; whether it was said.
+  static bool ReportMissingFile(const CString& path);
+  // The count of the recover's line "Total errors found during recover: %d."; -1 for another line.
+  static int RecoverErrorsOf(const CString& line);
   // ".dwf" or ".dwfx" at the end, letter case ignored.
   static bool IsDwfPath(const CString& path);
   // The proposed save-as name: the path less its file name's extension.
@@ -176,6 +189,7 @@ protected:
   bool m_bSummaryPending = false;
   int m_nWarnings = 0;
   int m_nLostEntities = 0;
+  int m_nLostRecords = 0;
   bool m_bEntitiesLeft = true;
   // The running commands and the close requests held meanwhile.
   int m_nCommands = 0;
