@@ -294,6 +294,28 @@ TEST_F(DrawingDocument, ADamagedDrawingIsRecoveredOnlyWhenTheUserSaysYes) {
   EXPECT_EQ(questions(), "");
 }
 
+// An R2000 drawing with 16 bytes of its object map inverted: the question names the map (it named
+// no part), and the recover opens it.
+TEST_F(DrawingDocument, ADamagedR2000ObjectMapIsNamedInTheQuestion) {
+  std::ifstream in(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg", std::ios::binary);
+  std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  const std::size_t map = dwg_test::r15ObjectMapOffset(bytes);
+  ASSERT_NE(map, 0u);
+  for (std::size_t i = 0; i < 16; ++i)
+    bytes.at(map + 40 + i) ^= 0xFF;
+  std::ofstream(folder / "map_2000.dwg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  answer({u"Yes"});
+  CDwgDoc doc;
+  ASSERT_TRUE(doc.LoadDrawing(utf16((folder / "map_2000.dwg").string())));
+  EXPECT_TRUE(doc.Recovered());
+  EXPECT_NE(questions().find(
+                "图纸文件已损坏，损坏部位：对象索引表（AcDb:Handles）。\\n是否尝试修复并打开？"),
+            std::string::npos)
+      << questions();
+}
+
 // Drawings whose plain read refuses them with codes other than "needs recovery" are offered the
 // recover, which opens them: an R11 drawing cut at a quarter ("Bad .dwg file") and a DXF cut
 // short ("Unexpected end of file"). A 2013 drawing whose AcDsPrototype_1b page is damaged with
