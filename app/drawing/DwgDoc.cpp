@@ -14,6 +14,7 @@
 #include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
@@ -678,6 +679,18 @@ void countKind(std::vector<std::pair<CString, int>>& kinds, const CString& kind)
   kinds.emplace_back(kind, 1);
 }
 
+// Whether a record the damage hid (its class unknown) was an entity: a block record owned its id
+// (the block record's list of its entities gave the id its owner before the record was dropped).
+bool ownedByABlock(OdDbDatabase* database, OdUInt64 handle) {
+  if (handle == 0)
+    return false;
+  const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(handle));
+  if (id.isNull())
+    return false;
+  const OdDbObjectId owner = id.stub()->owner();
+  return !owner.isNull() && !OdDbBlockTableRecord::cast(owner.openObjectOrNull()).isNull();
+}
+
 // Whether a layout block of the drawing holds an entity.
 bool holdsAnEntity(OdDbDatabase* database) {
   const OdDbSymbolTablePtr blocks =
@@ -709,7 +722,10 @@ std::vector<CString> CDwgDoc::LossSummary(OdDbDatabase* database, int& lostEntit
   int others = 0;
   int unknown = 0;
   for (const OdDbReadReport::DroppedRecord& dropped : report.dropped()) {
-    if (!dropped.objectClass) {
+    if (!dropped.objectClass && ownedByABlock(database, dropped.handle)) {
+      ++lostEntities;
+      countKind(entities, loaded(IDS_UNKNOWN_KIND));
+    } else if (!dropped.objectClass) {
       ++unknown;
     } else if (dropped.objectClass->isDerivedFrom(OdDbEntity::classDescriptor())) {
       ++lostEntities;

@@ -132,6 +132,7 @@ inline constexpr UINT IDS_NOTHING_KEPT = 763;
 inline constexpr UINT IDS_RECOVERED_NOTHING_TO_CONVERT = 764;
 inline constexpr UINT IDS_LINK_NOT_OPENED = 765;
 inline constexpr UINT IDS_ENTITIES_CUT = 766;
+inline constexpr UINT IDS_UNKNOWN_KIND = 767;
 // Why a DWF package was not imported.
 inline constexpr UINT IDS_DWF_IMPORT_FAILED = 690;
 inline constexpr UINT IDS_DWF_NOT_READABLE = 691;

@@ -426,6 +426,33 @@ TEST_F(DrawingDocument, ARecoverThatKeepsNoEntitySaysSo) {
       << outputText().toNarrow(65001);
 }
 
+// An objects page of example_2004 damaged (its checksums right): the records it held are dropped
+// with their classes unknown, and those whose ids a block record owned are counted as the
+// entities lost, as many as the drawing has fewer (they read as objects of no known kind, and the
+// status said nothing was lost).
+TEST_F(DrawingDocument, RecordsOfUnknownClassABlockOwnedAreCountedAsEntities) {
+  std::ifstream in(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2004.dwg", std::ios::binary);
+  std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  dwg_test::invertR18PageBytes(bytes, 0xC0C0, 0x40);
+  std::ofstream(folder / "page_2004.dwg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  answer({u"Yes"});
+  CDwgDoc doc;
+  ASSERT_TRUE(doc.LoadDrawing(utf16((folder / "page_2004.dwg").string())));
+  ASSERT_TRUE(doc.Recovered());
+  const OdDbDatabasePtr original = app->readDrawing(corpus("example_2004.dwg").GetString());
+  const int lost = layoutEntities(original.get()) - layoutEntities(doc.database());
+  ASSERT_GT(lost, 0);
+  CString status;
+  status.Format(u"图纸已修复并打开，丢失 %d 个实体，双击此处查看修复报告", lost);
+  EXPECT_EQ(doc.StatusNote(), status);
+  CString line;
+  line.Format(u"修复结果：丢失 %d 个实体（类型不明 %d）", lost, lost);
+  const std::vector<CString> report = doc.ReportLines();
+  EXPECT_NE(std::find(report.begin(), report.end(), line), report.end());
+}
+
 // The recover of an R11 drawing cut at a fifth: the summary counts the recover's own errors (it
 // gave the audit's 0), and the sum names the entity records skipped and the cut.
 TEST_F(DrawingDocument, AnR11RecoverCountsItsErrorsAndTheEntitiesItSkipped) {
