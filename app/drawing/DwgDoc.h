@@ -33,18 +33,20 @@ public:
   BOOL OnSaveDocument(LPCTSTR path) override;
   // Without a path: the save-as dialog; with one: the file's own release.
   BOOL DoSave(LPCTSTR path, BOOL replace = TRUE) override;
-  // Reads the file on a thread of its own while the window answers (CDrawingRead). A drawing the
-  // read finds damaged is recovered when the user says yes (the recover's findings go to the
-  // command window); an engine error or a declined recovery shows why in a message box
-  // (RefusalText), a failed DWF import its own message, and gives FALSE, as does an open the
-  // user cancelled (with a line in the command window, no box). The read's warnings go to the
-  // command window and the status bar says the drawing was recovered or opened with warnings
+  // Reads the file on a thread of its own while the window answers (CDrawingRead). A file that is
+  // not there or is no drawing (HasDrawingSignature) is told at once in a box, with no recover
+  // offered. A drawing the read finds damaged is recovered when the user says yes (the recover's
+  // findings go to the command window); an engine error or a declined recovery shows why in a
+  // message box (RefusalText), a failed DWF import its own message, and gives FALSE, as does an
+  // open the user cancelled (with a line in the command window, no box). The read's warnings go to
+  // the command window and the status bar says the drawing was recovered or opened with warnings
   // (StatusNote).
   BOOL LoadDrawing(LPCTSTR path);
   // Whether the drawing was recovered on its last load.
   bool Recovered() const { return m_bRecovered; }
   // The status bar's text for the open drawing: empty, recovered (with the entities lost, all of
-  // them or some), or opened with warnings (and entities lost).
+  // them, some, or none kept of a drawing whose records were lost), or opened with warnings (and
+  // entities lost).
   const CString& StatusNote() const { return m_strOpenNote; }
   // Writes the warnings given since to the command window, keeps them in the report and counts
   // them in the note.
