@@ -371,7 +371,15 @@ void CConvertView::OnStartConversion() {
   CLumdexApp* app = lumdexApp();
   CShellManager* shell = app ? app->GetShellManager() : nullptr;
   CString folder = m_strTargetFolder;
-  if (!shell || !shell->BrowseForFolder(folder, this, m_strTargetFolder, loaded(IDS_CHOOSE_TARGET),
+  // The first run's box opens in the folder the file browser shows.
+  CString start = m_strTargetFolder;
+  if (start.IsEmpty()) {
+    CMainFrame* frame = app ? app->mainFrame() : nullptr;
+    CMDIChildWndEx* browser = frame ? frame->FindBrowserWindow() : nullptr;
+    if (auto* files = browser ? dynamic_cast<CLumdexView*>(browser->GetActiveView()) : nullptr)
+      start = files->folder();
+  }
+  if (!shell || !shell->BrowseForFolder(folder, this, start, loaded(IDS_CHOOSE_TARGET),
                                         BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE))
     return;
   m_strTargetFolder = folder;

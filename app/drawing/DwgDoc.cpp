@@ -14,6 +14,7 @@
 #include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -115,6 +117,8 @@ BOOL CDwgDoc::OnNewDocument() {
 }
 
 BOOL CDwgDoc::OnOpenDocument(LPCTSTR path) {
+  if (ReportMissingFile(path ? path : u""))
+    return FALSE;
   if (!CDocument::OnOpenDocument(path))
     return FALSE;
   return LoadDrawing(path);
@@ -225,6 +229,85 @@ bool CDwgDoc::NeedsRecovery(OdResult code) {
   }
 }
 
+bool CDwgDoc::HasDrawingSignature(const OdUInt8* head, std::size_t count) {
+  const auto starts = [&](const char* text) {
+    const std::size_t length = std::strlen(text);
+    return count >= length && std::memcmp(head, text, length) == 0;
+  };
+  // A DWG file of any release the readers know, and a binary DXF file.
+  if (starts("AC") || starts("AutoCAD Binary DXF"))
+    return true;
+  // A DXF file: its first line a group code (blanks and a byte-order mark before it).
+  std::size_t at = starts("\xEF\xBB\xBF") ? 3 : 0;
+  while (at < count &&
+         (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
+    ++at;
+  if (at < count && head[at] == '-')
+    ++at;
+  const std::size_t digits = at;
+  while (at < count && head[at] >= '0' && head[at] <= '9')
+    ++at;
+  if (at == digits || at - digits > 6)
+    return false;
+  while (at < count && (head[at] == ' ' || head[at] == '\t'))
+    ++at;
+  return at < count && (head[at] == '\r' || head[at] == '\n');
+}
+
+bool CDwgDoc::HasDrawingSignature(const CString& path) {
+  CLumdexApp* app = lumdexApp();
+  if (!app)
+    return true;
+  OdUInt8 head[64] = {};
+  std::size_t count = 0;
+  try {
+    const OdStreamBufPtr file = app->createFile(OdString(path.GetString()), OdFile::kRead,
+                                                OdFile::kDenyNo, OdFile::kOpenExisting);
+    count = std::size_t(std::min<OdUInt64>(file->length(), sizeof head));
+    if (count > 0)
+      file->getBytes(head, OdUInt32(count));
+  } catch (const OdError&) {
+    // A file that cannot be read: the read says why.
+    return true;
+  }
+  return HasDrawingSignature(head, count);
+}
+
+bool CDwgDoc::ReportMissingFile(const CString& path) {
+  if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
+    return false;
+  const DWORD error = GetLastError();
+  if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+    return false;
+  CString text;
+  text.Format(loaded(IDS_FILE_NOT_FOUND), path.GetString());
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  return true;
+}
+
+int CDwgDoc::RecoverErrorsOf(const CString& line) {
+  // The engine's own words for the count, with the count cut out of them.
+  CLumdexApp* app = lumdexApp();
+  if (!app)
+    return -1;
+  const CString sample(static_cast<OdDbHostAppServices*>(app)
+                           ->formatMessage(eTotalErrorsFoundDuringRecover, 0)
+                           .wideChars());
+  const int zero = sample.ReverseFind(u'0');
+  if (zero < 0)
+    return -1;
+  const CString before = sample.Left(zero);
+  const CString after = sample.Mid(zero + 1);
+  if (line.GetLength() <= before.GetLength() + after.GetLength() || line.Left(zero) != before ||
+      line.Right(after.GetLength()) != after)
+    return -1;
+  const CString number = line.Mid(zero, line.GetLength() - zero - after.GetLength());
+  for (int i = 0; i < number.GetLength(); ++i)
+    if (number[i] < u'0' || number[i] > u'9')
+      return -1;
+  return std::atoi(number.toNarrow(65001).c_str());
+}
+
 CString CDwgDoc::DamagedPart(const OdError& failure) {
   return PartName(CString(odrxDamagedFilePart(failure).wideChars()));
 }
@@ -271,7 +354,7 @@ CString CDwgDoc::RefusalText(const OdError& failure) {
       message.Format(loaded(IDS_EARLY_RELEASE), named.IsEmpty() ? u"?" : named.GetString());
     } else if (number > 1027) {
       // The releases after the newest one read, by the names users know.
-      const CString known = number == 1032 ? CString(u"2018") : CString(u"2018 以后");
+      const CString known = number == 1032 ? CString(u"2018 版本") : CString(u"2018 以后的版本");
       message.Format(loaded(IDS_NEWER_RELEASE), known.GetString(), named.GetString());
     } else {
       message.Format(loaded(IDS_UNKNOWN_RELEASE), named.IsEmpty() ? u"?" : named.GetString());
@@ -310,8 +393,15 @@ public:
         line += (line.isEmpty() ? OdString() : OdString(u" | ")) + *part;
     lines.push_back(CString(line.wideChars()));
   }
-  void printInfo(const OdString& text) override { lines.push_back(CString(text.wideChars())); }
+  void printInfo(const OdString& text) override {
+    const CString line(text.wideChars());
+    if (const int errors = CDwgDoc::RecoverErrorsOf(line); errors >= 0)
+      recoverErrors += errors;
+    lines.push_back(line);
+  }
   std::vector<CString> lines;
+  // The errors the recover counted before its audit (whose counts the audit info keeps).
+  int recoverErrors = 0;
 };
 
 } // namespace
@@ -336,6 +426,13 @@ OdSmartPtr<OdDbDatabase> CDwgDoc::ReadOrRecover(const CString& file) {
   CLumdexApp* app = lumdexApp();
   const OdString path(file.GetString());
   OdSmartPtr<OdDbDatabase> database;
+  if (ReportMissingFile(file))
+    return database;
+  // A file that is no drawing is told at once: there is nothing to recover.
+  if (!HasDrawingSignature(file)) {
+    AfxMessageBox(loaded(IDS_NOT_A_DRAWING), MB_OK | MB_ICONSTOP);
+    return database;
+  }
   // A database read for a cancelled open goes on the worker, not on this thread.
   const auto keepUnlessCancelled = [&database](const CDrawingRead& read) {
     if (read.Cancelled())
@@ -382,7 +479,7 @@ OdSmartPtr<OdDbDatabase> CDwgDoc::ReadOrRecover(const CString& file) {
       m_reportLines.push_back(RecoverLine(line));
     }
     CString summary;
-    summary.Format(loaded(IDS_RECOVER_SUMMARY), int(report.errorsFound()),
+    summary.Format(loaded(IDS_RECOVER_SUMMARY), report.recoverErrors + int(report.errorsFound()),
                    int(report.errorsFixed()));
     app->WriteOutputLine(summary);
     m_reportLines.push_back(summary);
@@ -411,6 +508,7 @@ BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
   m_bSummaryPending = false;
   m_nWarnings = 0;
   m_nLostEntities = 0;
+  m_nLostRecords = 0;
   m_bEntitiesLeft = true;
   // The warnings of this read are this drawing's.
   app->FlushWarnings();
@@ -480,6 +578,8 @@ void CDwgDoc::UpdateStatusNote() {
   if (m_bRecovered) {
     if (m_nLostEntities > 0 && !m_bEntitiesLeft)
       m_strOpenNote.Format(loaded(IDS_RECOVERED_ALL_LOST), m_nLostEntities);
+    else if (!m_bEntitiesLeft)
+      m_strOpenNote.Format(loaded(IDS_RECOVERED_NOTHING_KEPT), m_nLostRecords);
     else if (m_nLostEntities > 0)
       m_strOpenNote.Format(loaded(IDS_RECOVERED_LOST), m_nLostEntities);
     else
@@ -579,6 +679,18 @@ void countKind(std::vector<std::pair<CString, int>>& kinds, const CString& kind)
   kinds.emplace_back(kind, 1);
 }
 
+// Whether a record the damage hid (its class unknown) was an entity: a block record owned its id
+// (the block record's list of its entities gave the id its owner before the record was dropped).
+bool ownedByABlock(OdDbDatabase* database, OdUInt64 handle) {
+  if (handle == 0)
+    return false;
+  const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(handle));
+  if (id.isNull())
+    return false;
+  const OdDbObjectId owner = id.stub()->owner();
+  return !owner.isNull() && !OdDbBlockTableRecord::cast(owner.openObjectOrNull()).isNull();
+}
+
 // Whether a layout block of the drawing holds an entity.
 bool holdsAnEntity(OdDbDatabase* database) {
   const OdDbSymbolTablePtr blocks =
@@ -610,7 +722,10 @@ std::vector<CString> CDwgDoc::LossSummary(OdDbDatabase* database, int& lostEntit
   int others = 0;
   int unknown = 0;
   for (const OdDbReadReport::DroppedRecord& dropped : report.dropped()) {
-    if (!dropped.objectClass) {
+    if (!dropped.objectClass && ownedByABlock(database, dropped.handle)) {
+      ++lostEntities;
+      countKind(entities, loaded(IDS_UNKNOWN_KIND));
+    } else if (!dropped.objectClass) {
       ++unknown;
     } else if (dropped.objectClass->isDerivedFrom(OdDbEntity::classDescriptor())) {
       ++lostEntities;
@@ -650,6 +765,12 @@ std::vector<CString> CDwgDoc::LossSummary(OdDbDatabase* database, int& lostEntit
     case eRecover:
       line.Format(loaded(IDS_PAGES_SKIPPED), shown.GetString());
       break;
+    case eUnexpectedEndOfFile:
+      if (name == u"entities")
+        line = loaded(IDS_ENTITIES_CUT);
+      else
+        line.Format(loaded(IDS_PART_SKIPPED), shown.GetString());
+      break;
     default:
       line.Format(loaded(IDS_PART_SKIPPED), shown.GetString());
       break;
@@ -659,15 +780,24 @@ std::vector<CString> CDwgDoc::LossSummary(OdDbDatabase* database, int& lostEntit
   return lines;
 }
 
+bool CDwgDoc::KeptNothing(OdDbDatabase* database) {
+  return database && !oddbReadReport(database).dropped().empty() && !holdsAnEntity(database);
+}
+
 void CDwgDoc::SumUpRead() {
   m_summaryLines.clear();
   const UINT prefix = m_bRecovered ? IDS_RECOVER_RESULT : IDS_READ_RESULT;
-  for (const CString& item : LossSummary(m_database.get(), m_nLostEntities)) {
+  std::vector<CString> items = LossSummary(m_database.get(), m_nLostEntities);
+  m_nLostRecords = int(oddbReadReport(m_database.get()).dropped().size());
+  m_bEntitiesLeft = !KeptNothing(m_database.get());
+  // A read that kept no entity says so first.
+  if (!m_bEntitiesLeft)
+    items.insert(items.begin(), loaded(IDS_NOTHING_KEPT));
+  for (const CString& item : items) {
     CString line;
     line.Format(loaded(prefix), item.GetString());
     m_summaryLines.push_back(line);
   }
-  m_bEntitiesLeft = m_nLostEntities == 0 || holdsAnEntity(m_database.get());
   UpdateStatusNote();
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/text/OdString.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -32,18 +33,20 @@ public:
   BOOL OnSaveDocument(LPCTSTR path) override;
   // Without a path: the save-as dialog; with one: the file's own release.
   BOOL DoSave(LPCTSTR path, BOOL replace = TRUE) override;
-  // Reads the file on a thread of its own while the window answers (CDrawingRead). A drawing the
-  // read finds damaged is recovered when the user says yes (the recover's findings go to the
-  // command window); an engine error or a declined recovery shows why in a message box
-  // (RefusalText), a failed DWF import its own message, and gives FALSE, as does an open the
-  // user cancelled (with a line in the command window, no box). The read's warnings go to the
-  // command window and the status bar says the drawing was recovered or opened with warnings
+  // Reads the file on a thread of its own while the window answers (CDrawingRead). A file that is
+  // not there or is no drawing (HasDrawingSignature) is told at once in a box, with no recover
+  // offered. A drawing the read finds damaged is recovered when the user says yes (the recover's
+  // findings go to the command window); an engine error or a declined recovery shows why in a
+  // message box (RefusalText), a failed DWF import its own message, and gives FALSE, as does an
+  // open the user cancelled (with a line in the command window, no box). The read's warnings go to
+  // the command window and the status bar says the drawing was recovered or opened with warnings
   // (StatusNote).
   BOOL LoadDrawing(LPCTSTR path);
   // Whether the drawing was recovered on its last load.
   bool Recovered() const { return m_bRecovered; }
   // The status bar's text for the open drawing: empty, recovered (with the entities lost, all of
-  // them or some), or opened with warnings (and entities lost).
+  // them, some, or none kept of a drawing whose records were lost), or opened with warnings (and
+  // entities lost).
   const CString& StatusNote() const { return m_strOpenNote; }
   // Writes the warnings given since to the command window, keeps them in the report and counts
   // them in the note.
@@ -53,6 +56,9 @@ public:
   // 2、圆 1、填充 1）"), the parts of the file rebuilt or passed over; `lostEntities` gets the
   // entities lost.
   static std::vector<CString> LossSummary(OdDbDatabase* database, int& lostEntities);
+  // Whether a read of the database kept no entity of the drawing: it dropped records and no
+  // layout holds an entity.
+  static bool KeptNothing(OdDbDatabase* database);
   // The part of a file by the engine's name, in Chinese with the name ("对象索引表
   // （AcDb:Handles）"); another name as it is; "" for none.
   static CString PartName(const CString& name);
@@ -134,6 +140,15 @@ public:
   static CString RefusalText(const OdError& failure);
   // A recover finding as a line of the command window.
   static CString RecoverLine(const CString& finding);
+  // Whether a file's first bytes are a drawing's: "AC" of a DWG file, the binary DXF sentinel, or
+  // a DXF file's first group code on a line of its own. A file that cannot be read counts as one
+  // (its read says why).
+  static bool HasDrawingSignature(const OdUInt8* head, std::size_t count);
+  static bool HasDrawingSignature(const CString& path);
+  // A box saying the file is not found, when it is not; whether it was said.
+  static bool ReportMissingFile(const CString& path);
+  // The count of the recover's line "Total errors found during recover: %d."; -1 for another line.
+  static int RecoverErrorsOf(const CString& line);
   // ".dwf" or ".dwfx" at the end, letter case ignored.
   static bool IsDwfPath(const CString& path);
   // The proposed save-as name: the path less its file name's extension.
@@ -176,6 +191,7 @@ protected:
   bool m_bSummaryPending = false;
   int m_nWarnings = 0;
   int m_nLostEntities = 0;
+  int m_nLostRecords = 0;
   bool m_bEntitiesLeft = true;
   // The running commands and the close requests held meanwhile.
   int m_nCommands = 0;

@@ -591,6 +591,8 @@ void CDwgViewer::LoadOtherFile(LPCTSTR path) {
   const int slash = std::max(file.ReverseFind(u'\\'), file.ReverseFind(u'/'));
   document->SetTitle(file.Mid(slash + 1));
   if (CLumdexApp* app = lumdexApp()) {
+    // What the drawing shown until now said comes before the next one's line.
+    app->FlushWarnings();
     CString line;
     line.Format(loaded(IDS_OPEN_FILE), file.GetString());
     app->WriteOutputLine(line);
@@ -775,8 +777,9 @@ void CDwgViewer::EndFirstDrawing() {
     ::PostQuitMessage(m_nQuitCode);
   m_bQuitAfterDrawing = false;
   if (document->OpenCancelled()) {
-    // Nothing half-open stays: the document closes.
+    // Nothing half-open stays: the document closes, and what its drawing said goes with it.
     if (CLumdexApp* app = lumdexApp()) {
+      app->ForgetWarnings();
       CString line;
       line.Format(loaded(IDS_OPEN_CANCELLED), document->GetPathName().GetString());
       app->WriteOutputLine(line);

@@ -124,6 +124,15 @@ inline constexpr UINT IDS_OPENED_LOST = 718;
 inline constexpr UINT IDS_REPORT_TITLE_RECOVER = 719;
 inline constexpr UINT IDS_REPORT_TITLE_OPEN = 720;
 inline constexpr UINT IDS_REPORT_DETAILS = 721;
+// A file that is no drawing or not there, a recover that kept no entity, a link not opened.
+inline constexpr UINT IDS_NOT_A_DRAWING = 760;
+inline constexpr UINT IDS_FILE_NOT_FOUND = 761;
+inline constexpr UINT IDS_RECOVERED_NOTHING_KEPT = 762;
+inline constexpr UINT IDS_NOTHING_KEPT = 763;
+inline constexpr UINT IDS_RECOVERED_NOTHING_TO_CONVERT = 764;
+inline constexpr UINT IDS_LINK_NOT_OPENED = 765;
+inline constexpr UINT IDS_ENTITIES_CUT = 766;
+inline constexpr UINT IDS_UNKNOWN_KIND = 767;
 // Why a DWF package was not imported.
 inline constexpr UINT IDS_DWF_IMPORT_FAILED = 690;
 inline constexpr UINT IDS_DWF_NOT_READABLE = 691;

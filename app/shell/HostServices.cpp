@@ -6,6 +6,7 @@
 #include "app/shell/MainFrm.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "platform/win32/file/WinFile.h"
+#include "platform/win32/module/WinModulePath.h"
 #include "platform/win32/registry/WinRegistry.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/text/OdCaseFold.h"
@@ -13,6 +14,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -271,10 +275,88 @@ void CLumdexApp::setMeterLimit(int count) {
 thread_local int CLumdexApp::s_nConversionsHere = 0;
 thread_local OdDbHostAppProgressMeter* CLumdexApp::s_pThreadMeter = nullptr;
 
-void CLumdexApp::warning(const char*, const OdString& text) {
+namespace {
+
+// One line: the line breaks of an engine text (a record's description after its message) become
+// blanks.
+CString oneLine(const OdString& text) {
+  CString line(text.wideChars());
+  line.Replace(u"\r\n", u" ");
+  line.Replace(u"\r", u" ");
+  line.Replace(u"\n", u" ");
+  return line;
+}
+
+// The path of a font-path warning ("  (font path: \"%ls\")"); false for another text.
+bool fontPathOf(OdDbHostAppServices& host, const CString& line, CString& path) {
+  const CString sample(host.formatMessage(eFontPath, OdString(u"\x01")).wideChars());
+  const int mark = sample.Find(u'\x01');
+  if (mark < 0)
+    return false;
+  const CString before = sample.Left(mark);
+  const CString after = sample.Mid(mark + 1);
+  if (line.GetLength() < before.GetLength() + after.GetLength() || line.Left(mark) != before ||
+      line.Right(after.GetLength()) != after)
+    return false;
+  path = line.Mid(mark, line.GetLength() - mark - after.GetLength());
+  return true;
+}
+
+// Whether the path lies in the program's own installation (its data folder).
+bool inProgramData(const CString& path) {
+  const std::filesystem::path data(lumdex::programDataFolder());
+  if (data.empty() || path.IsEmpty())
+    return false;
+  std::error_code error;
+  const std::filesystem::path file(path.toNarrow(65001));
+  for (const auto& [folder, inside] :
+       {std::pair{data, file}, std::pair{std::filesystem::weakly_canonical(data, error),
+                                         std::filesystem::weakly_canonical(file, error)}}) {
+    const std::string prefix = folder.generic_string() + "/";
+    if (!folder.empty() && inside.generic_string().rfind(prefix, 0) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The substitution a thread reported last: its font path follows on the same line.
+thread_local CString t_lastSubstitution;
+
+} // namespace
+
+void CLumdexApp::warning(const char* group, const OdString& text) {
   if (s_nConversionsHere > 0 || text.isEmpty())
     return;
-  const CString line(text.wideChars());
+  CString line = oneLine(text);
+  const bool substitution = group && std::strcmp(group, "FNTSUBST") == 0;
+  CString path;
+  if (substitution && fontPathOf(*this, line, path)) {
+    const CString substituted = std::exchange(t_lastSubstitution, CString());
+    // The program's own fonts need no path; another joins its substitution's line.
+    if (inProgramData(path))
+      return;
+    line.Trim();
+    std::lock_guard<std::mutex> lock(m_warningLock);
+    const auto at = m_pendingIndex.find(substituted);
+    if (!substituted.IsEmpty() && at != m_pendingIndex.end() &&
+        m_pendingWarnings[at->second].second == 1) {
+      const std::size_t index = at->second;
+      const CString joined = substituted + u" " + line;
+      m_pendingIndex.erase(at);
+      if (m_pendingIndex.emplace(joined, index).second) {
+        m_pendingWarnings[index].first = joined;
+        return;
+      }
+      m_pendingIndex.emplace(substituted, index);
+    }
+    const auto [added, fresh] = m_pendingIndex.emplace(line, m_pendingWarnings.size());
+    if (!fresh)
+      ++m_pendingWarnings[added->second].second;
+    else
+      m_pendingWarnings.emplace_back(line, 1);
+    return;
+  }
+  t_lastSubstitution = substitution ? line : CString();
   std::lock_guard<std::mutex> lock(m_warningLock);
   const auto [at, added] = m_pendingIndex.emplace(line, m_pendingWarnings.size());
   if (!added) {

@@ -1008,7 +1008,12 @@ void CMainFrame::OnWebLink(UINT id) {
   CString link;
   link.Format((CString(kWebSite) + page).GetString(),
               lumdexApp() ? lumdexApp()->m_strLanguage : CString(u"CHS"));
-  ShellExecuteW(nullptr, nullptr, link, nullptr, nullptr, 0);
+  // Without a program to open it (no browser), a box says so and shows the link.
+  if (reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, link, nullptr, nullptr, 0)) <= 32) {
+    CString text;
+    text.Format(IDS_LINK_NOT_OPENED, link.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 void CMainFrame::ToggleTabGroupSplit(int orientation) {

@@ -81,6 +81,8 @@ CDocument* CLumdexApp::OpenFileByType(LPCTSTR path) {
     return nullptr;
   }
   if (mainFrame()) {
+    // What the drawings open until now said comes before the next one's line.
+    FlushWarnings();
     CString line;
     line.Format(IDS_OPEN_FILE, CString(path));
     WriteOutputLine(line);
@@ -215,12 +217,28 @@ CString readRefusal(LPCTSTR source, const OdError& failure) {
   return error;
 }
 
+// The recover's findings counted as the window counts them: the recover's own errors too.
+class ConversionRecoverReport : public OdDbAuditInfo {
+public:
+  void printInfo(const OdString& text) override {
+    if (const int errors = CDwgDoc::RecoverErrorsOf(CString(text.wideChars())); errors >= 0)
+      recoverErrors += errors;
+  }
+  int recoverErrors = 0;
+};
+
 } // namespace
 
 bool CLumdexApp::ReadConversionSource(LPCTSTR source, OdSmartPtr<OdDbDatabase>& database,
                                       CString& error, ConversionRun* run) {
   database = nullptr;
   const OdString path(source);
+  // A file that is no drawing: nothing to read or recover.
+  if (!CDwgDoc::HasDrawingSignature(CString(source))) {
+    error.Format(IDS_READ_ERROR, fileNameOf(source).GetString(),
+                 loaded(IDS_NOT_A_DRAWING).GetString());
+    return false;
+  }
   try {
     database = readDrawing(path, false, false, 0x40, OdString());
   } catch (const OdError& failure) {
@@ -234,7 +252,7 @@ bool CLumdexApp::ReadConversionSource(LPCTSTR source, OdSmartPtr<OdDbDatabase>& 
       return false;
     }
     // The damaged source recovered, as the window recovers it.
-    OdDbAuditInfo report;
+    ConversionRecoverReport report;
     try {
       const OdStreamBufPtr stream = createFile(path, OdFile::kRead, 0x40, OdFile::kOpenExisting);
       database = recoverDrawingStream(stream.get(), &report);
@@ -243,8 +261,15 @@ bool CLumdexApp::ReadConversionSource(LPCTSTR source, OdSmartPtr<OdDbDatabase>& 
       error.Format(IDS_READ_ERROR, fileNameOf(source).GetString(), reason.GetString());
       return false;
     }
+    // A recover that kept no entity has nothing to convert.
+    if (CDwgDoc::KeptNothing(database.get())) {
+      database = nullptr;
+      error.Format(IDS_READ_ERROR, fileNameOf(source).GetString(),
+                   loaded(IDS_RECOVERED_NOTHING_TO_CONVERT).GetString());
+      return false;
+    }
     run->recovered = true;
-    run->errorsFound = int(report.errorsFound());
+    run->errorsFound = report.recoverErrors + int(report.errorsFound());
     run->errorsFixed = int(report.errorsFixed());
   } catch (...) {
     error.Format(IDS_READ_ERROR, fileNameOf(source).GetString(),

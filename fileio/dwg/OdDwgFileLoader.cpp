@@ -780,9 +780,14 @@ void OdDwgFileLoader::loadObjectMap() {
   const Locator& map = m_sections[kObjectMap];
   // Before AC1018 the file header lies at 0; a paged container's object-map section starts at 0
   // of its own stream, and is empty only when damaged.
+  // Damage of the map names it as its part of the file.
+  const auto mapDamage = [] {
+    return oddwgDamageError(eDwgFileNeedsRecovery, OdString(u"AcDb:Handles"),
+                            OdString(u"section \"AcDb:Handles\""));
+  };
   if ((map.address == 0 && (dwgVersion() < OdDb::kAC1018 || map.size == 0)) ||
       OdUInt64(map.address) >= file->length())
-    throw OdError(eDwgFileNeedsRecovery);
+    throw mapDamage();
   OdDbDatabase* db = database();
   file->seek(map.address, OdDb::kSeekFromStart);
   startProgress(db, oddbFormatMessage(db->appServices(), eLoadingHandles));
@@ -804,13 +809,13 @@ void OdDwgFileLoader::loadObjectMap() {
     // The page's CRC (most significant byte first) covers its size field and its entries: a
     // damaged map makes the file one for the recover.
     if (pageStart + pageSize + 2 > file->length())
-      throw OdError(eDwgFileNeedsRecovery);
+      throw mapDamage();
     page.resize(pageSize + 2);
     file->seek(OdInt64(pageStart), OdDb::kSeekFromStart);
     file->getBytes(page.data(), OdUInt32(page.size()));
     const OdUInt16 stored = OdUInt16((page[pageSize] << 8) | page[pageSize + 1]);
     if (oddwgCrc16(0xC0C1, page.data(), pageSize) != stored)
-      throw OdError(eDwgFileNeedsRecovery);
+      throw mapDamage();
     file->seek(OdInt64(pageStart + 2), OdDb::kSeekFromStart);
     OdUInt64 handle = 0;
     OdInt64 offset = 0;

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -155,6 +157,57 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
                                  folder.empty() ? QString() : QFile::decodeName(folder.c_str()));
 }
 
+// Starts the desktop's opener on one argument, detached; false when it could not start or ended
+// within its first second with a failure (nothing on the desktop opens the target: a link without
+// a browser). An opener still running then is left to run. Between fork and exec only calls safe
+// in a child of a threaded process are made.
+bool startOpener(const std::string& program, const std::string& argument,
+                 const std::string& folder) {
+  int channel[2];
+  if (::pipe2(channel, O_CLOEXEC) != 0)
+    return false;
+  std::vector<char*> arguments{const_cast<char*>(program.c_str()),
+                               const_cast<char*>(argument.c_str()), nullptr};
+  const pid_t middle = ::fork();
+  if (middle < 0) {
+    ::close(channel[0]);
+    ::close(channel[1]);
+    return false;
+  }
+  if (middle == 0) {
+    // The middle process: starts the opener, tells how it began and leaves it to the system.
+    const pid_t opener = ::fork();
+    if (opener == 0) {
+      ::setsid();
+      if (!folder.empty() && ::chdir(folder.c_str()) != 0)
+        ::_exit(127);
+      ::execv(program.c_str(), arguments.data());
+      ::_exit(127);
+    }
+    char started = opener > 0 ? 1 : 0;
+    for (int tick = 0; started && tick < 100; ++tick) {
+      int status = 0;
+      if (::waitpid(opener, &status, WNOHANG) == opener) {
+        started = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+        break;
+      }
+      const timespec pause{0, 10'000'000};
+      ::nanosleep(&pause, nullptr);
+    }
+    while (::write(channel[1], &started, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  char started = 0;
+  while (::read(channel[0], &started, 1) < 0 && errno == EINTR) {
+  }
+  ::close(channel[0]);
+  while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return started != 0;
+}
+
 std::u16string modulePath() {
   std::u16string path(1024, u'\0');
   while (true) {
@@ -233,7 +286,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
     if (!exists(workingFolder, &isFolder) || !isFolder)
       workingFolder.clear();
   }
-  if (!startDetached(QFile::encodeName(opener).toStdString(), {argument}, workingFolder))
+  if (!startOpener(QFile::encodeName(opener).toStdString(), argument, workingFolder))
     return answer(SE_ERR_NOASSOC);
   return answer(kStarted);
 }

@@ -1,11 +1,14 @@
 // The batch conversion window: its row texts, the list commands, the folder scan and the worker's
 // runs with their pause, stop and overwrite question.
+#include "app/browser/LumdexView.h"
 #include "app/documents/ConvertView.h"
 #include "app/resources/Resource.h"
 #include "app/shell/LumdexApp.h"
+#include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "fileio/dwg/tests/DwgDamageSupport.h"
 #include "platform/user/widgets/WidgetBinding.h"
 
 #include <LumdexTestPaths.h>
@@ -368,12 +371,12 @@ TEST_F(BatchConversionWindow, RefusedRowsSayWhyInTheWindowsWords) {
   view->OnStartConversion();
   runToEnd();
   const std::string questions = script.questions();
-  // Asked once, by the first damaged source a worker met: the damaged drawing or the file that is
-  // none, which the window too offers to recover.
+  // Asked once, by the damaged drawing: the file that is none is refused as such, unasked.
   const std::size_t asked = questions.find("已损坏，需要修复后才能转换。");
   EXPECT_NE(asked, std::string::npos) << questions;
   EXPECT_EQ(questions.find("已损坏，需要修复后才能转换。", asked + 1), std::string::npos)
       << questions;
+  EXPECT_EQ(questions.find("图纸<not_a_drawing.dwg>"), std::string::npos) << questions;
   const struct {
     const char* name;
     const char* error;
@@ -385,7 +388,8 @@ TEST_F(BatchConversionWindow, RefusedRowsSayWhyInTheWindowsWords) {
       {"damaged_2004.dwg",
        "读取文件[damaged_2004.dwg]发生错误: 图纸文件已损坏，损坏部位：对象索引表"
        "（AcDb:Handles）。图纸未打开。"},
-      {"not_a_drawing.dwg", "读取文件[not_a_drawing.dwg]发生错误: 图纸文件已损坏。图纸未打开。"},
+      {"not_a_drawing.dwg",
+       "读取文件[not_a_drawing.dwg]发生错误: 该文件不是 DWG/DXF 图纸文件，无法打开。"},
       {"Line.dwg", "写入文件[Line.dwg]发生错误: Can't open file: \"Line.dwg\""},
   };
   for (const auto& row : rows) {
@@ -462,6 +466,48 @@ TEST_F(BatchConversionWindow, DamagedSourcesAreRecoveredOnOneAnswerForTheRun) {
     EXPECT_EQ(cell(rowOf(name), CConvertView::kColState), "!!!失败!!!");
     EXPECT_NE(cell(rowOf(name), CConvertView::kColError).find("图纸文件已损坏"), std::string::npos);
   }
+}
+
+// A recovered source that kept no entity is not written and its row fails with the reason (it
+// was "修复后成功" with an all-black picture); a file that is no drawing is refused without the
+// recover's question. The target folder's box opens in the folder the file browser shows.
+TEST_F(BatchConversionWindow, ARecoverThatKeptNothingAndAFileThatIsNoDrawingFail) {
+  const fs::path src = freshFolder("nothing");
+  {
+    std::ifstream in(kCorpus / "2004" / "Line.dwg", std::ios::binary);
+    std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    for (const OdUInt64 page : {0x77E0, 0x9900, 0x9E00, 0xB540, 0xDDC0})
+      dwg_test::invertR18PageBytes(bytes, page, 0x40);
+    std::ofstream(src / "nothing_2004.dwg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  std::ofstream(src / "noise.dwg", std::ios::binary) << std::string(3000, '\x9C');
+  for (const char* name : {"noise.dwg", "nothing_2004.dwg"})
+    view->AddRow(utf16(src / name));
+  const fs::path target = freshFolder("nothing-target");
+  script.answer({utf16(target).GetString(), u"Yes"});
+  view->OnStartConversion();
+  runToEnd();
+  const std::string asked = script.questions();
+  CMDIChildWndEx* browser = app->mainFrame()->FindBrowserWindow();
+  auto* files = browser ? dynamic_cast<CLumdexView*>(browser->GetActiveView()) : nullptr;
+  ASSERT_NE(files, nullptr);
+  ASSERT_FALSE(files->folder().IsEmpty());
+  EXPECT_NE(asked.find("BrowseForFolder\t选择转换保存目录\t" + narrow(files->folder())),
+            std::string::npos)
+      << asked;
+  EXPECT_EQ(asked.find("图纸<noise.dwg>已损坏"), std::string::npos) << asked;
+  EXPECT_EQ(cell(rowOf("noise.dwg"), CConvertView::kColState), "!!!失败!!!");
+  EXPECT_NE(cell(rowOf("noise.dwg"), CConvertView::kColError).find("不是 DWG/DXF 图纸文件"),
+            std::string::npos)
+      << cell(rowOf("noise.dwg"), CConvertView::kColError);
+  EXPECT_EQ(cell(rowOf("nothing_2004.dwg"), CConvertView::kColState), "!!!失败!!!");
+  EXPECT_NE(cell(rowOf("nothing_2004.dwg"), CConvertView::kColError)
+                .find("修复后图纸中没有任何实体，未转换"),
+            std::string::npos)
+      << cell(rowOf("nothing_2004.dwg"), CConvertView::kColError);
+  EXPECT_TRUE(fs::is_empty(target));
 }
 
 // A run converts a few files side by side, each with databases of its own: its rows and the files

@@ -17,6 +17,7 @@
 #include "fileio/dwg/tests/DwgDamageSupport.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "modules/dwfimport/OdDwfImport.h"
+#include "platform/win32/module/WinModulePath.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdErrorContext.h"
 #include "runtime/objects/RxClass.h"
@@ -31,6 +32,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -135,23 +138,35 @@ TEST_F(DrawingDocument, LoadWritesTheReleaseLine) {
 }
 
 TEST_F(DrawingDocument, FailedLoadsTellTheUserAndHoldNoDatabase) {
-  std::ofstream(folder / "junk.dwg") << "this is no drawing";
   CDwgDoc doc;
   ASSERT_TRUE(doc.LoadDrawing(corpus("example_2000.dwg")));
-  // A file the readers cannot make sense of is a damaged drawing: the recover is offered.
-  answer({u"No"});
-  EXPECT_FALSE(doc.LoadDrawing(utf16((folder / "junk.dwg").string())));
-  EXPECT_EQ(doc.database(), nullptr);
-  EXPECT_NE(questions().find("图纸文件已损坏。\\n是否尝试修复并打开？"), std::string::npos)
-      << questions();
-  EXPECT_NE(questions().find("图纸未打开。\\nInvalid group code (line 1)"), std::string::npos)
-      << questions();
-  // A file that is not there: nothing to recover.
-  answer({});
-  EXPECT_FALSE(doc.LoadDrawing(utf16((folder / "missing.dwg").string())));
-  EXPECT_NE(questions().find("图纸文件打开失败，请检查是否已被损坏！"), std::string::npos)
-      << questions();
-  EXPECT_EQ(questions().find("修复"), std::string::npos) << questions();
+  // A file that is no drawing at all (text, random bytes, nothing) is told at once: no recover is
+  // offered and no parser's words follow.
+  std::ofstream(folder / "junk.dwg") << "this is no drawing";
+  std::string noise(5000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i)
+    noise[i] = char((i * 2654435761u) >> 13);
+  std::ofstream(folder / "noise.dwg", std::ios::binary) << noise;
+  std::ofstream(folder / "empty.dwg");
+  for (const char* name : {"junk.dwg", "noise.dwg", "empty.dwg"}) {
+    answer({});
+    EXPECT_FALSE(doc.LoadDrawing(utf16((folder / name).string()))) << name;
+    EXPECT_EQ(doc.database(), nullptr);
+    EXPECT_EQ(questions(), "MessageBox\tPlenvo Plus\t该文件不是 DWG/DXF 图纸文件，无法打开。\n")
+        << name;
+  }
+  // A file that is not there: it is not found, nothing to recover; through the framework's open
+  // (a file named on the command line) alike.
+  const CString missing = utf16((folder / "missing.dwg").string());
+  for (const bool framework : {false, true}) {
+    answer({});
+    EXPECT_FALSE(framework ? doc.OnOpenDocument(missing) : doc.LoadDrawing(missing));
+    EXPECT_NE(questions().find("找不到图纸文件<" + missing.toNarrow(65001) + ">"),
+              std::string::npos)
+        << questions();
+    EXPECT_EQ(questions().find("修复"), std::string::npos) << questions();
+    EXPECT_EQ(questions().find("打开文档失败"), std::string::npos) << questions();
+  }
   // A release newer than the reader's is named as such, never as damage; the engine's text
   // follows.
   for (const char* newer : {"example_2018.dwg", "sample_2018.dxf"}) {
@@ -279,6 +294,28 @@ TEST_F(DrawingDocument, ADamagedDrawingIsRecoveredOnlyWhenTheUserSaysYes) {
   EXPECT_EQ(questions(), "");
 }
 
+// An R2000 drawing with 16 bytes of its object map inverted: the question names the map (it named
+// no part), and the recover opens it.
+TEST_F(DrawingDocument, ADamagedR2000ObjectMapIsNamedInTheQuestion) {
+  std::ifstream in(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg", std::ios::binary);
+  std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  const std::size_t map = dwg_test::r15ObjectMapOffset(bytes);
+  ASSERT_NE(map, 0u);
+  for (std::size_t i = 0; i < 16; ++i)
+    bytes.at(map + 40 + i) ^= 0xFF;
+  std::ofstream(folder / "map_2000.dwg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  answer({u"Yes"});
+  CDwgDoc doc;
+  ASSERT_TRUE(doc.LoadDrawing(utf16((folder / "map_2000.dwg").string())));
+  EXPECT_TRUE(doc.Recovered());
+  EXPECT_NE(questions().find(
+                "图纸文件已损坏，损坏部位：对象索引表（AcDb:Handles）。\\n是否尝试修复并打开？"),
+            std::string::npos)
+      << questions();
+}
+
 // Drawings whose plain read refuses them with codes other than "needs recovery" are offered the
 // recover, which opens them: an R11 drawing cut at a quarter ("Bad .dwg file") and a DXF cut
 // short ("Unexpected end of file"). A 2013 drawing whose AcDsPrototype_1b page is damaged with
@@ -330,6 +367,121 @@ TEST_F(DrawingDocument, RefusalsOfDamagedFilesOfferTheRecover) {
   EXPECT_GE(outputText().Find(u"\n读取结果：数据存储（AcDb:AcDsPrototype_1b）已损坏，未能读取\n"),
             0)
       << outputText().toNarrow(65001);
+}
+
+// The first bytes that make a drawing: a DWG file's "AC", the binary DXF sentinel, a DXF file's
+// first group code on a line of its own.
+TEST(DrawingSignature, DwgAndDxfFilesAreKnownByTheirFirstBytes) {
+  struct Case {
+    const char* head;
+    bool drawing;
+  } cases[] = {
+      {"AC1018\0\0", true},
+      {"AC1040", true},
+      {"AutoCAD Binary DXF\r\n\x1a", true},
+      {"  0\r\nSECTION\r\n", true},
+      {"0\nSECTION\n", true},
+      {"\xEF\xBB\xBF"
+       "999\r\ncomment",
+       true},
+      {"\r\n  -1  \n", true},
+      {"", false},
+      {"this is no drawing", false},
+      {"1234567\n", false},
+      {"  0 SECTION", false},
+      {"12", false},
+      {"PK\x03\x04", false},
+      {"\x89PNG\r\n", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(
+        CDwgDoc::HasDrawingSignature(reinterpret_cast<const OdUInt8*>(c.head), std::strlen(c.head)),
+        c.drawing)
+        << c.head;
+}
+
+// A recover that keeps no entity says so: 2004/Line.dwg with all five of its objects pages
+// damaged keeps none, and the status bar and the command window say it (it said "图纸已修复并打开"
+// as for a drawing recovered whole).
+TEST_F(DrawingDocument, ARecoverThatKeepsNoEntitySaysSo) {
+  std::ifstream in(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/2004/Line.dwg", std::ios::binary);
+  std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  for (const OdUInt64 page : {0x77E0, 0x9900, 0x9E00, 0xB540, 0xDDC0})
+    dwg_test::invertR18PageBytes(bytes, page, 0x40);
+  std::ofstream(folder / "nothing_2004.dwg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  answer({u"Yes"});
+  CDwgDoc doc;
+  ASSERT_TRUE(doc.LoadDrawing(utf16((folder / "nothing_2004.dwg").string())));
+  ASSERT_TRUE(doc.Recovered());
+  EXPECT_EQ(layoutEntities(doc.database()), 0);
+  EXPECT_TRUE(CDwgDoc::KeptNothing(doc.database()));
+  EXPECT_EQ(doc.StatusNote().Find(u"图纸已修复并打开，但没有保留任何实体（丢失 "), 0)
+      << doc.StatusNote().toNarrow(65001);
+  const std::vector<CString> report = doc.ReportLines();
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report[0], CString(u"修复结果：没有保留任何实体"));
+  EXPECT_GE(outputText().Find(u"\n修复结果：没有保留任何实体\n"), 0)
+      << outputText().toNarrow(65001);
+}
+
+// An objects page of example_2004 damaged (its checksums right): the records it held are dropped
+// with their classes unknown, and those whose ids a block record owned are counted as the
+// entities lost, as many as the drawing has fewer (they read as objects of no known kind, and the
+// status said nothing was lost).
+TEST_F(DrawingDocument, RecordsOfUnknownClassABlockOwnedAreCountedAsEntities) {
+  std::ifstream in(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2004.dwg", std::ios::binary);
+  std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  dwg_test::invertR18PageBytes(bytes, 0xC0C0, 0x40);
+  std::ofstream(folder / "page_2004.dwg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  answer({u"Yes"});
+  CDwgDoc doc;
+  ASSERT_TRUE(doc.LoadDrawing(utf16((folder / "page_2004.dwg").string())));
+  ASSERT_TRUE(doc.Recovered());
+  const OdDbDatabasePtr original = app->readDrawing(corpus("example_2004.dwg").GetString());
+  const int lost = layoutEntities(original.get()) - layoutEntities(doc.database());
+  ASSERT_GT(lost, 0);
+  CString status;
+  status.Format(u"图纸已修复并打开，丢失 %d 个实体，双击此处查看修复报告", lost);
+  EXPECT_EQ(doc.StatusNote(), status);
+  CString line;
+  line.Format(u"修复结果：丢失 %d 个实体（类型不明 %d）", lost, lost);
+  const std::vector<CString> report = doc.ReportLines();
+  EXPECT_NE(std::find(report.begin(), report.end(), line), report.end());
+}
+
+// The recover of an R11 drawing cut at a fifth: the summary counts the recover's own errors (it
+// gave the audit's 0), and the sum names the entity records skipped and the cut.
+TEST_F(DrawingDocument, AnR11RecoverCountsItsErrorsAndTheEntitiesItSkipped) {
+  std::ifstream in(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/r11/ACEB10.dwg", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  bytes.resize(bytes.size() / 5);
+  std::ofstream(folder / "aceb10_fifth.dwg", std::ios::binary) << bytes;
+  answer({u"Yes"});
+  CDwgDoc doc;
+  ASSERT_TRUE(doc.LoadDrawing(utf16((folder / "aceb10_fifth.dwg").string())));
+  ASSERT_TRUE(doc.Recovered());
+  const CString output = outputText();
+  const CString totalLine(u"修复：Total errors found during recover: ");
+  const int total = output.Find(totalLine);
+  ASSERT_GE(total, 0) << output.toNarrow(65001);
+  const int errors = std::atoi(output.Mid(total + totalLine.GetLength()).toNarrow(65001).c_str());
+  EXPECT_GT(errors, 0);
+  CString summary;
+  summary.Format(u"修复完成：共发现 %d 处错误，已修复 0 处", errors);
+  EXPECT_GE(output.Find(summary), 0) << output.toNarrow(65001);
+  const std::vector<CString> report = doc.ReportLines();
+  EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const CString& line) {
+    return line.Find(u"修复结果：丢失 ") == 0 && line.Find(u"个实体（") > 0;
+  }));
+  EXPECT_NE(std::find(report.begin(), report.end(),
+                      CString(u"修复结果：实体段在文件末尾被截断，其后的实体未能读取")),
+            report.end());
+  EXPECT_EQ(doc.StatusNote().Find(u"图纸已修复并打开，丢失 "), 0)
+      << doc.StatusNote().toNarrow(65001);
 }
 
 // The sum of a read's losses comes from the engine's read report: entities and other objects
@@ -388,7 +540,7 @@ TEST_F(DrawingDocument, RefusalTextsSayWhy) {
        u"更新，无法打开。请在原软件中另存为 AutoCAD 2013 或更早的版本后再打开。\nInvalid file "
        u"version: AC1032 (the newest release read is AC1027, 2013)"},
       {eInvalidFileVersion, u"AC1040", u"", u"AC1040",
-       u"该图纸是 AutoCAD 2018 以后 版本（AC1040）的文件，比本程序能读取的最新版本 AutoCAD 2013 "
+       u"该图纸是 AutoCAD 2018 以后的版本（AC1040）的文件，比本程序能读取的最新版本 AutoCAD 2013 "
        u"更新，无法打开。请在原软件中另存为 AutoCAD 2013 或更早的版本后再打开。\nInvalid file "
        u"version: AC1040"},
       {eInvalidFileVersion, u"XYZ (line 8)", u"", u"",
@@ -478,6 +630,33 @@ TEST_F(DrawingDocument, TheReadsWarningsReachTheCommandWindow) {
   EXPECT_EQ(app->FlushWarnings(), 0);
   EXPECT_EQ(outputText(),
             CString(u"警告：faces of a damaged solid are not drawn（共 3 次）\n警告：another\n"));
+  app->ForgetWarnings();
+}
+
+// One warning, one line: an engine text with a line break before the record it names is one
+// line; a font substitution and its path are one line, and the path of the program's own fonts
+// is not shown at all.
+TEST_F(DrawingDocument, EachWarningIsOneLine) {
+  app->ForgetWarnings();
+  OdDbHostAppServices& host = *app;
+  const CString programFonts(lumdex::programDataFolder(u"Fonts").c_str());
+  app->warning(OdString(u"Undefined LineType\n(4F2)"));
+  app->warning(OdString(u"Invalid Layer\r\nAcDbLayerTableRecord(10)"));
+  app->warning("FNTSUBST", host.formatMessage(eSubstitutingFontByFont, OdString(u"simplex.shx"),
+                                              OdString(u"txt.shx")));
+  app->warning("FNTSUBST",
+               host.formatMessage(eFontPath, OdString((programFonts + u"/txt.shx").GetString())));
+  app->warning("FNTSUBST", host.formatMessage(eSubstitutingFontByFont, OdString(u"romans.shx"),
+                                              OdString(u"mine.shx")));
+  app->warning("FNTSUBST", host.formatMessage(eFontPath, OdString(u"/home/user/fonts/mine.shx")));
+  EXPECT_EQ(app->FlushWarnings(), 4);
+  EXPECT_EQ(outputText(),
+            CString(u"警告：Undefined LineType (4F2)\n"
+                    u"警告：Invalid Layer AcDbLayerTableRecord(10)\n"
+                    u"警告：Substituting font \"simplex.shx\" by font \"txt.shx\"\n"
+                    u"警告：Substituting font \"romans.shx\" by font \"mine.shx\" (font path: "
+                    u"\"/home/user/fonts/mine.shx\")\n"));
+  EXPECT_EQ(outputText().Find(programFonts), -1);
   app->ForgetWarnings();
 }
 

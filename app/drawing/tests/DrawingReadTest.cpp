@@ -245,9 +245,32 @@ TEST_F(DrawingRead, AnOpenStoppedInItsFirstDrawingClosesTheDocument) {
   POSITION position = document->GetFirstViewPosition();
   auto* view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
   ASSERT_NE(view, nullptr);
+  // What the stopped drawing says (a font it substitutes) is not written after the cancel.
+  app->warning(OdString(u"said by the stopped drawing"));
   view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   EXPECT_TRUE(pumpUntil([&] { return drawingDocuments() == before; }));
-  EXPECT_GE(outputText().Find(u"已取消打开图纸<"), 0) << outputText().toNarrow(65001);
+  app->FlushWarnings();
+  const CString output = outputText();
+  EXPECT_GE(output.Find(u"已取消打开图纸<"), 0) << output.toNarrow(65001);
+  EXPECT_EQ(output.Find(u"said by the stopped drawing"), -1) << output.toNarrow(65001);
+}
+
+// A warning of the drawing shown (given after its open, when it was drawn) is written before the
+// line of the next open, never after it where it reads as the next drawing's.
+TEST_F(DrawingRead, AWarningComesBeforeTheNextOpensLine) {
+  const int before = drawingDocuments();
+  app->ForgetWarnings();
+  app->warning(OdString(u"said by the drawing shown"));
+  const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg");
+  CDocument* document = app->OpenFileByType(path);
+  ASSERT_NE(document, nullptr);
+  const CString output = outputText();
+  const int warning = output.Find(u"警告：said by the drawing shown\n");
+  const int open = output.Find(u"打开文件<" + path + u">");
+  EXPECT_GE(warning, 0) << output.toNarrow(65001);
+  EXPECT_GT(open, warning) << output.toNarrow(65001);
+  document->OnCloseDocument();
+  EXPECT_EQ(drawingDocuments(), before);
 }
 
 } // namespace

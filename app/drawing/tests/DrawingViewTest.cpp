@@ -554,7 +554,7 @@ TEST_F(DrawingView, NextFileLoadsIntoTheSameWindow) {
   const OdGsLayoutHelper* helper = view->layoutHelper();
   view->LoadOtherFile(corpusFile("PolyLine2D.dwg"));
   EXPECT_EQ(view->layoutHelper(), helper);
-  // A file that does not read, nor recover: the window takes its name and has no graphics.
+  // A file that is no drawing: the window takes its name and has no graphics.
   const CString junk(
       QString::fromStdString(apptest::tempFolder() + "/junk.dwg").toStdU16String().c_str());
   FILE* written =
@@ -565,7 +565,7 @@ TEST_F(DrawingView, NextFileLoadsIntoTheSameWindow) {
   view->LoadOtherFile(junk);
   EXPECT_EQ(document->GetPathName(), junk);
   EXPECT_EQ(view->layoutHelper(), nullptr);
-  EXPECT_NE(answers.questions().find("修复失败，图纸未打开。"), std::string::npos);
+  EXPECT_NE(answers.questions().find("不是 DWG/DXF 图纸文件"), std::string::npos);
   view->SendMessage(WM_SIZE, 0, MAKELPARAM(300, 200));
   view->UpdateWindow();
 }

@@ -302,6 +302,25 @@ TEST(MainFrame, WebLinksGoThroughTheShell) {
   EXPECT_NE(record.back().find("/feedback.asp?soft=LumdexPlus&lang=CHS"), std::string::npos);
 }
 
+// With no program to open a link (no opener on the path, nothing recorded), 检查新版本 says so in
+// a box that shows the link.
+TEST(MainFrame, ALinkThatCannotBeOpenedIsShownInABox) {
+  CLumdexApp& app = apptest::startedApp();
+  const std::string record = std::getenv("LUMDEX_SHELL_RECORD");
+  const std::string path = std::getenv("PATH");
+  const std::string empty = apptest::tempFolder() + "/no-opener";
+  std::filesystem::create_directories(empty);
+  ::unsetenv("LUMDEX_SHELL_RECORD");
+  ::setenv("PATH", empty.c_str(), 1);
+  apptest::ScriptedAnswers script({u"OK"});
+  app.mainFrame()->SendMessage(WM_COMMAND, ID_HELP_NEWVERSION);
+  ::setenv("PATH", path.c_str(), 1);
+  ::setenv("LUMDEX_SHELL_RECORD", record.c_str(), 1);
+  const std::string asked = script.questions();
+  EXPECT_NE(asked.find("无法打开链接，请复制以下地址到浏览器中打开："), std::string::npos) << asked;
+  EXPECT_NE(asked.find("/CheckNewVer.asp?lang=CHS"), std::string::npos) << asked;
+}
+
 TEST(OpenDispatcher, ExtensionsPickTheirRoad) {
   CLumdexApp& app = apptest::startedApp();
   const std::size_t before = apptest::shellRecord().size();
@@ -312,14 +331,15 @@ TEST(OpenDispatcher, ExtensionsPickTheirRoad) {
   EXPECT_EQ(app.OpenFileByType(wide(folder + "/plan.dwfx").c_str()), nullptr);
   EXPECT_EQ(app.OpenFileByType(wide(folder + "/file").c_str()), nullptr);
   EXPECT_EQ(apptest::shellRecord().size(), before + 2);
-  // A drawing that cannot be opened fails the framework's open step and opens nothing.
+  // A drawing that is not there opens nothing, and the box says it is not found.
   const int drawings = documentCount(app.m_pDrawingTemplate);
   EXPECT_EQ(app.OpenFileByType(wide(folder + "/nonexistent.dw").c_str()), nullptr);
   EXPECT_EQ(documentCount(app.m_pDrawingTemplate), drawings);
   EXPECT_EQ(apptest::shellRecord().size(), before + 2);
   std::ifstream log(apptest::tempFolder() + "/responder.log");
   const std::string logged((std::istreambuf_iterator<char>(log)), {});
-  EXPECT_NE(logged.find("打开文档失败。"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("找不到图纸文件<" + folder + "/nonexistent.dw>"), std::string::npos)
+      << logged;
   // Pictures give no document until their readers exist.
   EXPECT_EQ(app.OpenFileByType(wide(folder + "/x.png").c_str()), nullptr);
 }

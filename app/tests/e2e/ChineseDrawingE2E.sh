@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # End to end, read off the X screen: a user opens a drawing with Chinese SHX text in the viewer laid
 # out as an install (bin/ beside share/lumdex, two plot-style tables of the corpus in its
-# "Plot Styles"). The text draws as strokes (the same viewer without the program's data and with
-# no installed face to draw what SHX fonts lack draws "?" shapes, with far less ink); the document tabs read their whole labels; the status bar shows the
+# "Plot Styles"). The text draws as strokes (the same viewer without the program's data, and with
+# no installed face to draw what SHX fonts lack, draws "?" shapes, with far less ink); Chinese
+# text handed over in a style whose SHX font has no big font draws from the program's alternate
+# big font, with far more ink than the "?" marks a character no font has would draw; the document
+# tabs read their whole labels; the status bar shows the
 # clicked point's coordinates without the earlier "就绪" under them; the page set-up shows its
 # printer and paper in closed one-row combo boxes, and its plot-style list the two tables.
 #   ChineseDrawingE2E.sh <lumdex-viewer> <build's share/lumdex> <corpus> <work folder>
@@ -117,6 +120,29 @@ expect_text plot-styles "ctbtest.ctb stbtest.stb" 2 "$((X + bx - 170))" "$((Y + 
 xdotool key Escape
 sleep 0.3
 xdotool key Escape
+wait_settled
+
+# One TEXT far from the default view (which then opens at the extents), in the Standard style
+# ("txt", no big font).
+text_drawing() { # name text
+  printf '  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  8\n0\n 10\n1000.0\n 20\n1000.0\n 30\n0.0\n 40\n10.0\n  1\n%s\n  0\nENDSEC\n  0\nEOF\n' \
+    "$2" >"$work/$1.dxf"
+}
+# The drawing handed over to the running viewer, its ink once it shows.
+handed_ink() { # name
+  HOME=$work/full/home XDG_CONFIG_HOME=$work/full/home/.config timeout 60 \
+    "$work/full/bin/lumdex-viewer" "$work/$1.dxf" >/dev/null || fail "the hand-over of $1.dxf failed"
+  wait_for "grep -q '^tab\.$1\.dxf' '$work/full.map'"
+  wait_settled
+  ink "$1-view" "$work/full.map"
+}
+text_drawing glyphs '\U+4E2D\U+6587\U+5B57\U+4F53'
+text_drawing marks '????'
+glyphs=$(handed_ink glyphs)
+marks=$(handed_ink marks)
+echo "drawn pixels: $glyphs for four Chinese characters, $marks for four question marks"
+((glyphs * 2 > marks * 3)) ||
+  fail "the characters the style's fonts lack did not draw from the program's big font"
 stop
 rm -rf "$work"
 echo "e2e: passed"

@@ -5,8 +5,9 @@
 # Chinese sum of what it lost and rebuilt, and the status bar says it was recovered; a double
 # click on it opens the report, the sum first, whose list scrolls to the last of the engine's
 # findings. Handed over to the running copy, a DXF whose TEXT height line was split opens, its
-# command window ends with the sum of what was lost by kind and names the lost TEXT, and a 2013
-# drawing's release line names 2013.
+# command window ends with the sum of what was lost by kind and names the lost TEXT; a DXF cut
+# short, handed over, is offered for recovery and opens recovered; and a 2013 drawing's release
+# line names 2013.
 #   DamagedDrawingE2E.sh <lumdex-viewer> <corpus> <work folder>
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
@@ -78,22 +79,26 @@ output_holds() { # name expected tolerance [steps]
   done
   fail "no line of the command window reads \"$2\": $seen"
 }
+# The message box's text once it reads the expected words, in $question, its window in $window.
+# On a loaded machine the box can be mapped a while before its text is painted: read it again
+# until its text shows.
+read_question() { # name expected
+  question=
+  for _ in $(seq 20); do
+    wait_for 'box=$(message_box)'
+    wait_still
+    read -r left top right bottom window < <(message_box) || continue
+    question=$(ocr_languages=chi_sim screen_text "$1" "$left" "$top" "$right" "$bottom" block)
+    text_holds "$question" "$2" 1 && return 0
+    sleep 1
+  done
+  fail "the box reads \"$question\""
+}
 # Nobody answers for the user: the question is a real box on the screen.
 LUMDEX_UI_MAP="$work/map" LUMDEX_OUTPUT_LOG="$work/output.log" "$viewer" "$damaged" \
   2>"$work/viewer.err" &
 pid=$!
-# On a loaded machine the box can be mapped a while before its text is painted: read it again
-# until its text shows.
-question=
-for _ in $(seq 20); do
-  wait_for 'box=$(message_box)'
-  wait_still
-  read -r left top right bottom window < <(message_box) || continue
-  question=$(ocr_languages=chi_sim screen_text question "$left" "$top" "$right" "$bottom" block)
-  text_holds "$question" "图纸文件已损坏" 1 && break
-  sleep 1
-done
-text_holds "$question" "图纸文件已损坏" 1 || fail "the box reads \"$question\""
+read_question question "图纸文件已损坏"
 text_holds "$question" "是否尝试修复并打开？" 2 || fail "the box asks no recovery: \"$question\""
 grep -qs "^tab\.damaged_2004\.dwg" "$work/map" && fail "the drawing opened before the answer"
 # 是, the box's default button, by the keyboard.
@@ -177,6 +182,18 @@ sum=$(ocr_languages=chi_sim screen_text split-sum "$left" "$top" $((left + 320))
 text_holds "$sum" "读取结果：丢失1个实体（文字1）" 4 || fail "the command window shows \"$sum\""
 output_holds split-output "警告：Object AcDbText(8E) has invalid data" 4
 status_reads split-status "图纸已打开，丢失 1 个实体，有 1 条警告" 4
+
+# A DXF cut short: handed over, it is offered for recovery (a read that took the cut file for
+# whole would open it unasked), and 是 opens it recovered.
+cut=$work/cut_2004.dxf
+head -c $(($(stat -c %s "$corpus/libredwg/sample_2004.dxf") * 60 / 100)) \
+  "$corpus/libredwg/sample_2004.dxf" >"$cut"
+timeout 60 "$viewer" "$cut" || fail "the hand-over of the cut DXF ended with $?"
+read_question cut-question "文件已损坏"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool key Return
+wait_for 'grep -q "^tab\.cut_2004\.dxf" "$work/map"'
+status_reads cut-status "图纸已修复并打开" 3
 
 # A 2013 drawing: its release line names 2013.
 timeout 60 "$viewer" "$corpus/libredwg/example_2013.dwg" ||

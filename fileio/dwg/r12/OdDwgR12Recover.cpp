@@ -3,6 +3,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
@@ -11,6 +12,7 @@
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/internal/OdDwgScopes.h"
 #include "fileio/dwg/r12/OdR12DwgFiler.h"
+#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -89,6 +91,9 @@ void OdDwgR12Recover::endDbLoading() {
         progressMeter->setLimit(100);
       loadR12Drawing();
     }
+    // An entities section that runs past the file's end lost the entities after its cut.
+    if (stream() && OdUInt64(m_entitiesEnd) > stream()->length())
+      oddbReadReport(db).notePart(OdString(u"entities"), eUnexpectedEndOfFile);
     releaseFileCopy();
     reportTotals();
   } catch (const OdError&) {
@@ -209,6 +214,11 @@ bool OdDwgR12Recover::readR12Entity(OdSmartPtr<OdDbEntity>& result) {
                         static_cast<OdUInt32>(m_entityStart)),
                 message(eSkip));
     result.release();
+    // The record's class as its type names it; it has no handle to give.
+    const OdRxObjectPtr entityClass =
+        odrxGetClassDictionary()->getByKey(OdString(entityTypeName(m_entityType)));
+    oddbReadReport(database())
+        .noteDropped(OdDbObjectId(), dynamic_cast<const OdRxClass*>(entityClass.get()));
     // A jump back into the list's own bytes ends the list.
     if (m_jumpLoops) {
       m_jumpLoops = false;

@@ -138,6 +138,25 @@ TEST_F(ShellExecute, RefusesWhatItCannotOpenAndStartsNothing) {
   EXPECT_FALSE(fs::exists(m_log));
 }
 
+// An opener that ends at once with a failure (xdg-open finding no browser) is a link nothing opens;
+// one that goes on running (a browser in the foreground) has opened it.
+TEST_F(ShellExecute, AnOpenerThatFailsAtOnceIsAFailure) {
+  ScopedEnv path("PATH", (programFolder() / "fake-open").string() + ":" + std::getenv("PATH"));
+  ScopedEnv log("LUMDEX_FAKE_OPEN_LOG", m_log.string());
+  {
+    ScopedEnv status("LUMDEX_FAKE_OPEN_STATUS", "3");
+    EXPECT_EQ(result(ShellExecuteW(nullptr, nullptr, u"https://127.0.0.1:9/CheckNewVer.asp",
+                                   nullptr, nullptr, 0)),
+              SE_ERR_NOASSOC);
+    EXPECT_EQ(openedWith(), std::vector<std::string>{"https://127.0.0.1:9/CheckNewVer.asp"});
+  }
+  ScopedEnv status("LUMDEX_FAKE_OPEN_STATUS", "3");
+  ScopedEnv sleep("LUMDEX_FAKE_OPEN_SLEEP", "3");
+  EXPECT_GT(result(ShellExecuteW(nullptr, nullptr, u"https://127.0.0.1:9/", nullptr, nullptr, 0)),
+            32);
+  EXPECT_EQ(openedWith(), std::vector<std::string>{"https://127.0.0.1:9/"});
+}
+
 std::string ansiPathOfProgram() {
   WCHAR path[4096];
   GetModuleFileNameW(nullptr, path, 4096);
