@@ -12,6 +12,7 @@
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
+#include "graphics/vectorise/OdGiContext.h"
 #include "platform/win32/time/WinThreadId.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -20,10 +21,17 @@
 #include "spatialindex/OdSiSpatialIndex.h"
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// How long the waiting thread waits for the threads before it asks its context again.
+constexpr OdUInt32 kAskEveryMs = 20;
+
+// The run the calling thread waits for.
+thread_local const OdGsMtScheduler* t_waitedRun = nullptr;
 
 // The call a pool thread asked the driving thread to run, and the lock that lets one at a time.
 struct MainThreadCall {
@@ -69,6 +77,14 @@ bool odgsSharedQueuesOf(const OdGsUpdateState* state, OdGsMtQueuePtr& own,
       enclosing.push_back(queue);
   }
   return !own.isNull();
+}
+
+bool odgsMtWaitedProgress(OdInt32& processed) {
+  const OdGsMtScheduler* run = t_waitedRun;
+  if (!run)
+    return false;
+  processed = std::max<OdInt32>(run->processed(), 0);
+  return true;
 }
 
 OdString odgsIncompleteMtUpdateText(OdInt32 entityCount, OdInt32 processed) {
@@ -207,9 +223,28 @@ bool OdGsMtContextImpl::run() {
       hook(true, count, m_threadIds.data());
   }
 
-  // The calling thread waits and serves marshalled calls.
+  // The calling thread waits and serves marshalled calls. Between them it asks its context, every
+  // so often, whether the regeneration is to stop: a host serves its window from that question,
+  // and the threads stop at the answer they get themselves. What the question throws waits for
+  // the threads' end.
+  OdGiContext* asked = m_scheduler.slot(0).vectorizer->giContext();
+  std::exception_ptr askFailure;
+  struct Waiting {
+    const OdGsMtScheduler* outer = t_waitedRun;
+    explicit Waiting(const OdGsMtScheduler& run) { t_waitedRun = &run; }
+    ~Waiting() { t_waitedRun = outer; }
+  } waiting(m_scheduler);
   for (;;) {
-    allDone->wait();
+    if (!allDone->waitFor(kAskEveryMs)) {
+      if (asked && !askFailure) {
+        try {
+          asked->regenAbort();
+        } catch (...) {
+          askFailure = std::current_exception();
+        }
+      }
+      continue;
+    }
     allDone->reset();
     if (!g_pendingCall.function)
       break;
@@ -224,6 +259,8 @@ bool OdGsMtContextImpl::run() {
   allDone->reset();
   releaseContexts();
   restoreContainerIndex();
+  if (askFailure)
+    std::rethrow_exception(askFailure);
 
   // The report of nodes no thread processed.
   const OdInt32 processed = m_scheduler.processed();
