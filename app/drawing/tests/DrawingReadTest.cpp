@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,50 @@ TEST_F(DrawingRead, EscStopsTheReadAndTheWorksErrorComesBack) {
     ADD_FAILURE() << "nothing thrown";
   } catch (const OdError& error) {
     EXPECT_EQ(error.code(), eInvalidInput);
+  }
+}
+
+// The read's figure over its phases never falls: each phase goes on from where the one before it
+// left the bar, a DWG file's object map (its first phase) filling the first fifth.
+TEST_F(DrawingRead, TheFigureOfAReadRisesOverItsPhasesAndNeverFalls) {
+  struct Case {
+    const char* file;
+    std::vector<int> expected; // after the map's steps, a phase of one step, half the objects, all
+  };
+  for (const Case& row : {Case{"libredwg/2000/Leader.dwg", {20, 20, 60, 100}},
+                          Case{"libredwg/2000/Leader.dxf", {100, 100, 100, 100}}}) {
+    SCOPED_TRACE(row.file);
+    CDrawingRead read;
+    std::vector<int> figures;
+    std::vector<int> marks;
+    EXPECT_TRUE(read.Run([&] {
+      read.OpenFile(OdString(utf16(fs::path(LUMDEX_CORPUS_DIR) / row.file).GetString()));
+      OdDbHostAppProgressMeter* meter = app->newProgressMeter();
+      const auto phase = [&](int limit, int steps) {
+        meter->start(OdString(u"phase"));
+        meter->setLimit(limit);
+        for (int i = 0; i < steps; ++i) {
+          meter->meterProgress();
+          figures.push_back(read.Percent());
+        }
+        meter->stop();
+        figures.push_back(read.Percent());
+      };
+      phase(10, 10);
+      marks.push_back(read.Percent());
+      phase(1000, 1);
+      marks.push_back(read.Percent());
+      meter->start(OdString(u"objects"));
+      meter->setLimit(100);
+      for (int i = 0; i < 100; ++i) {
+        meter->meterProgress();
+        figures.push_back(read.Percent());
+        if (i == 49 || i == 99)
+          marks.push_back(read.Percent());
+      }
+    }));
+    EXPECT_EQ(marks, row.expected);
+    EXPECT_TRUE(std::is_sorted(figures.begin(), figures.end()));
   }
 }
 
