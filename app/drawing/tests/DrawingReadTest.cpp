@@ -281,19 +281,27 @@ TEST_F(DrawingRead, AnOpenStoppedInItsReadLeavesNoDocumentAndTheHeldFileOpensAft
 
 // An open stopped while the drawing is first drawn closes its document: the drawing serves the
 // window's messages from its first entity on, and Esc among them ends it.
+// Esc, or the document window's close box, stops the first drawing.
 TEST_F(DrawingRead, AnOpenStoppedInItsFirstDrawingClosesTheDocument) {
-  const int before = drawingDocuments();
-  const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg");
-  auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(path));
-  ASSERT_NE(document, nullptr);
-  ASSERT_TRUE(document->m_bFirstDrawPending);
-  frame->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
-  POSITION position = document->GetFirstViewPosition();
-  auto* view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
-  ASSERT_NE(view, nullptr);
-  view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  EXPECT_TRUE(pumpUntil([&] { return drawingDocuments() == before; }));
-  EXPECT_GE(outputText().Find(u"已取消打开图纸<"), 0) << outputText().toNarrow(65001);
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Esc");
+    frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
+    const int before = drawingDocuments();
+    const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg");
+    auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(path));
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->m_bFirstDrawPending);
+    POSITION position = document->GetFirstViewPosition();
+    auto* view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+    ASSERT_NE(view, nullptr);
+    if (closeBox)
+      view->GetParentFrame()->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    else
+      frame->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(pumpUntil([&] { return drawingDocuments() == before; }));
+    EXPECT_GE(outputText().Find(u"已取消打开图纸<"), 0) << outputText().toNarrow(65001);
+  }
 }
 
 } // namespace
