@@ -33,6 +33,28 @@ constexpr OdUInt32 kAskEveryMs = 20;
 // The run the calling thread waits for.
 thread_local const OdGsMtScheduler* t_waitedRun = nullptr;
 
+} // namespace
+
+// The waiting thread's question to its context, whose answer the threads find themselves; what
+// it throws is kept for the run's end and ends the questions.
+struct OdGsMtContextImpl::Asking {
+  OdGiContext* context = nullptr;
+  std::exception_ptr failure;
+
+  static void ask(void* argument) {
+    Asking& asking = *static_cast<Asking*>(argument);
+    if (!asking.context || asking.failure)
+      return;
+    try {
+      asking.context->regenAbort();
+    } catch (...) {
+      asking.failure = std::current_exception();
+    }
+  }
+};
+
+namespace {
+
 // The call a pool thread asked the driving thread to run, and the lock that lets one at a time.
 struct MainThreadCall {
   void (*function)(void*) = nullptr;
@@ -227,8 +249,7 @@ bool OdGsMtContextImpl::run() {
   // so often, whether the regeneration is to stop: a host serves its window from that question,
   // and the threads stop at the answer they get themselves. What the question throws waits for
   // the threads' end.
-  OdGiContext* asked = m_scheduler.slot(0).vectorizer->giContext();
-  std::exception_ptr askFailure;
+  Asking asking{m_scheduler.slot(0).vectorizer->giContext()};
   struct Waiting {
     const OdGsMtScheduler* outer = t_waitedRun;
     explicit Waiting(const OdGsMtScheduler& run) { t_waitedRun = &run; }
@@ -236,13 +257,7 @@ bool OdGsMtContextImpl::run() {
   } waiting(m_scheduler);
   for (;;) {
     if (!allDone->waitFor(kAskEveryMs)) {
-      if (asked && !askFailure) {
-        try {
-          asked->regenAbort();
-        } catch (...) {
-          askFailure = std::current_exception();
-        }
-      }
+      Asking::ask(&asking);
       continue;
     }
     allDone->reset();
@@ -258,9 +273,10 @@ bool OdGsMtContextImpl::run() {
     thread->wait();
   allDone->reset();
   releaseContexts();
-  restoreContainerIndex();
-  if (askFailure)
-    std::rethrow_exception(askFailure);
+  // The index of a large container takes a while: the context is asked meanwhile too.
+  restoreContainerIndex(&asking);
+  if (asking.failure)
+    std::rethrow_exception(asking.failure);
 
   // The report of nodes no thread processed.
   const OdInt32 processed = m_scheduler.processed();
@@ -309,14 +325,15 @@ void OdGsMtContextImpl::stop() {
   m_scheduler.setThreadCount(0);
 }
 
-void OdGsMtContextImpl::restoreContainerIndex() {
+void OdGsMtContextImpl::restoreContainerIndex(Asking* asking) {
   if (!m_deferredIndex)
     return;
   const std::unique_ptr<OdGsMtDeferredIndex> deferred = std::move(m_deferredIndex);
   OdGsUpdateContext* start = m_scheduler.startContext();
   if (start && start->sharedData().rootState().spatialIndex() == deferred.get())
     start->sharedData().rootState().setSpatialIndex(&deferred->target());
-  deferred->replay(m_scheduler.container() ? m_scheduler.container()->firstEntity() : nullptr);
+  deferred->replay(m_scheduler.container() ? m_scheduler.container()->firstEntity() : nullptr,
+                   asking ? &Asking::ask : nullptr, asking);
 }
 
 void OdGsMtContextImpl::releaseContexts() {
