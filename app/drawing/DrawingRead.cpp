@@ -18,6 +18,8 @@
 #include <thread>
 #include <utility>
 
+#include <strings.h>
+
 namespace {
 
 // How often the user interface's thread looks at the worker when no message wakes it.
@@ -25,15 +27,32 @@ constexpr DWORD kLookMs = 100;
 
 // The meter of a read's worker, counted in atomics that the user interface's thread reads. The
 // worker's own steps end a cancelled read; the steps of other threads (the workers of a
-// multi-threaded load) only count.
+// multi-threaded load) only count. The read's phases share one figure that never falls: each
+// fills the bar from where the one before it left it, but the object map that a DWG file's read
+// begins with, short beside its objects, fills the first fifth only.
 class ReadMeter : public OdDbHostAppProgressMeter {
 public:
   ReadMeter() {
     if (const char* hold = std::getenv("LUMDEX_READ_HOLD"); hold && *hold)
       m_hold = hold;
   }
-  void start(const OdString&) override { m_count = 0; }
-  void stop() override { m_count = m_limit.load(); }
+  void start(const OdString&) override {
+    const int reached = percent();
+    m_count = 0;
+    m_base = reached;
+    m_top = m_phases++ == 0 && m_mapFirst ? kMapShare : 100;
+  }
+  // A phase's end leaves the bar where its steps took it.
+  void stop() override {}
+  // A new read: no phase yet, and no file known.
+  void restart() {
+    m_count = 0;
+    m_limit = 100;
+    m_base = 0;
+    m_top = 100;
+    m_phases = 0;
+    m_mapFirst = false;
+  }
   void meterProgress() override {
     const OdInt32 count = ++m_count;
     if (std::this_thread::get_id() != m_worker.load())
@@ -50,11 +69,19 @@ public:
 
   int percent() const {
     const OdInt64 limit = m_limit.load();
-    return int(std::clamp<OdInt64>(OdInt64(m_count.load()) * 100 / limit, 0, 100));
+    const OdInt64 done = std::clamp<OdInt64>(m_count.load(), 0, limit);
+    const int base = m_base.load();
+    return int(base + (std::max(m_top.load(), base) - base) * done / limit);
   }
 
+  static constexpr int kMapShare = 20;
   std::atomic<OdInt32> m_limit{100};
   std::atomic<OdInt32> m_count{0};
+  // Where the bar stood when the phase began, and where the phase's end takes it.
+  std::atomic<int> m_base{0};
+  std::atomic<int> m_top{100};
+  int m_phases = 0;
+  bool m_mapFirst = false;
   std::atomic<bool> m_cancel{false};
   std::atomic<std::thread::id> m_worker{};
   std::string m_hold;
@@ -139,6 +166,9 @@ OdStreamBufPtr CDrawingRead::OpenFile(const OdString& path) {
       app->createFile(path, OdFile::kRead, OdFile::kDenyNo, OdFile::kOpenExisting);
   const OdSmartPtr<StoppableStream> stream = OdRxObjectImpl<StoppableStream>::createObject();
   stream->attach(file, &m_state->meter.m_cancel);
+  const std::string name = std::string(path.ansiChars());
+  m_state->meter.m_mapFirst =
+      name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".dwg") == 0;
   return stream;
 }
 
@@ -146,6 +176,7 @@ bool CDrawingRead::Run(const std::function<void()>& work) {
   State& state = *m_state;
   state.work = work;
   state.failure = nullptr;
+  state.meter.restart();
   CLumdexApp* app = lumdexApp();
   CMainFrame* frame = app ? app->mainFrame() : nullptr;
   // The engine runs on two threads from here: its locks take effect before the worker exists.
@@ -187,7 +218,7 @@ bool CDrawingRead::Run(const std::function<void()>& work) {
         }
       }
       frame = app ? app->mainFrame() : nullptr;
-      if (frame && !Cancelled() && Percent() != shown) {
+      if (frame && !Cancelled() && Percent() > shown) {
         shown = Percent();
         CString text;
         text.Format(IDS_READ_PROGRESS, shown);

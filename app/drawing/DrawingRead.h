@@ -28,7 +28,7 @@ public:
   // Stops the read: the worker ends at its meter's next step (OdError 443, "User break").
   void Cancel();
   bool Cancelled() const;
-  // The worker's meter: the per cent of its current phase (0 to 100).
+  // The worker's meter: the read's per cent (0 to 100) over all its phases, which never falls.
   int Percent() const;
   // The file for the work to read (through the host's createFile): once the read is cancelled,
   // it reads as a file at its end, so that a reader that took the stop for damage ends soon.

@@ -9,12 +9,14 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/system/OdGsTileRenderer.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/module/OdGsModule.h"
+#include "graphics/system/mt/OdGsMtServices.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleServices.h"
@@ -22,6 +24,7 @@
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/MemoryStreamImpl.h"
+#include "runtime/system/OdMutex.h"
 #include "runtime/system/OdRxSystemServices.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/values/OdPalette.h"
@@ -222,6 +225,20 @@ public:
 private:
   CLumdexApp* m_app;
 };
+
+// The entities of the drawing's model space (0 without one).
+int modelSpaceEntities(OdDbDatabase* database) {
+  if (!database)
+    return 0;
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  int count = 0;
+  if (block.isNull())
+    return 0;
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    ++count;
+  return count;
+}
 
 // How often a first drawing serves the window's messages, and how many of the drawing's questions
 // whether to stop come between two looks at the clock.
@@ -651,6 +668,8 @@ void CDwgViewer::OnPaint() {
     // The window is served at the first question already.
     m_nAbortQuestions = kServeAskEvery - 1;
     m_dwLastPump = ::GetTickCount() - kServeEveryMs;
+    m_nEntitiesToDraw = modelSpaceEntities(document->database());
+    m_nDrawnShown = -1;
   }
   if (m_bFirstPaint)
     showStatusById(opening ? IDS_FIRST_DRAW_PROGRESS : IDS_DRAWING_GRAPHICS);
@@ -688,8 +707,10 @@ bool CDwgViewer::regenAbort() const {
   if (!m_pFirstDrawDocument)
     return OdGiContextForDbDatabase::regenAbort();
   // Only this thread serves its messages, looking at the clock every so many questions; the
-  // workers of a multi-threaded drawing only look.
-  if (t_firstDrawingView == this && !m_bPumping && ++m_nAbortQuestions % kServeAskEvery == 0 &&
+  // workers of a multi-threaded drawing only look. While they draw, this thread only waits and
+  // asks now and then: each of its questions looks.
+  if (t_firstDrawingView == this && !m_bPumping &&
+      (++m_nAbortQuestions % kServeAskEvery == 0 || odThreadsCounter().load() > 1) &&
       ::GetTickCount() - m_dwLastPump >= kServeEveryMs)
     const_cast<CDwgViewer*>(this)->PumpWhileDrawing();
   return m_bFirstDrawStopped;
@@ -704,11 +725,19 @@ void CDwgViewer::PumpWhileDrawing() {
   const auto drawingView = [](HWND window) {
     return dynamic_cast<CDwgViewer*>(CWnd::FromHandlePermanent(window)) != nullptr;
   };
-  // Test hook: while the file $LUMDEX_DRAW_HOLD names exists, the drawing waits here, serving.
+  // Test hooks: while the file $LUMDEX_DRAW_HOLD names exists, the drawing waits here, serving;
+  // while the one $LUMDEX_THREADS_HOLD names exists, it does so while the pool's threads draw.
   const char* hold = std::getenv("LUMDEX_DRAW_HOLD");
+  const char* threadsHold = std::getenv("LUMDEX_THREADS_HOLD");
   const auto holding = [&] {
     std::error_code error;
-    return hold && *hold && !m_bFirstDrawStopped && std::filesystem::exists(hold, error);
+    OdInt32 drawn = 0;
+    if (m_bFirstDrawStopped)
+      return false;
+    if (hold && *hold && std::filesystem::exists(hold, error))
+      return true;
+    return threadsHold && *threadsHold && odgsMtWaitedProgress(drawn) &&
+           std::filesystem::exists(threadsHold, error);
   };
   for (;;) {
     MSG message;
@@ -747,10 +776,15 @@ void CDwgViewer::PumpWhileDrawing() {
       }
       if (id == WM_MOUSEMOVE)
         continue;
+      // A close stops the open now and closes once the drawing has ended.
+      if (closesWindow(message))
+        m_pFirstDrawDocument->CancelOpen();
       m_heldWhileDrawing.push_back(message);
     }
     if (m_pFirstDrawDocument->OpenCancelled())
       m_bFirstDrawStopped = true;
+    else
+      ShowDrawnFigure();
     if (const char* map = std::getenv("LUMDEX_UI_MAP"); map && *map && frame)
       frame->WriteUiMap(map);
     if (!holding())
@@ -762,10 +796,34 @@ void CDwgViewer::PumpWhileDrawing() {
   m_dwLastPump = ::GetTickCount();
 }
 
+void CDwgViewer::ShowDrawnFigure() {
+  OdInt32 drawn = 0;
+  CLumdexApp* app = lumdexApp();
+  CMainFrame* frame = app ? app->mainFrame() : nullptr;
+  if (!frame || !odgsMtWaitedProgress(drawn))
+    return;
+  const int shown = std::max(m_nDrawnShown, int(drawn));
+  const int total = std::max(m_nEntitiesToDraw, shown);
+  if (shown == m_nDrawnShown)
+    return;
+  if (m_nDrawnShown < 0)
+    frame->ShowProgress(TRUE);
+  m_nDrawnShown = shown;
+  CString text;
+  text.Format(loaded(IDS_FIRST_DRAW_COUNT), shown, total);
+  showStatus(text);
+  frame->SetProgress(total > 0 ? int(OdInt64(shown) * 100 / total) : 0);
+}
+
 void CDwgViewer::EndFirstDrawing() {
   CDwgDoc* document = m_pFirstDrawDocument;
   m_pFirstDrawDocument = nullptr;
   t_firstDrawingView = nullptr;
+  if (m_nDrawnShown >= 0)
+    if (CLumdexApp* app = lumdexApp())
+      if (CMainFrame* frame = app->mainFrame())
+        frame->ShowProgress(FALSE);
+  m_nDrawnShown = -1;
   for (const MSG& held : m_heldWhileDrawing)
     ::PostMessageW(held.hwnd, held.message, held.wParam, held.lParam);
   m_heldWhileDrawing.clear();

@@ -299,8 +299,10 @@ protected:
   // While the first drawing runs: the messages of this thread that keep the window answering are
   // served (paints and timers of other windows, the command window's keys); the drawing views'
   // paints and the other messages (input, posted commands, closes) wait for its end, the
-  // pointer's moves go; Esc stops the open.
+  // pointer's moves go; Esc and a close stop the open. While the pool's threads draw, the status
+  // bar shows the entities drawn of those to draw, a figure that never falls.
   void PumpWhileDrawing();
+  void ShowDrawnFigure();
   // After the first drawing: what waited is posted again, the views that waited are painted; a
   // stopped open closes the document.
   void EndFirstDrawing();
@@ -336,6 +338,9 @@ protected:
   int m_nQuitCode = 0;
   DWORD m_dwLastPump = 0;
   mutable unsigned m_nAbortQuestions = 0;
+  // Model space's entities, and the figure of them drawn shown last (-1: none shown).
+  int m_nEntitiesToDraw = 0;
+  int m_nDrawnShown = -1;
   std::vector<MSG> m_heldWhileDrawing;
   std::vector<HWND> m_paintAfterDrawing;
 

@@ -107,6 +107,8 @@ inline constexpr UINT IDS_OPEN_CANCELLED = 701;
 inline constexpr UINT IDS_OPEN_HELD = 702;
 inline constexpr UINT IDS_OPEN_BUSY = 703;
 inline constexpr UINT IDS_FIRST_DRAW_PROGRESS = 704;
+// The first drawing's figure: entities drawn of entities to draw.
+inline constexpr UINT IDS_FIRST_DRAW_COUNT = 750;
 inline constexpr UINT IDS_RECOVER_RESULT = 705;
 inline constexpr UINT IDS_READ_RESULT = 706;
 inline constexpr UINT IDS_LOST_ENTITIES = 707;

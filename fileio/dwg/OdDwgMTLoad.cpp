@@ -107,12 +107,37 @@ public:
 
   void apcEntryPoint(OdIntPtr parameter) override { run(static_cast<OdInt32>(parameter)); }
 
+  // What a thread throws (the host's meter stopping the load) ends the other threads at their
+  // next batch.
   void run(OdInt32 threadIndex) {
+    try {
+      readBatches(threadIndex);
+    } catch (...) {
+      stop();
+      throw;
+    }
+  }
+  void stop() { m_stopped.store(true, std::memory_order_relaxed); }
+
+  // The objects read since the last report go to the host's meter. On the loading thread only:
+  // a host may draw its meter in a window that belongs to that thread.
+  void reportProgress() {
+    const OdInt32 count = m_unreported.exchange(0, std::memory_order_relaxed);
+    if (OdDbHostAppProgressMeter* meter = m_pLoader->progressMeter()) {
+      for (OdInt32 i = 0; i < count; ++i)
+        meter->meterProgress();
+    }
+  }
+
+private:
+  void readBatches(OdInt32 threadIndex) {
     const OdInt32 batchSize = m_pLoader->mtContext()->m_batchSize;
     std::vector<OdDbStub*> batch;
     batch.reserve(static_cast<std::size_t>(batchSize));
     for (;;) {
       batch.clear();
+      if (m_stopped.load(std::memory_order_relaxed))
+        return;
       {
         OdMutexAutoLock lock(m_walkLock);
         for (; !m_walk.done() && batch.size() < static_cast<std::size_t>(batchSize); m_walk.next())
@@ -135,20 +160,10 @@ public:
     }
   }
 
-  // The objects read since the last report go to the host's meter. On the loading thread only:
-  // a host may draw its meter in a window that belongs to that thread.
-  void reportProgress() {
-    const OdInt32 count = m_unreported.exchange(0, std::memory_order_relaxed);
-    if (OdDbHostAppProgressMeter* meter = m_pLoader->progressMeter()) {
-      for (OdInt32 i = 0; i < count; ++i)
-        meter->meterProgress();
-    }
-  }
-
-private:
   OdDwgFileLoader* m_pLoader;
   const std::thread::id m_loadingThread = std::this_thread::get_id();
   std::atomic<OdInt32> m_unreported{0};
+  std::atomic<bool> m_stopped{false};
   OdMutex m_walkLock;
   OdDbHandleTreeIterator m_walk;
 };
@@ -304,9 +319,21 @@ void OdDwgFileLoader::loadMultiThreaded() {
     // Several threads share the engine from here: its dictionary, allocator and cache locks take
     // effect before the first one starts, and stop once the last has returned.
     const RaisedThreadCount raised;
+    // The loading thread reads the first share itself: its reports of the threads' progress go to
+    // the host's meter while they read, and a meter that stops the load stops them all.
     const OdApcQueuePtr queue = pool->createQueue();
-    for (OdInt32 i = 0; i < threads; ++i)
+    for (OdInt32 i = 1; i < threads; ++i)
       queue->post(&proc, i);
+    try {
+      proc.run(0);
+    } catch (...) {
+      try {
+        queue->wait();
+      } catch (...) {
+        // The loading thread's own failure is the one the load reports.
+      }
+      throw;
+    }
     queue->wait();
     proc.reportProgress();
   } catch (...) {

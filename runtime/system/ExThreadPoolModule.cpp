@@ -5,10 +5,13 @@
 #include "runtime/system/RxModule.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sched.h>
@@ -24,15 +27,6 @@ struct Task {
   OdIntPtr parameter = 0;
 };
 
-// An atom's exception has nowhere to go (the interface reports nothing): it ends the atom, not
-// the process.
-void runTask(const Task& task) {
-  try {
-    task.atom->apcEntryPoint(task.parameter);
-  } catch (...) {
-  }
-}
-
 } // namespace
 
 // The worker threads and the tasks they take, oldest first.
@@ -44,6 +38,7 @@ public:
   // Runs the queue's tasks no worker took, then waits until its other tasks have run.
   void wait(PoolQueue& queue);
   void stop();
+  std::exception_ptr takeFailure(PoolQueue& queue);
   OdInt32 count() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return static_cast<OdInt32>(m_threads.size());
@@ -51,6 +46,9 @@ public:
 
 private:
   void workerLoop();
+  // Runs the task; what it throws ends the atom, not the thread, and the first of its queue is
+  // kept for the queue's wait.
+  void runTask(const Task& task);
   void finished(const Task& task);
   bool takeTaskOf(const PoolQueue& queue, Task& task);
 
@@ -71,17 +69,27 @@ public:
     m_workers = std::move(workers);
     m_limit = limit;
   }
-  ~PoolQueue() override { wait(); }
+  ~PoolQueue() override {
+    // A failure nobody waited for goes with the queue.
+    m_workers->wait(*this);
+  }
 
   void post(OdApcAtom* atom, OdIntPtr parameter) override {
     if (!atom)
       return;
     m_workers->post(Task{this, atom, parameter}, m_limit);
   }
-  void wait() override { m_workers->wait(*this); }
+  // Once every atom has returned, throws again the first exception one of them threw.
+  void wait() override {
+    m_workers->wait(*this);
+    if (std::exception_ptr failure = m_workers->takeFailure(*this))
+      std::rethrow_exception(failure);
+  }
 
-  // Posted and not yet returned; guarded by the workers' lock.
+  // Posted and not yet returned, and the first exception an atom threw; guarded by the workers'
+  // lock.
   OdInt32 m_unfinished = 0;
+  std::exception_ptr m_failure;
 
 private:
   std::shared_ptr<ExThreadPoolModule::Workers> m_workers;
@@ -102,6 +110,11 @@ public:
   void wait() override {
     std::unique_lock<std::mutex> lock(m_lock);
     m_changed.wait(lock, [this] { return m_set; });
+  }
+  bool waitFor(OdUInt32 milliseconds) override {
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                              [this] { return m_set; });
   }
 
 private:
@@ -178,6 +191,21 @@ bool ExThreadPoolModule::Workers::takeTaskOf(const PoolQueue& queue, Task& task)
   task = *found;
   m_tasks.erase(found);
   return true;
+}
+
+void ExThreadPoolModule::Workers::runTask(const Task& task) {
+  try {
+    task.atom->apcEntryPoint(task.parameter);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!task.queue->m_failure)
+      task.queue->m_failure = std::current_exception();
+  }
+}
+
+std::exception_ptr ExThreadPoolModule::Workers::takeFailure(PoolQueue& queue) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return std::exchange(queue.m_failure, nullptr);
 }
 
 void ExThreadPoolModule::Workers::finished(const Task& task) {

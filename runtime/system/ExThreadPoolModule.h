@@ -3,7 +3,8 @@
 // engine's multi-threaded work (loads of 2004 and later DWG files, regenerations, the hidden-line
 // remover) runs on several cores. Its queues hand posted atoms to worker threads the module keeps
 // (made on first need, as many as the thread count); a thread waiting for its queue runs the
-// atoms no worker has taken yet, so a wait inside an atom never starves the pool. Its threads are
+// atoms no worker has taken yet, so a wait inside an atom never starves the pool, and throws
+// again, once all have returned, the first exception one of them threw. Its threads are
 // threads of their own. Both thread counts follow the cores the calling thread may run on
 // (its affinity mask), capped at kMaxThreads: a process bound to one core stays single-threaded.
 

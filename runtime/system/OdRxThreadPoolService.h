@@ -17,7 +17,8 @@ class OdApcQueue : public OdRxObject {
 public:
   // Runs atom->apcEntryPoint(parameter) on a pool thread; the atom must live until wait returns.
   virtual void post(OdApcAtom* atom, OdIntPtr parameter) = 0;
-  // Returns when every atom posted so far has returned.
+  // Returns when every atom posted so far has returned; a queue may then throw again the first
+  // exception an atom threw (ExThreadPoolModule's do).
   virtual void wait() = 0;
 };
 using OdApcQueuePtr = OdSmartPtr<OdApcQueue>;
@@ -29,6 +30,13 @@ public:
   virtual void reset() = 0;
   // Returns once the event is set.
   virtual void wait() = 0;
+  // Returns true once the event is set, false when `milliseconds` passed first. A service that
+  // cannot time its waits waits for the event.
+  virtual bool waitFor(OdUInt32 milliseconds) {
+    (void)milliseconds;
+    wait();
+    return true;
+  }
 };
 using OdRxPoolEventPtr = OdSmartPtr<OdRxPoolEvent>;
 

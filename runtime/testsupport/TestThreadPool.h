@@ -7,6 +7,7 @@
 #include "runtime/system/RxStaticModuleTable.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -16,10 +17,17 @@
 
 class TestApcQueue : public OdApcQueue {
 public:
+  // The atoms of all test queues running now.
+  static inline std::atomic<OdInt32> s_running{0};
+
   ~TestApcQueue() override { wait(); }
   void post(OdApcAtom* atom, OdIntPtr parameter) override {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_threads.emplace_back([atom, parameter] { atom->apcEntryPoint(parameter); });
+    ++s_running;
+    m_threads.emplace_back([atom, parameter] {
+      atom->apcEntryPoint(parameter);
+      --s_running;
+    });
   }
   void wait() override {
     std::vector<std::thread> threads;
@@ -50,6 +58,11 @@ public:
   void wait() override {
     std::unique_lock<std::mutex> lock(m_lock);
     m_changed.wait(lock, [this] { return m_set; });
+  }
+  bool waitFor(OdUInt32 milliseconds) override {
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                              [this] { return m_set; });
   }
 
 private:

@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,50 @@ TEST_F(DrawingRead, EscStopsTheReadAndTheWorksErrorComesBack) {
   }
 }
 
+// The read's figure over its phases never falls: each phase goes on from where the one before it
+// left the bar, a DWG file's object map (its first phase) filling the first fifth.
+TEST_F(DrawingRead, TheFigureOfAReadRisesOverItsPhasesAndNeverFalls) {
+  struct Case {
+    const char* file;
+    std::vector<int> expected; // after the map's steps, a phase of one step, half the objects, all
+  };
+  for (const Case& row : {Case{"libredwg/2000/Leader.dwg", {20, 20, 60, 100}},
+                          Case{"libredwg/2000/Leader.dxf", {100, 100, 100, 100}}}) {
+    SCOPED_TRACE(row.file);
+    CDrawingRead read;
+    std::vector<int> figures;
+    std::vector<int> marks;
+    EXPECT_TRUE(read.Run([&] {
+      read.OpenFile(OdString(utf16(fs::path(LUMDEX_CORPUS_DIR) / row.file).GetString()));
+      OdDbHostAppProgressMeter* meter = app->newProgressMeter();
+      const auto phase = [&](int limit, int steps) {
+        meter->start(OdString(u"phase"));
+        meter->setLimit(limit);
+        for (int i = 0; i < steps; ++i) {
+          meter->meterProgress();
+          figures.push_back(read.Percent());
+        }
+        meter->stop();
+        figures.push_back(read.Percent());
+      };
+      phase(10, 10);
+      marks.push_back(read.Percent());
+      phase(1000, 1);
+      marks.push_back(read.Percent());
+      meter->start(OdString(u"objects"));
+      meter->setLimit(100);
+      for (int i = 0; i < 100; ++i) {
+        meter->meterProgress();
+        figures.push_back(read.Percent());
+        if (i == 49 || i == 99)
+          marks.push_back(read.Percent());
+      }
+    }));
+    EXPECT_EQ(marks, row.expected);
+    EXPECT_TRUE(std::is_sorted(figures.begin(), figures.end()));
+  }
+}
+
 // The classes of a drawing's objects by handle.
 std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database) {
   std::map<OdUInt64, std::string> objects;
@@ -234,25 +280,33 @@ TEST_F(DrawingRead, AnOpenStoppedInItsReadLeavesNoDocumentAndTheHeldFileOpensAft
 }
 
 // An open stopped while the drawing is first drawn closes its document: the drawing serves the
-// window's messages from its first entity on, and Esc among them ends it.
+// window's messages from its first entity on, and Esc or the document window's close box among
+// them ends it.
 TEST_F(DrawingRead, AnOpenStoppedInItsFirstDrawingClosesTheDocument) {
-  const int before = drawingDocuments();
-  const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg");
-  auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(path));
-  ASSERT_NE(document, nullptr);
-  ASSERT_TRUE(document->m_bFirstDrawPending);
-  frame->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
-  POSITION position = document->GetFirstViewPosition();
-  auto* view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
-  ASSERT_NE(view, nullptr);
-  // What the stopped drawing says (a font it substitutes) is not written after the cancel.
-  app->warning(OdString(u"said by the stopped drawing"));
-  view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  EXPECT_TRUE(pumpUntil([&] { return drawingDocuments() == before; }));
-  app->FlushWarnings();
-  const CString output = outputText();
-  EXPECT_GE(output.Find(u"已取消打开图纸<"), 0) << output.toNarrow(65001);
-  EXPECT_EQ(output.Find(u"said by the stopped drawing"), -1) << output.toNarrow(65001);
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Esc");
+    frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
+    const int before = drawingDocuments();
+    const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg");
+    auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(path));
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->m_bFirstDrawPending);
+    POSITION position = document->GetFirstViewPosition();
+    auto* view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+    ASSERT_NE(view, nullptr);
+    if (closeBox)
+      view->GetParentFrame()->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    else
+      frame->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    // What the stopped drawing says (a font it substitutes) is not written after the cancel.
+    app->warning(OdString(u"said by the stopped drawing"));
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(pumpUntil([&] { return drawingDocuments() == before; }));
+    app->FlushWarnings();
+    const CString output = outputText();
+    EXPECT_GE(output.Find(u"已取消打开图纸<"), 0) << output.toNarrow(65001);
+    EXPECT_EQ(output.Find(u"said by the stopped drawing"), -1) << output.toNarrow(65001);
+  }
 }
 
 // A warning of the drawing shown (given after its open, when it was drawn) is written before the

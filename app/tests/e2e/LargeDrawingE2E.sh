@@ -4,12 +4,16 @@
 # status bar, and the command window echoes what is typed into it; Esc stops the read and leaves
 # no document. Handed over again, its first drawing keeps the window answering (typed input is
 # echoed and put off) until it is drawn. "-s<path>" with "-exit" still saves a drawing read so.
-# The test holds the read (at 30 per cent) and the first drawing while the files that
-# LUMDEX_READ_HOLD and LUMDEX_DRAW_HOLD name exist, so that it never races the open.
-#   LargeDrawingE2E.sh <lumdex-viewer> <synthetic-dxf.sh> <work folder>
+# A 2013 DWG drawn by the pool's threads: while the user interface's thread waits for them, the
+# window repaints what another window uncovered, the status bar counts the entities drawn, and Esc
+# stops the open.
+# The test holds the read (at 30 per cent), the first drawing and its threads' part while the
+# files that LUMDEX_READ_HOLD, LUMDEX_DRAW_HOLD and LUMDEX_THREADS_HOLD name exist, so that it never
+# races the open.
+#   LargeDrawingE2E.sh <lumdex-viewer> <synthetic-dxf.sh> <lumdex-dwgconvert> <work folder>
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
-viewer=$1 generator=$2 work=$3
+viewer=$1 generator=$2 converter=$3 work=$4
 run_folder "$work" home/.config/Quenrix empty
 # A fresh profile whose browser shows an empty folder.
 printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Folders]\n"LastDir"="%s"\n' \
@@ -117,5 +121,55 @@ bash "$generator" --entities-only 300 "$small"
 timeout 120 "$viewer" -r "$small" "-s$work/saved.dwg" -exit 2>"$work/save.err" ||
   fail "the save ended with $?"
 [[ $(head -c 4 "$work/saved.dwg") == AC10 ]] || fail "no drawing was saved"
+# 6. A 2013 DWG whose first drawing runs on the pool's threads, held while the user interface's
+# thread waits for them.
+threads=$work/threads.dwg
+bash "$generator" 20000 "$work/threads.dxf"
+"$converter" "$work/threads.dxf" "$threads" --release 2013 >/dev/null 2>&1 ||
+  fail "no DWG was made for the threads"
+rm -f "$work/map"
+touch "$work/hold-threads"
+LUMDEX_THREADS_HOLD="$work/hold-threads" LUMDEX_UI_MAP="$work/map" LUMDEX_OUTPUT_LOG="$work/threads.log" \
+  "$viewer" "$threads" 2>"$work/threads.err" &
+pid=$!
+wait_for 'grep -qsP "^tab\.threads\.dwg\t" "$work/map" && grep -qsP "^view\t" "$work/map"'
+# The drawing's own figure: the bar, and the entities drawn in the status bar.
+wait_for '(($(progress_pixels drawn) > 1000))'
+wait_for 'text_holds "$(status_text counted)" "正在绘制图形：已绘制" 4'
+# A window over the command window, then gone: what it uncovered is painted again at once.
+read -r left top right bottom < <(place output "$work/map") || fail "no command window"
+convert -size $((right - left))x$((bottom - top)) xc:red "$work/red.png"
+red_share() {
+  import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
+    "$work/$1.png"
+  convert "$work/$1.png" -fill black +opaque red -fill white -opaque red \
+    -format "%[fx:round(mean*100)]" info:
+}
+display -geometry "+$left+$top" "$work/red.png" &
+cover=$!
+wait_for '(($(red_share covered) > 90))'
+kill "$cover"
+wait "$cover" 2>/dev/null || true
+cover=
+repainted=
+for _ in $(seq 10); do
+  sleep 0.1
+  if (($(red_share uncovered) < 10)); then
+    repainted=yes
+    break
+  fi
+done
+[[ -n $repainted ]] || fail "the uncovered command window was not painted within a second"
+# Esc stops the open: no document, the command window says so, the program goes on.
+focus "$pid"
+xdotool key Escape
+wait_for 'grep -qxF "已取消打开图纸<$threads>" "$work/threads.log"'
+wait_for '! grep -qsP "^tab\.threads\.dwg\t" "$work/map"'
+kill -0 "$pid" 2>/dev/null || fail "the program ended with the cancel"
+rm -f "$work/hold-threads"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=
+
 rm -rf "$work"
 echo "e2e large drawing: passed"

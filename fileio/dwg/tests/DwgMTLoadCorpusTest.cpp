@@ -22,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -141,6 +142,63 @@ TEST(DwgMTLoadCorpus, TheProgramsPoolReadsWhatOneThreadReads) {
   } restore{previous};
   expectThreadedReadsHoldTheSame(
       std::min(ExThreadPoolModule::usableProcessorCount(), ExThreadPoolModule::kMaxThreads));
+}
+
+// Stops the read at its first step on the reading thread while the loading threads run, as a
+// host's cancel does, and at every step after.
+class CancellingMeter : public OdDbHostAppProgressMeter {
+public:
+  void start(const OdString&) override {}
+  void stop() override {}
+  void setLimit(OdInt32) override {}
+  void meterProgress() override {
+    if (std::this_thread::get_id() != m_reader || (!m_cancelled && odThreadsCounter().load() < 2))
+      return;
+    if (!m_cancelled)
+      m_atomsRunning = TestApcQueue::s_running.load();
+    m_cancelled = true;
+    throw OdError(eUserBreak);
+  }
+
+  const std::thread::id m_reader = std::this_thread::get_id();
+  bool m_cancelled = false;
+  // The test pool's atoms still reading when the stop came.
+  OdInt32 m_atomsRunning = 0;
+};
+
+class CancellingHost : public RecordingHost {
+public:
+  OdDbHostAppProgressMeter* newProgressMeter() override { return &m_meter; }
+  void releaseProgressMeter(OdDbHostAppProgressMeter*) override {}
+  CancellingMeter m_meter;
+};
+
+// A host's meter sees the threads' progress while they read (also when the pool runs every atom
+// on a thread of its own), and a stop it makes there ends the read with the stop.
+TEST(DwgMTLoadCorpus, AStopDuringTheThreadedReadEndsItWithTheStop) {
+  for (const bool programPool : {false, true}) {
+    SCOPED_TRACE(programPool ? "the program's pool" : "a thread per atom");
+    const OdRxStaticModuleEntry* previous = odrxStaticModuleTable();
+    odrxSetStaticModuleTable(programPool ? kProgramPool : kTestThreadPoolModules);
+    struct Restore {
+      const OdRxStaticModuleEntry* table;
+      ~Restore() { odrxSetStaticModuleTable(table); }
+    } restore{previous};
+    const TestThreadPoolCounts counts(4, 2);
+    if (programPool && ExThreadPoolModule::usableProcessorCount() < 2)
+      continue;
+    FileIoEngineScope scope;
+    OdStaticRxObject<CancellingHost> host;
+    host.setMtMode(1);
+    EXPECT_EQ(errorCodeOf([&] {
+                host.readDrawingStream(corpusStream("acadsharp/sample_AC1027.dwg"), false, false);
+              }),
+              eUserBreak);
+    EXPECT_TRUE(host.m_meter.m_cancelled);
+    if (!programPool)
+      EXPECT_GT(host.m_meter.m_atomsRunning, 0);
+    EXPECT_EQ(odThreadsCounter().load(), 1);
+  }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
+#include "graphics/vectorise/OdGiContext.h"
 #include "platform/win32/time/WinThreadId.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -20,8 +21,37 @@
 #include "spatialindex/OdSiSpatialIndex.h"
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// How long the waiting thread waits for the threads before it asks its context again.
+constexpr OdUInt32 kAskEveryMs = 20;
+
+// The run the calling thread waits for.
+thread_local const OdGsMtScheduler* t_waitedRun = nullptr;
+
+} // namespace
+
+// The waiting thread's question to its context, whose answer the threads find themselves; what
+// it throws is kept for the run's end and ends the questions.
+struct OdGsMtContextImpl::Asking {
+  OdGiContext* context = nullptr;
+  std::exception_ptr failure;
+
+  static void ask(void* argument) {
+    Asking& asking = *static_cast<Asking*>(argument);
+    if (!asking.context || asking.failure)
+      return;
+    try {
+      asking.context->regenAbort();
+    } catch (...) {
+      asking.failure = std::current_exception();
+    }
+  }
+};
 
 namespace {
 
@@ -69,6 +99,14 @@ bool odgsSharedQueuesOf(const OdGsUpdateState* state, OdGsMtQueuePtr& own,
       enclosing.push_back(queue);
   }
   return !own.isNull();
+}
+
+bool odgsMtWaitedProgress(OdInt32& processed) {
+  const OdGsMtScheduler* run = t_waitedRun;
+  if (!run)
+    return false;
+  processed = std::max<OdInt32>(run->processed(), 0);
+  return true;
 }
 
 OdString odgsIncompleteMtUpdateText(OdInt32 entityCount, OdInt32 processed) {
@@ -207,9 +245,21 @@ bool OdGsMtContextImpl::run() {
       hook(true, count, m_threadIds.data());
   }
 
-  // The calling thread waits and serves marshalled calls.
+  // The calling thread waits and serves marshalled calls. Between them it asks its context, every
+  // so often, whether the regeneration is to stop: a host serves its window from that question,
+  // and the threads stop at the answer they get themselves. What the question throws waits for
+  // the threads' end.
+  Asking asking{m_scheduler.slot(0).vectorizer->giContext()};
+  struct Waiting {
+    const OdGsMtScheduler* outer = t_waitedRun;
+    explicit Waiting(const OdGsMtScheduler& run) { t_waitedRun = &run; }
+    ~Waiting() { t_waitedRun = outer; }
+  } waiting(m_scheduler);
   for (;;) {
-    allDone->wait();
+    if (!allDone->waitFor(kAskEveryMs)) {
+      Asking::ask(&asking);
+      continue;
+    }
     allDone->reset();
     if (!g_pendingCall.function)
       break;
@@ -223,7 +273,10 @@ bool OdGsMtContextImpl::run() {
     thread->wait();
   allDone->reset();
   releaseContexts();
-  restoreContainerIndex();
+  // The index of a large container takes a while: the context is asked meanwhile too.
+  restoreContainerIndex(&asking);
+  if (asking.failure)
+    std::rethrow_exception(asking.failure);
 
   // The report of nodes no thread processed.
   const OdInt32 processed = m_scheduler.processed();
@@ -272,14 +325,15 @@ void OdGsMtContextImpl::stop() {
   m_scheduler.setThreadCount(0);
 }
 
-void OdGsMtContextImpl::restoreContainerIndex() {
+void OdGsMtContextImpl::restoreContainerIndex(Asking* asking) {
   if (!m_deferredIndex)
     return;
   const std::unique_ptr<OdGsMtDeferredIndex> deferred = std::move(m_deferredIndex);
   OdGsUpdateContext* start = m_scheduler.startContext();
   if (start && start->sharedData().rootState().spatialIndex() == deferred.get())
     start->sharedData().rootState().setSpatialIndex(&deferred->target());
-  deferred->replay(m_scheduler.container() ? m_scheduler.container()->firstEntity() : nullptr);
+  deferred->replay(m_scheduler.container() ? m_scheduler.container()->firstEntity() : nullptr,
+                   asking ? &Asking::ask : nullptr, asking);
 }
 
 void OdGsMtContextImpl::releaseContexts() {

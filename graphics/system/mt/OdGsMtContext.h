@@ -186,9 +186,11 @@ private:
     OdUInt32 slot;
   };
 
+  struct Asking;
   // Puts back the container's own index into the root state and does what the threads entered
-  // into and took out of it, in the order of the container's list.
-  void restoreContainerIndex();
+  // into and took out of it, in the order of the container's list; asks the context meanwhile
+  // when given the question.
+  void restoreContainerIndex(Asking* asking = nullptr);
 
   OdGsMtScheduler m_scheduler;
   // The root state's index while the threads run (the container's own, kept aside).

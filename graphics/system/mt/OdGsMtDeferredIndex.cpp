@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <functional>
 
+namespace {
+
+// How many entities of the list a replay walks between two calls of its serving function.
+constexpr std::size_t kServeEvery = 4096;
+
+} // namespace
+
 void OdGsMtDeferredIndex::insert(OdSiEntity* entity) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_operations.push_back({entity, true});
@@ -24,7 +31,7 @@ void OdGsMtDeferredIndex::clear() {
 
 // The operations are sorted by entity in place and looked up from the list: the replay needs no
 // table of the list's nodes, which at the end of a large regeneration is the peak of its memory.
-void OdGsMtDeferredIndex::replay(OdGsEntityNode* first) {
+void OdGsMtDeferredIndex::replay(OdGsEntityNode* first, void (*serve)(void*), void* argument) {
   std::vector<Operation> operations;
   {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -45,7 +52,10 @@ void OdGsMtDeferredIndex::replay(OdGsEntityNode* first) {
     else
       m_target.remove(operation.entity);
   };
+  std::size_t walked = 0;
   for (OdGsEntityNode* node = first; node; node = node->nextEntity()) {
+    if (serve && ++walked % kServeEvery == 0)
+      serve(argument);
     OdSiEntity* entity = node;
     auto at = std::lower_bound(operations.begin(), operations.end(), entity,
                                [&](const Operation& operation, const OdSiEntity* key) {

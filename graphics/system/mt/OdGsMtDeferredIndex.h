@@ -34,7 +34,8 @@ public:
 
   // Each entity's operations in the order they came, the entities in the order of the list from
   // `first` (those the list does not hold last, in the order they came); none are kept after.
-  void replay(OdGsEntityNode* first);
+  // `serve` (when given) is called with `argument` every so many entities of the list.
+  void replay(OdGsEntityNode* first, void (*serve)(void*) = nullptr, void* argument = nullptr);
 
 private:
   struct Operation {

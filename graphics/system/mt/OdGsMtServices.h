@@ -34,3 +34,7 @@ void odgsCreateMtServices(OdGsMtServicesPtr& services, bool bounded = false);
 OdRxThreadPoolService* odgsThreadPoolService();
 OdRxPoolEvent* odgsMtAllDoneEvent();
 OdRxPoolEvent* odgsMtCallDoneEvent();
+
+// The top-level entities of its container drawn so far by the multithreaded regeneration that the
+// calling thread waits for; false when the thread waits for none.
+bool odgsMtWaitedProgress(OdInt32& processed);

@@ -163,7 +163,8 @@ public:
   std::atomic<int> m_innerSeen{0};
 };
 
-// Nested waits, failing atoms and a process on one core: every atom runs, nothing escapes.
+// Nested waits, failing atoms and a process on one core: every atom runs; the first failure
+// reaches the queue's wait once all have returned, and the queue is sound after it.
 TEST(ExThreadPoolModule, WaitsInsideAtomsAndFailingAtomsNeverStallTheQueue) {
   for (const int cores : {1, 0}) {
     SCOPED_TRACE(cores);
@@ -189,8 +190,15 @@ TEST(ExThreadPoolModule, WaitsInsideAtomsAndFailingAtomsNeverStallTheQueue) {
     const OdApcQueuePtr queue = pool->createQueue();
     queue->post(&failing, -1);
     queue->post(&failing, 2);
-    queue->wait();
-    EXPECT_EQ(failing.m_parameters.size(), 2u);
+    queue->post(&failing, -3);
+    EXPECT_THROW(queue->wait(), std::runtime_error);
+    EXPECT_EQ(failing.m_parameters.size(), 3u);
+    // Handed back once: the queue runs and waits as before.
+    queue->post(&failing, 4);
+    EXPECT_NO_THROW(queue->wait());
+    EXPECT_EQ(failing.m_parameters.size(), 4u);
+    // A failure nobody waited for goes with its queue.
+    pool->createQueue()->post(&failing, -5);
     pool->uninitApp();
   }
 }

@@ -129,4 +129,28 @@ TEST_F(GsMtDeferredIndex, ManyInterleavedOperationsKeepEachEntitysOrder) {
   EXPECT_EQ(m_target.m_log, expected);
 }
 
+// A long replay calls its serving function every 4096 listed entities, between entities.
+TEST_F(GsMtDeferredIndex, ALongReplayServesEverySoManyEntities) {
+  constexpr std::size_t kCount = 10000;
+  makeNodes(kCount);
+  std::vector<std::size_t> order(kCount);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    order[i] = i;
+    send(i, true);
+  }
+  struct Served {
+    const LoggingIndex* target;
+    std::vector<std::size_t> logged;
+  } served{&m_target, {}};
+  m_deferred.replay(
+      link(order),
+      [](void* argument) {
+        auto& served = *static_cast<Served*>(argument);
+        served.logged.push_back(served.target->m_log.size());
+      },
+      &served);
+  EXPECT_EQ(served.logged, (std::vector<std::size_t>{4095, 8191}));
+  EXPECT_EQ(m_target.m_log.size(), kCount);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/mt/OdGsMtBatching.h"
 #include "graphics/system/mt/OdGsMtContext.h"
+#include "graphics/system/mt/OdGsMtServices.h"
 #include "graphics/system/mt/tests/GsMtFixture.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
@@ -17,9 +18,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -396,6 +399,60 @@ TEST_F(GsMtRegen, AnAbortReportsTheEntitiesNotProcessedAndTheContainerCountsAsRe
             "nodes: 200, processed: 7. \n");
   const OdUInt32 id = m_scene->m_view->localViewId(&m_scene->m_model);
   EXPECT_EQ(m_scene->container()->viewportState(id) & 0x80000000u, 0u);
+}
+
+// Answers whether to stop as the test context does; the questions asked on the thread that drives
+// the run stop it from the `stopAfter`th on, and note the run's progress as that thread sees it.
+class DriverAskedContext : public OdTestGiContext {
+public:
+  bool regenAbort() const override {
+    if (static_cast<OdUInt32>(gettid()) == m_driver) {
+      OdInt32 processed = -1;
+      if (odgsMtWaitedProgress(processed))
+        m_seenProcessed = std::max(m_seenProcessed.load(), processed);
+      if (++m_asked >= m_stopAfter)
+        const_cast<DriverAskedContext*>(this)->m_regenAbort = true;
+    }
+    return OdTestGiContext::regenAbort();
+  }
+  OdUInt32 m_driver = static_cast<OdUInt32>(gettid());
+  int m_stopAfter = 1 << 30;
+  mutable std::atomic<int> m_asked{0};
+  mutable std::atomic<OdInt32> m_seenProcessed{-1};
+};
+
+// While the pool's threads draw, the thread that waits for them asks its context now and then
+// (a host serves its window from that question), sees how many entities are drawn, and its
+// answer stops the threads.
+TEST_F(GsMtRegen, TheWaitingThreadAsksItsContextAndItsAnswerStopsTheThreads) {
+  TestThreadPoolCounts counts(2, 2);
+  m_scene->makeBlock(200);
+  OdStaticRxObject<DriverAskedContext> context;
+  m_device->setUserGiContext(&context);
+  struct Restore {
+    GsMtRegenScene& scene;
+    ~Restore() { scene.m_device.setUserGiContext(&scene.m_context); }
+  } restore{*m_scene};
+  // Each entity waits (2 s at most in all) until the waiting thread has asked that often.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  std::atomic<int> drawn{0};
+  m_scene->m_probe = [&](int) {
+    const int questions = drawn.fetch_add(1) < 10 ? 2 : 4;
+    while (context.m_asked.load() < questions && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  context.m_stopAfter = 4;
+  m_device->setOptions(OdGsBaseVectorizeDevice::kMtRegen, true);
+  m_device->update();
+  EXPECT_GE(context.m_asked.load(), 4);
+  EXPECT_GE(context.m_seenProcessed.load(), 1);
+  EXPECT_LT(drawn.load(), 200);
+  OdInt32 processed = 0;
+  EXPECT_FALSE(odgsMtWaitedProgress(processed));
+  // Stopped: the run reports what it left.
+  ASSERT_FALSE(m_device->m_errors.empty());
+  EXPECT_NE(std::string(m_device->m_errors.back().text.ansiChars()).find("Incomplete MT update"),
+            std::string::npos);
 }
 
 // Initial shares, seen in the slots' queues before a run.
