@@ -218,6 +218,49 @@ TEST(DwgDamagedFiles, DamagedPageMapRecoversEveryObject) {
   }
 }
 
+// A 2013 drawing whose section map page and first objects page are both damaged (one byte each,
+// their checksums left wrong): the rebuilt map still knows the objects section by the bytes its
+// damaged page decodes before the damage, and the recover skips the page's damaged records as it
+// does with the section map intact. With the objects' first bytes lost too, the refusal names the
+// section it could not find.
+TEST(DwgDamagedFiles, ADamagedObjectsPageIsSkippedAfterTheSectionMapIsRebuilt) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2013/circle.dwg"));
+  ASSERT_EQ(original.at(0x7715), 0x74);
+  ASSERT_EQ(original.at(0x48BF), 0xB8);
+  std::vector<OdUInt8> objectsOnly = original;
+  objectsOnly[0x48BF] = 0x92;
+  std::vector<OdUInt8> both = objectsOnly;
+  both[0x7715] = 0xE9;
+
+  FindingsAuditInfo alone;
+  const OdDbDatabasePtr expected = recovered(scope, objectsOnly, alone);
+  ASSERT_FALSE(expected.isNull());
+  const std::map<OdUInt64, std::string> kept = objectsOf(expected.get());
+  ASSERT_GT(kept.size(), 130u);
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, both, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("File section \"section map\" has invalid data"));
+  EXPECT_TRUE(audit.found("at file offset 0x18E0"));
+  EXPECT_EQ(objectsOf(database.get()), kept);
+
+  // The objects' first stored bytes zeroed: no page starts the objects section.
+  std::vector<OdUInt8> noObjects = both;
+  std::fill_n(noObjects.begin() + 0x18E0 + 32, 32, OdUInt8(0));
+  FindingsAuditInfo refused;
+  std::string failure;
+  try {
+    scope.host().recoverDrawingStream(memoryStream(noObjects), &refused);
+    ADD_FAILURE() << "recovered";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eRecoveryFailed);
+    failure = error.description().ansiChars();
+  }
+  EXPECT_NE(failure.find("AcDb:AcDbObjects"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("not found"), std::string::npos) << failure;
+}
+
 // Whether a warning names the object: "(HANDLE)" in its text, or the handle after the message of
 // a warning given by code.
 bool namesObject(const TextWarningHost& host, OdUInt64 handle) {
