@@ -1862,26 +1862,35 @@ TEST(DwgDamagedFiles, A2007FileWithoutItsPageMapRecoversEveryObjectItsPagesHold)
   const std::vector<OdUInt8> original = streamBytes(saved.get());
   const PagedLayout layout = layoutOf(scope, original);
   ASSERT_GT(layout.pageMapOffset, original.size() * 9 / 10);
+  ASSERT_FALSE(layout.objectPages.empty());
   const std::size_t cut = original.size() * 95 / 100;
-  const std::vector<OdUInt8> copy(original.begin(), original.begin() + std::ptrdiff_t(cut));
-
-  const auto [plain, description] = plainReadError(scope, copy);
-  EXPECT_EQ(plain, eDwgFileNeedsRecovery);
-  EXPECT_NE(description.find("the page map at file offsets"), std::string::npos) << description;
-
   const std::map<OdUInt64, std::string> held = objectsHeldBefore(scope, original, cut);
   ASSERT_GT(held.size(), 700u);
-  FindingsAuditInfo audit;
-  const OdDbDatabasePtr database = recovered(scope, copy, audit);
-  ASSERT_FALSE(database.isNull());
-  EXPECT_TRUE(audit.found("pages found by their code words"));
-  EXPECT_FALSE(audit.found("do not all follow each other"));
-  std::string lost;
-  for (const auto& [handle, className] : held) {
-    if (!readByTheRecover(database.get(), handle))
-      lost += " " + className + "(" + OdDbHandle(handle).toHexString().ansiChars() + ")";
+  // Cut alone, and with 16 bytes at the start of the first objects page inverted: one byte of
+  // each of the page's first code words, which their parity corrects.
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged);
+    std::vector<OdUInt8> copy(original.begin(), original.begin() + std::ptrdiff_t(cut));
+    if (damaged) {
+      for (std::size_t i = 0; i < 16; ++i)
+        copy.at(layout.objectPages[0].fileOffset + i) ^= 0xFF;
+    }
+    const auto [plain, description] = plainReadError(scope, copy);
+    EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+    EXPECT_NE(description.find("the page map at file offsets"), std::string::npos) << description;
+
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("pages found by their code words"));
+    EXPECT_FALSE(audit.found("do not all follow each other"));
+    std::string lost;
+    for (const auto& [handle, className] : held) {
+      if (!readByTheRecover(database.get(), handle))
+        lost += " " + className + "(" + OdDbHandle(handle).toHexString().ansiChars() + ")";
+    }
+    EXPECT_EQ(lost, "");
   }
-  EXPECT_EQ(lost, "");
 }
 
 } // namespace
