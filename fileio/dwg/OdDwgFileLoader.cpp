@@ -494,6 +494,11 @@ void OdDwgFileLoader::readHeaderSection() {
 
 namespace {
 
+// The most bits one header read takes but for texts (a point of three raw doubles), and the most
+// reads at the damage a read that goes on after it passes over.
+constexpr OdUInt64 kMaxReadBits = 3 * 66;
+constexpr std::size_t kMaxPassedReads = 3;
+
 // An id variable that is set goes to `deferred` and is cleared; other variables stay.
 template <class T>
 void deferId(T& field, std::vector<std::pair<OdDbObjectId*, OdDbObjectId>>& deferred) {
@@ -602,9 +607,35 @@ void OdDwgFileLoader::readDamagedHeader() {
     }
   }
 
+  // The reads after the damage, where their positions are still known: the reads the damage
+  // shows in (the first one, or a few from it) are passed over and the next one starts at the
+  // first bit from which the rest of the header reads through with plausible values and roots of
+  // their classes.
+  std::size_t passed = 0;
+  if (stop < fullReads) {
+    readInto(probeImpl, stop + 1, false, nullptr);
+    const OdUInt64 start = guard.positionOf(stop);
+    for (std::size_t count = 1; count <= kMaxPassedReads && passed == 0 &&
+                                start != OdUInt64(OdDwgHeaderReadGuard::kNoLimit);
+         ++count) {
+      for (OdUInt64 bit = start + count; bit <= start + count * kMaxReadBits; ++bit) {
+        guard.setResume(stop, count, bit);
+        if (readInto(probeImpl, OdDwgHeaderReadGuard::kNoLimit, false, nullptr) &&
+            guard.firstImplausible() == OdDwgHeaderReadGuard::kNoLimit &&
+            rootsNamingOtherClasses(probe).empty()) {
+          passed = count;
+          break;
+        }
+      }
+    }
+    if (passed == 0)
+      guard.setResume(OdDwgHeaderReadGuard::kNoLimit, 0, 0);
+  }
+
   // The variables the damage takes: those a header of the release holds (a read that goes on
   // with zeros over the drawing's values and over values that differ in every variable sets them
   // alike) that the read stopped there leaves as they were (the same two reads stopped differ).
+  // A read that goes on after the damage takes only those of the read passed over.
   const OdDbHeaderBlock base = dbImpl->m_header;
   const OdDimensionInfo baseDims = *dbImpl;
   OdDbHeaderBlock perturbed = base;
@@ -618,39 +649,74 @@ void OdDwgFileLoader::readDamagedHeader() {
 #include "database/core/symboltables/OdDimVars.def"
 #undef ODDB_DIM_VAR
   const auto readOver = [&](const OdDbHeaderBlock& header, const OdDimensionInfo& dims,
-                            bool zeros) {
+                            std::size_t limit, bool zeros) {
     probeImpl->m_header = header;
     static_cast<OdDimensionInfo&>(*probeImpl) = dims;
-    readInto(probeImpl, stop, zeros, nullptr);
+    readInto(probeImpl, limit, zeros, nullptr);
     return std::make_pair(probeImpl->m_header, OdDimensionInfo(*probeImpl));
   };
-  const auto readOverPerturbed = readOver(perturbed, perturbedDims, false);
-  const auto readOverBase = readOver(base, baseDims, false);
-  const auto heldOverPerturbed = readOver(perturbed, perturbedDims, true);
-  const auto heldOverBase = readOver(base, baseDims, true);
-  m_headerDefaulted.clear();
+  // The variables that reads from `limit` on set.
+  const auto setFrom = [&](std::size_t limit) {
+    const auto readOverPerturbed = readOver(perturbed, perturbedDims, limit, false);
+    const auto readOverBase = readOver(base, baseDims, limit, false);
+    const auto heldOverPerturbed = readOver(perturbed, perturbedDims, limit, true);
+    const auto heldOverBase = readOver(base, baseDims, limit, true);
+    std::vector<std::string> names;
 #define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
   if (perturbable(perturbed.m_##name) &&                                                           \
       !sameValue(readOverPerturbed.first.m_##name, readOverBase.first.m_##name) &&                 \
       sameValue(heldOverPerturbed.first.m_##name, heldOverBase.first.m_##name))                    \
-    m_headerDefaulted.emplace_back(#name);
+    names.emplace_back(#name);
 #include "database/core/dbimpl/OdDbHeaderVars.def"
 #undef ODDB_HEADER_VAR
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   if (perturbable(perturbedDims.m_##name) &&                                                       \
       !sameValue(readOverPerturbed.second.m_##name, readOverBase.second.m_##name) &&               \
       sameValue(heldOverPerturbed.second.m_##name, heldOverBase.second.m_##name))                  \
-    m_headerDefaulted.emplace_back(#name);
+    names.emplace_back(#name);
 #include "database/core/symboltables/OdDimVars.def"
 #undef ODDB_DIM_VAR
+    return names;
+  };
+  m_headerDefaulted = setFrom(stop);
+  if (passed != 0) {
+    const std::vector<std::string> after = setFrom(stop + passed);
+    std::erase_if(m_headerDefaulted, [&](const std::string& name) {
+      return std::find(after.begin(), after.end(), name) != after.end();
+    });
+  }
 
-  // The variables read before the damage are kept; the others keep their defaults.
-  readInto(dbImpl, stop, false, dwgVersion() <= OdDb::kAC1014 ? m_arrowNames : nullptr);
+  // The variables read before the damage are kept, and with a read that goes on after it those
+  // after it; the others keep their defaults.
+  OdString* const arrows = dwgVersion() <= OdDb::kAC1014 ? m_arrowNames : nullptr;
+  if (passed == 0) {
+    readInto(dbImpl, stop, false, arrows);
+  } else {
+    readInto(dbImpl, OdDwgHeaderReadGuard::kNoLimit, false, arrows);
+    const auto defaulted = [&](const char* name) {
+      return std::find(m_headerDefaulted.begin(), m_headerDefaulted.end(), name) !=
+             m_headerDefaulted.end();
+    };
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
+  if (defaulted(#name))                                                                            \
+    dbImpl->m_header.m_##name = base.m_##name;
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#undef ODDB_HEADER_VAR
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
+  if (defaulted(#name))                                                                            \
+    static_cast<OdDimensionInfo&>(*dbImpl).m_##name = baseDims.m_##name;
+#include "database/core/symboltables/OdDimVars.def"
+#undef ODDB_DIM_VAR
+  }
   m_headerPartlyRead = true;
-  reportSectionDamage(u"AcDb:Header", eReconstruct,
-                      OdString(u"CRC does not match") +
-                          (shownBy.isEmpty() ? OdString() : OdString(u"; read up to ") + shownBy) +
-                          OdString(u"; the variables read before the damage kept"));
+  reportSectionDamage(
+      u"AcDb:Header", eReconstruct,
+      OdString(u"CRC does not match") +
+          (shownBy.isEmpty() ? OdString() : OdString(u"; read up to ") + shownBy) +
+          OdString(u"; the variables read before the damage kept") +
+          (passed == 0
+               ? OdString()
+               : OdString(u", and those after it where the rest of the header reads through")));
   // The ids kept wait until the roots are taken from the objects: the readers of the objects they
   // name ask for the roots.
   m_deferredHeaderIds.clear();

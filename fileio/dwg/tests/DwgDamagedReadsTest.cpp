@@ -350,38 +350,47 @@ std::map<std::string, std::string> headerValues(OdDbDatabase* database) {
   return values;
 }
 
-// One stored byte of the header variables' page of 2004/Point.dwg changed, its checksums written
-// again: the header's CRC fails and its read goes wrong at the block table's id. The recover keeps
-// the variables read before it, gives the others their defaults and names them (it named all 262
-// as defaults).
-TEST(DwgDamagedReads, ADamagedHeaderKeepsTheVariablesReadBeforeTheDamage) {
+// One stored byte of the header variables' page of 2004/Point.dwg changed, with its checksums
+// written again and as it is: the header's CRC fails and its read goes wrong at the block table's
+// id. The recover keeps the variables read before it and, where the rest of the header reads
+// through after the two ids the byte took, those after it: the drawing's units among them (it
+// gave INSUNITS its default, and with the page's checksums wrong every variable).
+TEST(DwgDamagedReads, ADamagedHeaderKeepsTheVariablesBeforeAndAfterTheDamage) {
   EngineScope scope;
   const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/Point.dwg"));
-  std::vector<OdUInt8> copy = original;
-  ASSERT_EQ(copy.at(0xE987), 0x26);
-  patchR18Page(copy, 0xE800, 0xE987 - 0xE800 - OdDwgR18DataPageHeader::kSize, {0xCB});
   const std::map<std::string, std::string> intact =
       headerValues(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  ASSERT_EQ(intact.at("INSUNITS"), "1.000000");
+  for (const bool checksumsRight : {true, false}) {
+    SCOPED_TRACE(checksumsRight);
+    std::vector<OdUInt8> copy = original;
+    ASSERT_EQ(copy.at(0xE987), 0x26);
+    if (checksumsRight)
+      patchR18Page(copy, 0xE800, 0xE987 - 0xE800 - OdDwgR18DataPageHeader::kSize, {0xCB});
+    else
+      copy[0xE987] = 0xCB;
 
-  FindingsAuditInfo audit;
-  const OdDbDatabasePtr database = recovered(scope, copy, audit);
-  ASSERT_FALSE(database.isNull());
-  EXPECT_TRUE(audit.found("File section \"AcDb:Header\" has invalid data"));
-  const auto line = std::find_if(audit.m_infos.begin(), audit.m_infos.end(), [](const auto& info) {
-    return info.rfind("AcDb:Header: ", 0) == 0;
-  });
-  ASSERT_NE(line, audit.m_infos.end());
-  const std::size_t named = std::stoul(line->substr(std::string("AcDb:Header: ").size()));
-  EXPECT_LT(named, 40u) << *line;
-  EXPECT_NE(line->find("INSUNITS"), std::string::npos) << *line;
-  // Every variable that is not what the undamaged file gives is among those named.
-  const std::map<std::string, std::string> kept = headerValues(database.get());
-  std::size_t differing = 0;
-  for (const auto& [name, value] : kept)
-    differing += intact.at(name) == value ? 0 : 1;
-  EXPECT_LE(differing, named);
-  for (const char* name : {"LTSCALE", "TEXTSIZE", "LUNITS", "LUPREC", "ORTHOMODE", "MENUNAME"})
-    EXPECT_EQ(kept.at(name), intact.at(name)) << name;
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("File section \"AcDb:Header\" has invalid data | CRC does not match; "
+                            "read up to Root object AcDbBlockTable: AcDbViewTable(6); the "
+                            "variables read before the damage kept, and those after it"));
+    EXPECT_EQ(audit.found("the page's checksum does not match its data"), !checksumsRight);
+    const auto line =
+        std::find_if(audit.m_infos.begin(), audit.m_infos.end(),
+                     [](const auto& info) { return info.rfind("AcDb:Header: ", 0) == 0; });
+    EXPECT_EQ(line, audit.m_infos.end()) << *line;
+    const std::map<std::string, std::string> kept = headerValues(database.get());
+    EXPECT_EQ(database->getINSUNITS(), 1);
+    for (const auto& [name, value] : kept) {
+      // The save times are the recover's.
+      if (name.rfind("TDU", 0) != 0 && name != "TDINDWG" && name != "TDUSRTIMER")
+        EXPECT_EQ(value, intact.at(name)) << name;
+    }
+    EXPECT_EQ(database->getBlockTableId().getHandle(), OdDbHandle(1));
+    EXPECT_EQ(database->getLayerTableId().getHandle(), OdDbHandle(2));
+  }
 }
 
 } // namespace
