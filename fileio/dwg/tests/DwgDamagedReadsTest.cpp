@@ -272,37 +272,46 @@ TEST(DwgDamagedReads, ADamagedDataStoragePageStopsOnlyADrawingWithSolids) {
   }
 }
 
-// The recover of an undamaged 2010 drawing: the upright-text dash of its GAS_LINE linetype (flag
-// 8, which the release defines) passes the audit and keeps its text "GAS", through a save too.
+// The recover of an undamaged R14, 2000, 2004 or 2010 drawing: the upright-text dash of its
+// GAS_LINE linetype (flag 8, which programs write in every release) passes the audit and keeps its
+// text "GAS" and its length, through a save too (before 2010 the audit replaced the dash).
 TEST(DwgDamagedReads, TheRecoverKeepsTheUprightTextOfALinetype) {
   EngineScope scope;
-  const std::vector<OdUInt8> original = readBytes(corpusPath("acadsharp/sample_AC1024.dwg"));
-  // The texts of the linetype's dashes.
-  const auto dashTexts = [](OdDbDatabase* database) {
-    std::vector<std::string> texts;
+  // The texts, lengths and flags of the linetype's dashes.
+  const auto dashes = [](OdDbDatabase* database) {
+    std::vector<std::string> found;
     const OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::cast(
         database->getObjectIdByHandle(OdDbHandle(0x6B2)).openObjectOrNull());
     if (!linetype.isNull()) {
       for (int i = 0; i < linetype->numDashes(); ++i)
-        texts.push_back(linetype->textAt(i).ansiChars());
+        found.push_back(std::string(linetype->textAt(i).ansiChars()) + " " +
+                        std::to_string(linetype->dashLengthAt(i)) + " " +
+                        std::to_string(linetype->shapeStyleAt(i).isNull() ? 0 : 1));
     }
-    return texts;
+    return found;
   };
-  const std::vector<std::string> expected =
-      dashTexts(scope.host().readDrawingStream(memoryStream(original), false, false).get());
-  ASSERT_NE(std::find(expected.begin(), expected.end(), "GAS"), expected.end());
-  FindingsAuditInfo audit;
-  const OdDbDatabasePtr database = recovered(scope, original, audit);
-  ASSERT_FALSE(database.isNull());
-  for (const std::string& finding : audit.m_allFindings)
-    EXPECT_EQ(finding.find("Bad complex LineType"), std::string::npos) << finding;
-  EXPECT_EQ(dashTexts(database.get()), expected);
-  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
-  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1027));
-  EXPECT_EQ(dashTexts(scope.host()
-                          .readDrawingStream(memoryStream(streamBytes(saved.get())), false, false)
-                          .get()),
-            expected);
+  for (const char* sample : {"acadsharp/sample_AC1014.dwg", "acadsharp/sample_AC1015.dwg",
+                             "acadsharp/sample_AC1018.dwg", "acadsharp/sample_AC1024.dwg"}) {
+    SCOPED_TRACE(sample);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(sample));
+    const std::vector<std::string> expected =
+        dashes(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const std::string& dash) {
+      return dash.rfind("GAS -0.2", 0) == 0;
+    })) << expected.size();
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, original, audit);
+    ASSERT_FALSE(database.isNull());
+    for (const std::string& finding : audit.m_allFindings)
+      EXPECT_EQ(finding.find("Bad complex LineType"), std::string::npos) << finding;
+    EXPECT_EQ(dashes(database.get()), expected);
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+    ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1015));
+    EXPECT_EQ(dashes(scope.host()
+                         .readDrawingStream(memoryStream(streamBytes(saved.get())), false, false)
+                         .get()),
+              expected);
+  }
 }
 
 // One byte of the classes page of 2004/Text.dwg changed, its checksums written again: the name of
