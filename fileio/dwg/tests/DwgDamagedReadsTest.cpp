@@ -9,6 +9,8 @@
 #include "fileio/dwg/tools/OdDwgSaveCheck.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "runtime/testsupport/TestThreadPool.h"
@@ -400,6 +402,52 @@ TEST(DwgDamagedReads, ADamagedHeaderKeepsTheVariablesBeforeAndAfterTheDamage) {
     EXPECT_EQ(database->getBlockTableId().getHandle(), OdDbHandle(1));
     EXPECT_EQ(database->getLayerTableId().getHandle(), OdDbHandle(2));
   }
+}
+
+} // namespace
+
+namespace {
+
+// The classes of model space's entities, in order.
+std::vector<std::string> spaceEntityClasses(OdDbDatabase* database) {
+  std::vector<std::string> classes;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+    classes.push_back(it->objectId().openObjectOrNull()->getRxClass()->name().ansiChars());
+  return classes;
+}
+
+// r9/entities.dwg with one byte of its file header zeroed: the extra entities section, which the
+// model space's list jumps into and out of again, is given no size. The plain read and the
+// recover read its records all the same and name the section (they lost the 4 entities after the
+// jump without a word).
+TEST(DwgDamagedReads, AnR9SectionTheFileHeaderEndsBeforeItsRecordsIsReadToThem) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/r9/entities.dwg"));
+  const std::vector<std::string> intact = spaceEntityClasses(
+      scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  ASSERT_EQ(intact.size(), 16u);
+  std::vector<OdUInt8> copy = original;
+  ASSERT_EQ(copy.at(0x28), 0x11);
+  copy[0x28] = 0x00;
+  const std::string finding = "File section \"ExtraEntities\" has invalid data";
+  const std::string detail = "the file header ends it at 0xD83, before its records; read to 0xD94";
+
+  scope.host().m_texts.clear();
+  const OdDbDatabasePtr plain = scope.host().readDrawingStream(memoryStream(copy), false, false);
+  EXPECT_EQ(spaceEntityClasses(plain.get()), intact);
+  EXPECT_TRUE(scope.host().said(finding + ": " + detail));
+
+  // The recover keeps the polylines as they are.
+  FindingsAuditInfo whole;
+  const OdDbDatabasePtr undamaged = recovered(scope, original, whole);
+  ASSERT_FALSE(undamaged.isNull());
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_EQ(spaceEntityClasses(database.get()), spaceEntityClasses(undamaged.get()));
+  EXPECT_EQ(audit.m_fileFindings, std::vector<std::string>{finding + " | " + detail + " | Resize"});
 }
 
 } // namespace
