@@ -261,6 +261,39 @@ TEST(DwgDamagedFiles, ADamagedObjectsPageIsSkippedAfterTheSectionMapIsRebuilt) {
   EXPECT_NE(failure.find("not found"), std::string::npos) << failure;
 }
 
+// A 2004 drawing whose object map and every page of its objects are damaged beyond their checks
+// (all their stored bytes inverted): the map is rebuilt from the records, and with none found the
+// recover fails naming why, never giving an empty drawing as recovered.
+TEST(DwgDamagedFiles, AMapRebuildThatFindsNoRecordFailsTheRecover) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/circle.dwg"));
+  const PagedLayout layout = layoutOf(scope, original);
+  ASSERT_FALSE(layout.objectPages.empty());
+  const std::pair<OdUInt64, OdUInt64> handles = sectionPage(scope, original, u"AcDb:Handles");
+  ASSERT_NE(handles.first, 0u);
+  std::vector<OdUInt8> copy = original;
+  const auto invert = [&](OdUInt64 page, OdUInt64 stored) {
+    for (OdUInt64 i = 0; i < stored; ++i)
+      copy.at(page + OdDwgR18DataPageHeader::kSize + i) ^= 0xFF;
+  };
+  invert(handles.first, handles.second);
+  for (const PagedLayout::Page& page : layout.objectPages)
+    invert(page.fileOffset, page.fileSize - OdDwgR18DataPageHeader::kSize);
+
+  FindingsAuditInfo audit;
+  OdResult code = eOk;
+  std::string failure;
+  try {
+    const OdDbDatabasePtr database = scope.host().recoverDrawingStream(memoryStream(copy), &audit);
+    ADD_FAILURE() << "recovered " << objectsOf(database.get()).size() << " objects";
+  } catch (const OdError& error) {
+    code = error.code();
+    failure = error.description().ansiChars();
+  }
+  EXPECT_EQ(code, eRecoveryFailed);
+  EXPECT_NE(failure.find("no object record can be read"), std::string::npos) << failure;
+}
+
 // Whether a warning names the object: "(HANDLE)" in its text, or the handle after the message of
 // a warning given by code.
 bool namesObject(const TextWarningHost& host, OdUInt64 handle) {
