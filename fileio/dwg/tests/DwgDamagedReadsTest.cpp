@@ -3,6 +3,7 @@
 // damaged sections, the header variables read before a damage.
 
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/r18/OdDwgR18Compressor.h"
 #include "fileio/dwg/tests/DwgDamageSupport.h"
 #include "fileio/dwg/tests/DwgRecoverSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
@@ -448,6 +449,75 @@ TEST(DwgDamagedReads, AnR9SectionTheFileHeaderEndsBeforeItsRecordsIsReadToThem) 
   ASSERT_FALSE(database.isNull());
   EXPECT_EQ(spaceEntityClasses(database.get()), spaceEntityClasses(undamaged.get()));
   EXPECT_EQ(audit.m_fileFindings, std::vector<std::string>{finding + " | " + detail + " | Resize"});
+}
+
+} // namespace
+
+namespace {
+
+// The bit offset of the text's 8-bit characters in the bytes; npos when they are not there.
+std::size_t bitOffsetOf(const std::vector<OdUInt8>& bytes, const std::string& text) {
+  const auto bitAt = [&](std::size_t bit) { return (bytes[bit >> 3] >> (7 - (bit & 7))) & 1; };
+  for (std::size_t start = 0; start + 8 * text.size() <= 8 * bytes.size(); ++start) {
+    bool found = true;
+    for (std::size_t i = 0; i < text.size() && found; ++i) {
+      unsigned value = 0;
+      for (std::size_t b = 0; b < 8; ++b)
+        value = (value << 1) | unsigned(bitAt(start + 8 * i + b));
+      found = value == OdUInt8(text[i]);
+    }
+    if (found)
+      return start;
+  }
+  return std::string::npos;
+}
+
+// A 2004 drawing saved with a menu name, then one character of it made a control character in
+// the header's data (the page's data and checksums written again, the header's CRC left wrong):
+// the damage first shows in a text. The recover keeps the variables read before it, gives the
+// menu name its default and names it, never keeping the damaged text.
+TEST(DwgDamagedReads, AHeaderDamageThatFirstShowsInATextDefaultsTheText) {
+  EngineScope scope;
+  const OdDbDatabasePtr source = scope.host().readDrawingStream(
+      memoryStream(readBytes(corpusPath("libredwg/2004/Point.dwg"))), false, false);
+  source->setMENUNAME(OdString(u"HEADERMARKER"));
+  source->setLTSCALE(2.5);
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  source->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1018);
+  const std::vector<OdUInt8> original = streamBytes(saved.get());
+  const std::pair<OdUInt64, OdUInt64> page = sectionPage(scope, original, u"AcDb:Header");
+  ASSERT_NE(page.first, 0u);
+
+  // The header's data, the text's fifth character made 0x01, coded again in the page's place.
+  OdDwgR18Compressor compressor;
+  std::vector<OdUInt8> data(OdDwgR18PagedStream::kDefaultPageSize);
+  const std::size_t stored = std::size_t(page.first) + OdDwgR18DataPageHeader::kSize;
+  data.resize(compressor.decompress(original.data() + stored, OdUInt32(page.second), data.data(),
+                                    OdUInt32(data.size())));
+  const std::size_t bit = bitOffsetOf(data, "HEADERMARKER");
+  ASSERT_NE(bit, std::string::npos);
+  for (std::size_t b = 0; b < 8; ++b) {
+    const std::size_t at = bit + 8 * 4 + b;
+    const OdUInt8 mask = OdUInt8(0x80 >> (at & 7));
+    data[at >> 3] = OdUInt8(b == 7 ? data[at >> 3] | mask : data[at >> 3] & ~mask);
+  }
+  OdBinaryData coded;
+  compressor.compress(data.data(), OdUInt32(data.size()), coded);
+  ASSERT_LE(coded.length(), page.second);
+  std::vector<OdUInt8> bytes(coded.asArrayPtr(), coded.asArrayPtr() + coded.length());
+  bytes.resize(std::size_t(page.second), 0);
+  std::vector<OdUInt8> copy = original;
+  patchR18Page(copy, page.first, 0, bytes);
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("File section \"AcDb:Header\" has invalid data | CRC does not match"));
+  EXPECT_EQ(database->getMENUNAME(), scope.host().createDatabase(false)->getMENUNAME());
+  EXPECT_EQ(database->getLTSCALE(), 2.5);
+  EXPECT_TRUE(std::any_of(audit.m_infos.begin(), audit.m_infos.end(), [](const std::string& info) {
+    return info.rfind("AcDb:Header: ", 0) == 0 && info.find("MENUNAME") != std::string::npos;
+  }));
 }
 
 } // namespace
