@@ -5,7 +5,7 @@
 // control characters) and the read that first gave each id, and it can end the read before a
 // given read, so that what came before it is kept and the rest keeps its defaults, or go on from
 // there without reading, which tells the variables a header of the release holds. It can also pass
-// over one read and go on at a given position, for the reads after the damage.
+// over the reads at the damage and go on at a given position, for the reads after it.
 
 #include "database/core/values/OdDbFiler.h"
 
