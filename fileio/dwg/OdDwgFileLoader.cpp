@@ -557,15 +557,21 @@ void OdDwgFileLoader::readDamagedHeader() {
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
   OdDbHostAppServices* services = db->appServices();
   OdStaticRxObject<OdDwgHeaderReadGuard> guard;
-  // A read of the variables into a drawing, stopped at `limit` (or going on there with zeros).
-  const auto readInto = [&](OdDbDatabaseImpl* into, std::size_t limit, bool zeros,
-                            OdString* arrows) {
+  // A read of the variables into a drawing, stopped at `limit` (or going on there with zeros);
+  // with `dataLeft`, the fixed record after them too and the data's bits left then.
+  const auto readInto = [&](OdDbDatabaseImpl* into, std::size_t limit, bool zeros, OdString* arrows,
+                            OdUInt64* dataLeft = nullptr) {
     const OdSmartPtr<OdDwgFileStream> header = createSectionStream();
     header->openBuffer(&m_sectionBuffer, this);
     guard.setInner(header.get(), limit, zeros);
     try {
       header->readObjectStreams();
       into->readDwgHeader(&guard, arrows);
+      if (dataLeft) {
+        OdDwgFixedFileRecord fixed;
+        oddbReadFixedFileRecord(header->handleStream(), &fixed);
+        *dataLeft = header->bitsLeft();
+      }
       return true;
     } catch (const OdError&) {
       return false;
@@ -607,25 +613,48 @@ void OdDwgFileLoader::readDamagedHeader() {
     }
   }
 
-  // The reads after the damage, where their positions are still known: the reads the damage
-  // shows in (the first one, or a few from it) are passed over and the next one starts at the
-  // first bit from which the rest of the header reads through with plausible values and roots of
-  // their classes.
+  // The reads after the damage, where their positions are still known (a header of one stream,
+  // whose texts lie among its other values): the reads the damage shows in (the first one, or a
+  // few from it, none of them a text, whose length nothing bounds) are passed over and the next
+  // one starts at the bit from which the rest of the header reads through to the end of its
+  // data (no more than a byte's padding left after the fixed record), with plausible values and
+  // roots of their classes, and of those bits the one whose reads give the most ids of objects
+  // of the file; two bits with as many tell nothing.
   std::size_t passed = 0;
-  if (stop < fullReads) {
+  if (stop < fullReads && dwgVersion() < OdDb::kAC1021) {
+    // The kinds of the reads from the damage on (given without reading), then where it starts.
+    readInto(probeImpl, stop, true, nullptr);
+    std::vector<bool> texts;
+    for (std::size_t i = 0; i < kMaxPassedReads; ++i)
+      texts.push_back(guard.isTextRead(stop + i));
     readInto(probeImpl, stop + 1, false, nullptr);
     const OdUInt64 start = guard.positionOf(stop);
-    for (std::size_t count = 1; count <= kMaxPassedReads && passed == 0 &&
-                                start != OdUInt64(OdDwgHeaderReadGuard::kNoLimit);
+    for (std::size_t count = 1;
+         count <= kMaxPassedReads && passed == 0 &&
+         start != OdUInt64(OdDwgHeaderReadGuard::kNoLimit) && !texts[count - 1];
          ++count) {
+      OdUInt64 found = 0;
+      std::size_t mostIds = 0;
+      bool tied = false;
       for (OdUInt64 bit = start + count; bit <= start + count * kMaxReadBits; ++bit) {
         guard.setResume(stop, count, bit);
-        if (readInto(probeImpl, OdDwgHeaderReadGuard::kNoLimit, false, nullptr) &&
-            guard.firstImplausible() == OdDwgHeaderReadGuard::kNoLimit &&
+        OdUInt64 dataLeft = 0;
+        if (readInto(probeImpl, OdDwgHeaderReadGuard::kNoLimit, false, nullptr, &dataLeft) &&
+            dataLeft < 8 && guard.firstImplausible() == OdDwgHeaderReadGuard::kNoLimit &&
             rootsNamingOtherClasses(probe).empty()) {
-          passed = count;
-          break;
+          // A read off its fields that falls in step again loses an id on the way.
+          if (found == 0 || guard.idsRead() > mostIds) {
+            found = bit;
+            mostIds = guard.idsRead();
+            tied = false;
+          } else if (guard.idsRead() == mostIds) {
+            tied = true;
+          }
         }
+      }
+      if (found != 0 && !tied) {
+        guard.setResume(stop, count, found);
+        passed = count;
       }
     }
     if (passed == 0)

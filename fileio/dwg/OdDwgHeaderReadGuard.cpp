@@ -30,6 +30,7 @@ void OdDwgHeaderReadGuard::setInner(OdDbDwgFiler* inner, std::size_t limit, bool
   m_firstImplausible = kNoLimit;
   m_ids.clear();
   m_positions.clear();
+  m_textReads.clear();
 }
 
 std::size_t OdDwgHeaderReadGuard::firstReadOf(const OdDbObjectId& id) const {
@@ -134,7 +135,9 @@ double OdDwgHeaderReadGuard::readDouble() {
 }
 
 OdString OdDwgHeaderReadGuard::readString() {
-  if (!step())
+  const bool read = step();
+  m_textReads.push_back(m_reads - 1);
+  if (!read)
     return OdString();
   const OdString value = m_pInner->readString();
   bool printable = true;

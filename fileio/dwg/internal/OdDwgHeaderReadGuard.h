@@ -9,6 +9,7 @@
 
 #include "database/core/values/OdDbFiler.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -34,10 +35,16 @@ public:
   OdUInt64 positionOf(std::size_t read) const {
     return read < m_positions.size() ? m_positions[read] : OdUInt64(kNoLimit);
   }
+  // Whether the read of the index (handed on or given as a zero) was of a text.
+  bool isTextRead(std::size_t read) const {
+    return std::find(m_textReads.begin(), m_textReads.end(), read) != m_textReads.end();
+  }
   // The reads handed on so far.
   std::size_t reads() const { return m_reads; }
   // The index of the first read that gave a value no undamaged header gives; kNoLimit for none.
   std::size_t firstImplausible() const { return m_firstImplausible; }
+  // The number of reads that gave an id of an object of the file.
+  std::size_t idsRead() const { return m_ids.size(); }
   // The index of the first read that gave the id; kNoLimit for none.
   std::size_t firstReadOf(const OdDbObjectId& id) const;
 
@@ -119,4 +126,5 @@ private:
   std::size_t m_resumeCount = 0;
   OdUInt64 m_resumePosition = 0;
   std::vector<OdUInt64> m_positions;
+  std::vector<std::size_t> m_textReads;
 };
