@@ -494,6 +494,11 @@ void OdDwgFileLoader::readHeaderSection() {
 
 namespace {
 
+// The most bits one header read takes but for texts (a point of three raw doubles), and the most
+// reads at the damage a read that goes on after it passes over.
+constexpr OdUInt64 kMaxReadBits = 3 * 66;
+constexpr std::size_t kMaxPassedReads = 3;
+
 // An id variable that is set goes to `deferred` and is cleared; other variables stay.
 template <class T>
 void deferId(T& field, std::vector<std::pair<OdDbObjectId*, OdDbObjectId>>& deferred) {
@@ -552,15 +557,21 @@ void OdDwgFileLoader::readDamagedHeader() {
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
   OdDbHostAppServices* services = db->appServices();
   OdStaticRxObject<OdDwgHeaderReadGuard> guard;
-  // A read of the variables into a drawing, stopped at `limit` (or going on there with zeros).
-  const auto readInto = [&](OdDbDatabaseImpl* into, std::size_t limit, bool zeros,
-                            OdString* arrows) {
+  // A read of the variables into a drawing, stopped at `limit` (or going on there with zeros);
+  // with `dataLeft`, the fixed record after them too and the data's bits left then.
+  const auto readInto = [&](OdDbDatabaseImpl* into, std::size_t limit, bool zeros, OdString* arrows,
+                            OdUInt64* dataLeft = nullptr) {
     const OdSmartPtr<OdDwgFileStream> header = createSectionStream();
     header->openBuffer(&m_sectionBuffer, this);
     guard.setInner(header.get(), limit, zeros);
     try {
       header->readObjectStreams();
       into->readDwgHeader(&guard, arrows);
+      if (dataLeft) {
+        OdDwgFixedFileRecord fixed;
+        oddbReadFixedFileRecord(header->handleStream(), &fixed);
+        *dataLeft = header->bitsLeft();
+      }
       return true;
     } catch (const OdError&) {
       return false;
@@ -602,9 +613,58 @@ void OdDwgFileLoader::readDamagedHeader() {
     }
   }
 
+  // The reads after the damage, where their positions are still known (a header of one stream,
+  // whose texts lie among its other values): the reads the damage shows in (the first one, or a
+  // few from it, none of them a text, whose length nothing bounds) are passed over and the next
+  // one starts at the bit from which the rest of the header reads through to the end of its
+  // data (no more than a byte's padding left after the fixed record), with plausible values and
+  // roots of their classes, and of those bits the one whose reads give the most ids of objects
+  // of the file; two bits with as many tell nothing.
+  std::size_t passed = 0;
+  if (stop < fullReads && dwgVersion() < OdDb::kAC1021) {
+    // The kinds of the reads from the damage on (given without reading), then where it starts.
+    readInto(probeImpl, stop, true, nullptr);
+    std::vector<bool> texts;
+    for (std::size_t i = 0; i < kMaxPassedReads; ++i)
+      texts.push_back(guard.isTextRead(stop + i));
+    readInto(probeImpl, stop + 1, false, nullptr);
+    const OdUInt64 start = guard.positionOf(stop);
+    for (std::size_t count = 1;
+         count <= kMaxPassedReads && passed == 0 &&
+         start != OdUInt64(OdDwgHeaderReadGuard::kNoLimit) && !texts[count - 1];
+         ++count) {
+      OdUInt64 found = 0;
+      std::size_t mostIds = 0;
+      bool tied = false;
+      for (OdUInt64 bit = start + count; bit <= start + count * kMaxReadBits; ++bit) {
+        guard.setResume(stop, count, bit);
+        OdUInt64 dataLeft = 0;
+        if (readInto(probeImpl, OdDwgHeaderReadGuard::kNoLimit, false, nullptr, &dataLeft) &&
+            dataLeft < 8 && guard.firstImplausible() == OdDwgHeaderReadGuard::kNoLimit &&
+            rootsNamingOtherClasses(probe).empty()) {
+          // A read off its fields that falls in step again loses an id on the way.
+          if (found == 0 || guard.idsRead() > mostIds) {
+            found = bit;
+            mostIds = guard.idsRead();
+            tied = false;
+          } else if (guard.idsRead() == mostIds) {
+            tied = true;
+          }
+        }
+      }
+      if (found != 0 && !tied) {
+        guard.setResume(stop, count, found);
+        passed = count;
+      }
+    }
+    if (passed == 0)
+      guard.setResume(OdDwgHeaderReadGuard::kNoLimit, 0, 0);
+  }
+
   // The variables the damage takes: those a header of the release holds (a read that goes on
   // with zeros over the drawing's values and over values that differ in every variable sets them
   // alike) that the read stopped there leaves as they were (the same two reads stopped differ).
+  // A read that goes on after the damage takes only those of the read passed over.
   const OdDbHeaderBlock base = dbImpl->m_header;
   const OdDimensionInfo baseDims = *dbImpl;
   OdDbHeaderBlock perturbed = base;
@@ -618,39 +678,74 @@ void OdDwgFileLoader::readDamagedHeader() {
 #include "database/core/symboltables/OdDimVars.def"
 #undef ODDB_DIM_VAR
   const auto readOver = [&](const OdDbHeaderBlock& header, const OdDimensionInfo& dims,
-                            bool zeros) {
+                            std::size_t limit, bool zeros) {
     probeImpl->m_header = header;
     static_cast<OdDimensionInfo&>(*probeImpl) = dims;
-    readInto(probeImpl, stop, zeros, nullptr);
+    readInto(probeImpl, limit, zeros, nullptr);
     return std::make_pair(probeImpl->m_header, OdDimensionInfo(*probeImpl));
   };
-  const auto readOverPerturbed = readOver(perturbed, perturbedDims, false);
-  const auto readOverBase = readOver(base, baseDims, false);
-  const auto heldOverPerturbed = readOver(perturbed, perturbedDims, true);
-  const auto heldOverBase = readOver(base, baseDims, true);
-  m_headerDefaulted.clear();
+  // The variables that reads from `limit` on set.
+  const auto setFrom = [&](std::size_t limit) {
+    const auto readOverPerturbed = readOver(perturbed, perturbedDims, limit, false);
+    const auto readOverBase = readOver(base, baseDims, limit, false);
+    const auto heldOverPerturbed = readOver(perturbed, perturbedDims, limit, true);
+    const auto heldOverBase = readOver(base, baseDims, limit, true);
+    std::vector<std::string> names;
 #define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
   if (perturbable(perturbed.m_##name) &&                                                           \
       !sameValue(readOverPerturbed.first.m_##name, readOverBase.first.m_##name) &&                 \
       sameValue(heldOverPerturbed.first.m_##name, heldOverBase.first.m_##name))                    \
-    m_headerDefaulted.emplace_back(#name);
+    names.emplace_back(#name);
 #include "database/core/dbimpl/OdDbHeaderVars.def"
 #undef ODDB_HEADER_VAR
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   if (perturbable(perturbedDims.m_##name) &&                                                       \
       !sameValue(readOverPerturbed.second.m_##name, readOverBase.second.m_##name) &&               \
       sameValue(heldOverPerturbed.second.m_##name, heldOverBase.second.m_##name))                  \
-    m_headerDefaulted.emplace_back(#name);
+    names.emplace_back(#name);
 #include "database/core/symboltables/OdDimVars.def"
 #undef ODDB_DIM_VAR
+    return names;
+  };
+  m_headerDefaulted = setFrom(stop);
+  if (passed != 0) {
+    const std::vector<std::string> after = setFrom(stop + passed);
+    std::erase_if(m_headerDefaulted, [&](const std::string& name) {
+      return std::find(after.begin(), after.end(), name) != after.end();
+    });
+  }
 
-  // The variables read before the damage are kept; the others keep their defaults.
-  readInto(dbImpl, stop, false, dwgVersion() <= OdDb::kAC1014 ? m_arrowNames : nullptr);
+  // The variables read before the damage are kept, and with a read that goes on after it those
+  // after it; the others keep their defaults.
+  OdString* const arrows = dwgVersion() <= OdDb::kAC1014 ? m_arrowNames : nullptr;
+  if (passed == 0) {
+    readInto(dbImpl, stop, false, arrows);
+  } else {
+    readInto(dbImpl, OdDwgHeaderReadGuard::kNoLimit, false, arrows);
+    const auto defaulted = [&](const char* name) {
+      return std::find(m_headerDefaulted.begin(), m_headerDefaulted.end(), name) !=
+             m_headerDefaulted.end();
+    };
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
+  if (defaulted(#name))                                                                            \
+    dbImpl->m_header.m_##name = base.m_##name;
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#undef ODDB_HEADER_VAR
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
+  if (defaulted(#name))                                                                            \
+    static_cast<OdDimensionInfo&>(*dbImpl).m_##name = baseDims.m_##name;
+#include "database/core/symboltables/OdDimVars.def"
+#undef ODDB_DIM_VAR
+  }
   m_headerPartlyRead = true;
-  reportSectionDamage(u"AcDb:Header", eReconstruct,
-                      OdString(u"CRC does not match") +
-                          (shownBy.isEmpty() ? OdString() : OdString(u"; read up to ") + shownBy) +
-                          OdString(u"; the variables read before the damage kept"));
+  reportSectionDamage(
+      u"AcDb:Header", eReconstruct,
+      OdString(u"CRC does not match") +
+          (shownBy.isEmpty() ? OdString() : OdString(u"; read up to ") + shownBy) +
+          OdString(u"; the variables read before the damage kept") +
+          (passed == 0
+               ? OdString()
+               : OdString(u", and those after it where the rest of the header reads through")));
   // The ids kept wait until the roots are taken from the objects: the readers of the objects they
   // name ask for the roots.
   m_deferredHeaderIds.clear();

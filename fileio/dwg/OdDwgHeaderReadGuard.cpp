@@ -29,6 +29,8 @@ void OdDwgHeaderReadGuard::setInner(OdDbDwgFiler* inner, std::size_t limit, bool
   m_reads = 0;
   m_firstImplausible = kNoLimit;
   m_ids.clear();
+  m_positions.clear();
+  m_textReads.clear();
 }
 
 std::size_t OdDwgHeaderReadGuard::firstReadOf(const OdDbObjectId& id) const {
@@ -48,7 +50,15 @@ OdDbObjectId OdDwgHeaderReadGuard::noted(const OdDbObjectId& id) {
 bool OdDwgHeaderReadGuard::step() {
   if (m_reads >= m_limit && !m_zerosAfterLimit)
     throw OdError(kStopped);
-  return m_reads++ < m_limit;
+  if (m_reads >= m_limit) {
+    ++m_reads;
+    return false;
+  }
+  m_positions.push_back(m_pInner->tell());
+  const std::size_t read = m_reads++;
+  if (read == m_resumeRead)
+    m_pInner->seek(static_cast<OdInt64>(m_resumePosition), OdDb::kSeekFromStart);
+  return read < m_resumeRead || read - m_resumeRead >= m_resumeCount;
 }
 
 void OdDwgHeaderReadGuard::check(bool plausible) {
@@ -125,7 +135,9 @@ double OdDwgHeaderReadGuard::readDouble() {
 }
 
 OdString OdDwgHeaderReadGuard::readString() {
-  if (!step())
+  const bool read = step();
+  m_textReads.push_back(m_reads - 1);
+  if (!read)
     return OdString();
   const OdString value = m_pInner->readString();
   bool printable = true;

@@ -25,6 +25,7 @@
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgObjectRecordWalk.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
+#include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/internal/OdDwgRootTables.h"
 #include "runtime/objects/OdError.h"
@@ -372,7 +373,8 @@ void OdDwgFileLoader::rebuildObjectMap(OdStreamBuf* objects) {
   walk.walk(bytes.data(), start, length);
   m_objectMapRebuilt = true;
   if (walk.m_found == 0 && m_objectMapCount == 0)
-    throw OdError(eRecoveryFailed);
+    throw oddwgDetailedError(eRecoveryFailed,
+                             OdString(u"the object map is lost and no object record can be read"));
   auditInfo->printInfo(oddbFormatMessage(services, eHandleTableObjectMapWasReconstructedFromObje));
 }
 

@@ -231,8 +231,10 @@ void OdDwgFileLoader::sectionNeedsRecovery(const OdChar* name, const OdError& er
 void OdDwgFileLoader::requiredSectionMissing(const OdChar* name) {
   if (!getAuditInfo())
     throw OdError(eDwgFileNeedsRecovery);
-  reportSectionDamage(name, eFailed);
-  throw OdError(eRecoveryFailed);
+  const OdString detail =
+      OdString(u"the section \"") + OdString(name) + OdString(u"\" is not found in the file");
+  reportSectionDamage(name, eFailed, detail);
+  throw oddwgDamageError(eRecoveryFailed, OdString(name), detail);
 }
 
 bool OdDwgFileLoader::isIndispensable(const OdDbObjectId& id) const {

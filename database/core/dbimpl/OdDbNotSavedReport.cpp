@@ -173,10 +173,12 @@ void OdDbNotSavedReport::tell(OdDbHostAppServices* host) const {
     }
     if (group.size() > named)
       shown += u", ...";
+    const bool one = group.size() == 1;
     OdString text;
-    text.format(u"%ls: %u %ls %ls (%ls)", group.front()->className.wideChars(),
-                unsigned(group.size()), group.front()->entity ? u"entities" : u"objects",
-                group.front()->what.wideChars(), shown.wideChars());
+    text.format(
+        u"%ls: %u %ls %ls (%ls)", group.front()->className.wideChars(), unsigned(group.size()),
+        group.front()->entity ? (one ? u"entity" : u"entities") : (one ? u"object" : u"objects"),
+        group.front()->what.wideChars(), shown.wideChars());
     host->warning(text);
   }
 }

@@ -79,7 +79,7 @@ public:
   // saved: <reason> (1A, 1B, 1C)", with at most five handles and "..." after them; then one per
   // lost application: "Extended data of 2 objects not saved: its application (1F) is gone (94,
   // 95)"; then one per change and class: "AcDbLayerTableRecord: 2 objects renamed: <reason> (1F:
-  // OLD -> NEW, …)".
+  // OLD -> NEW, …)", every renamed record named, one of them as "1 object renamed".
   void tell(OdDbHostAppServices* host) const;
 
 private:

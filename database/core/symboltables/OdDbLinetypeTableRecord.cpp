@@ -39,15 +39,9 @@ constexpr OdUInt32 kContinuousLinetype = 0x20000;
 // The string area of text dashes in DWG files: code-page bytes up to AC1018, UTF-16 later.
 constexpr OdUInt32 kNarrowAreaSize = 256;
 constexpr OdUInt32 kWideAreaSize = 512;
-// The dash flags a release defines: absolute rotation, text and shape; from AC1024 on also
-// upright text (8). Flags above them carry undefined bits.
-constexpr OdUInt16 kKnownDashFlags = 7;
-constexpr OdUInt16 kKnownDashFlagsAC1024 = 15;
-
-OdUInt16 knownDashFlags(OdDbDatabase* database) {
-  return database && database->originalFileVersion() < OdDb::kAC1024 ? kKnownDashFlags
-                                                                     : kKnownDashFlagsAC1024;
-}
+// The dash flags: absolute rotation, text, shape and upright text (8), which programs write in
+// files of every release. Flags above them carry undefined bits.
+constexpr OdUInt16 kKnownDashFlags = 15;
 
 Impl* implOf(const OdDbLinetypeTableRecord* record) {
   return static_cast<Impl*>(OdDbObjectImpl::getImpl(record));
@@ -686,7 +680,7 @@ void OdDbLinetypeTableRecord::audit(OdAuditInfo* auditInfo) {
       impl->assignPatternLength(0.0);
     }
   } else {
-    const OdUInt16 known = knownDashFlags(impl->database());
+    const OdUInt16 known = kKnownDashFlags;
     for (OdUInt32 i = 0; i < impl->m_dashes.length(); ++i) {
       if (impl->m_dashes[i].m_flags <= known)
         continue;

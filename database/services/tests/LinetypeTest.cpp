@@ -286,8 +286,8 @@ TEST(LinetypeRecord, AuditRepairsDashesAndComments) {
   EXPECT_EQ(f.open(flagged, OdDb::kForRead)->dashFlagsAt(1), 0);
 }
 
-// The dash flags a release defines pass the audit: upright text (8) from AC1024 on, as the
-// standard GAS_LINE of a 2010 drawing has it; a bit a release does not define is an error.
+// The dash flags pass the audit in files of every release: upright text (8) too, as the standard
+// GAS_LINE of drawings that current programs write has it; a bit beyond them is an error.
 TEST(LinetypeRecord, AuditAcceptsTheDashFlagsOfTheFilesRelease) {
   LinetypeFixture f;
   struct Row {
@@ -295,9 +295,10 @@ TEST(LinetypeRecord, AuditAcceptsTheDashFlagsOfTheFilesRelease) {
     OdUInt16 flags;
     bool error;
   };
-  const Row rows[] = {{OdDb::kAC1018, 0x2, false}, {OdDb::kAC1018, 0xA, true},
-                      {OdDb::kAC1021, 0x8, true},  {OdDb::kAC1024, 0xA, false},
-                      {OdDb::kAC1027, 0xB, false}, {OdDb::kAC1027, 0x10, true}};
+  const Row rows[] = {
+      {OdDb::kAC1014, 0xA, false}, {OdDb::kAC1015, 0xA, false}, {OdDb::kAC1018, 0x2, false},
+      {OdDb::kAC1018, 0xA, false}, {OdDb::kAC1021, 0x8, false}, {OdDb::kAC1015, 0x12, true},
+      {OdDb::kAC1024, 0xA, false}, {OdDb::kAC1027, 0xB, false}, {OdDb::kAC1027, 0x10, true}};
   OdChar name[] = u"DASHES0";
   for (const Row& row : rows) {
     SCOPED_TRACE(int(row.release) * 100 + row.flags);

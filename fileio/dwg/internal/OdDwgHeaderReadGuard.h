@@ -4,10 +4,12 @@
 // whose value no undamaged header gives (a real that is not finite or beyond 1e100, a text with
 // control characters) and the read that first gave each id, and it can end the read before a
 // given read, so that what came before it is kept and the rest keeps its defaults, or go on from
-// there without reading, which tells the variables a header of the release holds.
+// there without reading, which tells the variables a header of the release holds. It can also pass
+// over the reads at the damage and go on at a given position, for the reads after it.
 
 #include "database/core/values/OdDbFiler.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -21,10 +23,28 @@ public:
   // or, with `zerosAfterLimit`, that read and those after it give zeros, empty texts and null ids
   // without reading.
   void setInner(OdDbDwgFiler* inner, std::size_t limit = kNoLimit, bool zerosAfterLimit = false);
+  // From the next setInner on, the `count` reads from index `read` on give zeros without reading
+  // and the reads after them go on from bit `position` of the inner filer; kNoLimit for none.
+  void setResume(std::size_t read, std::size_t count, OdUInt64 position) {
+    m_resumeRead = read;
+    m_resumeCount = count;
+    m_resumePosition = position;
+  }
+  // The inner filer's position at the start of the read of the index, of those handed on;
+  // kNoLimit for a read not made.
+  OdUInt64 positionOf(std::size_t read) const {
+    return read < m_positions.size() ? m_positions[read] : OdUInt64(kNoLimit);
+  }
+  // Whether the read of the index (handed on or given as a zero) was of a text.
+  bool isTextRead(std::size_t read) const {
+    return std::find(m_textReads.begin(), m_textReads.end(), read) != m_textReads.end();
+  }
   // The reads handed on so far.
   std::size_t reads() const { return m_reads; }
   // The index of the first read that gave a value no undamaged header gives; kNoLimit for none.
   std::size_t firstImplausible() const { return m_firstImplausible; }
+  // The number of reads that gave an id of an object of the file.
+  std::size_t idsRead() const { return m_ids.size(); }
   // The index of the first read that gave the id; kNoLimit for none.
   std::size_t firstReadOf(const OdDbObjectId& id) const;
 
@@ -102,4 +122,9 @@ private:
   std::size_t m_reads = 0;
   std::size_t m_firstImplausible = kNoLimit;
   std::vector<std::pair<std::size_t, OdDbObjectId>> m_ids;
+  std::size_t m_resumeRead = kNoLimit;
+  std::size_t m_resumeCount = 0;
+  OdUInt64 m_resumePosition = 0;
+  std::vector<OdUInt64> m_positions;
+  std::vector<std::size_t> m_textReads;
 };

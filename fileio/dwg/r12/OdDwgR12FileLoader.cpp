@@ -174,6 +174,35 @@ void OdDwgR12FileLoader::advanceR12Progress(OdUInt32 length) {
 
 // --- entity lists ---
 
+OdUInt64 OdDwgR12FileLoader::sectionEndAfter(OdUInt64 position) {
+  OdUInt64 end = stream()->length();
+  const auto bound = [&](OdUInt64 start) {
+    if (start > position && start < end)
+      end = start;
+  };
+  for (const OdUInt64 start :
+       {OdUInt64(m_entitiesStart), OdUInt64(m_blocksStart), OdUInt64(m_extraStart)})
+    bound(start);
+  for (const TableDescriptor& table : m_tables)
+    bound(table.offset);
+  return end;
+}
+
+void OdDwgR12FileLoader::sectionEndDisagrees(const OdChar* section, OdUInt64 given, OdUInt64 used) {
+  OdDbDatabase* db = database();
+  OdDbHostAppServices* services = db ? db->appServices() : nullptr;
+  if (services)
+    services->warning(oddbFormatMessage(services, eFileSectionHasInvalidData, OdString(section)) +
+                      OdString(u": ") + sectionEndText(given, used));
+}
+
+OdString OdDwgR12FileLoader::sectionEndText(OdUInt64 given, OdUInt64 used) {
+  OdString text;
+  text.format(u"the file header ends it at 0x%llX, before its records; read to 0x%llX",
+              static_cast<unsigned long long>(given), static_cast<unsigned long long>(used));
+  return text;
+}
+
 void OdDwgR12FileLoader::loadR12Entities() {
   OdDbDatabase* db = database();
   if (!seekR12(m_entitiesStart, u"EntityList"))
@@ -359,15 +388,28 @@ bool OdDwgR12FileLoader::readR12Entity(OdSmartPtr<OdDbEntity>& result) {
     OdUInt64 target = 0;
     const OdUInt64 blocksEnd = OdUInt64(m_blocksStart) + m_blocksSize;
     const OdUInt64 extraEnd = OdUInt64(m_extraStart) + m_extraSize;
+    const OdChar* section = u"Entities";
     if (m_owners[0] == m_owners[1]) {
       target = m_rangeBase + offset;
-      m_rangeEnd = extra && m_extraStart == blocksEnd ? extraEnd : blocksEnd;
+      const bool toExtra = extra && m_extraStart == blocksEnd;
+      m_rangeEnd = toExtra ? extraEnd : blocksEnd;
+      section = toExtra ? u"ExtraEntities" : u"Blocks";
     } else if (extra) {
       target = m_rangeBase + offset;
       m_rangeEnd = extraEnd;
+      section = u"ExtraEntities";
     } else {
       target = offset;
       m_rangeEnd = m_entitiesEnd;
+    }
+    // A jump to or past the end the file header gives its section: that end disagrees with the
+    // records, which are read up to the next section or the file's end.
+    if (target >= m_rangeEnd) {
+      const OdUInt64 end = sectionEndAfter(target);
+      if (end > target) {
+        sectionEndDisagrees(section, m_rangeEnd, end);
+        m_rangeEnd = end;
+      }
     }
     // A jump into bytes the list has read would read them again, for ever.
     m_listRanges.emplace_back(m_segmentStart, file->tell());

@@ -298,6 +298,12 @@ public:
   void readTextOptions(OdR12DwgFiler& filer, OdDbEntity* text, OdUInt16 first);
   // A VERTEX outside a polyline was dropped; a recover reports it.
   virtual void reportStrayVertex();
+  // A jump's section whose end by the file header (`given`) lies at or before the jump's target:
+  // its records are read to `used`. The plain read warns through the host services.
+  virtual void sectionEndDisagrees(const OdChar* section, OdUInt64 given, OdUInt64 used);
+  static OdString sectionEndText(OdUInt64 given, OdUInt64 used);
+  // The start of the first section or table after the position, else the file's length.
+  OdUInt64 sectionEndAfter(OdUInt64 position);
   // The VX record read for each file address of a VIEWPORT record.
   std::vector<std::pair<OdUInt32, OdDbObjectId>> m_viewportHeaders;
   // The colour index (-1: none given), layer, linetype and extended data of the entity being read.

@@ -310,3 +310,8 @@ void OdDwgR12Recover::reportStrayVertex() {
                       static_cast<OdUInt32>(m_entityStart)),
               message(eIgnored), message(eShouldMatchToOwner));
 }
+
+void OdDwgR12Recover::sectionEndDisagrees(const OdChar* section, OdUInt64 given, OdUInt64 used) {
+  reportError(message(eFileSectionHasInvalidData, OdString(section)), message(eResize),
+              sectionEndText(given, used));
+}

@@ -37,6 +37,7 @@ public:
   bool getR12RecordId(int table, OdInt32 number, OdDbObjectId& result) override;
   // A finding: the vertex is ignored, it should match its owner.
   void reportStrayVertex() override;
+  void sectionEndDisagrees(const OdChar* section, OdUInt64 given, OdUInt64 used) override;
   // 735 with the findings counted.
   void reportTotals() override;
 

@@ -91,6 +91,14 @@ void OdDwgR18FileLoader::makeFileCurrent() {
 void OdDwgR18FileLoader::dataPageDamaged(const OdDwgR18PagedStream& section,
                                          const OdDwgR18PageRecord& record, OdUInt64 fileOffset,
                                          const OdString& damage) {
+  // A header page whose data decodes is read as a header whose CRC fails: the variables the
+  // damage spares are kept.
+  if (getAuditInfo() && section.sectionName() == OdString(u"AcDb:Header") &&
+      damage == OdString(OdDwgR18PagedStream::kChecksumMismatch)) {
+    reportSectionDamage(section.sectionName().wideChars(), eRecover,
+                        describePage(section, record, fileOffset) + OdString(u": ") + damage);
+    return;
+  }
   if (!getAuditInfo() || section.sectionName() != OdString(u"AcDb:AcDbObjects")) {
     m_damageEndsRead = !getAuditInfo();
     OdDwgR18FileController::dataPageDamaged(section, record, fileOffset, damage);

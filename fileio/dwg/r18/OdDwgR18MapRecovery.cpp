@@ -175,20 +175,23 @@ bool OdDwgR18FileController::rebuildMaps() {
         pages.size() > 1 ? pages[1]->header.start : OdDwgR18PagedStream::kDefaultPageSize;
     if (pageSize == 0 || pageSize > 0x100000)
       continue;
+    // A damaged page decodes up to its damage: the section is still known by its first bytes
+    // and the page is skipped when the section is read, as with an intact map.
+    const auto decode = [&](const FoundDataPage& page, OdUInt8* out) {
+      try {
+        return m_compressor.decompress(file.data() + page.offset + OdDwgR18DataPageHeader::kSize,
+                                       page.header.storedSize, out,
+                                       static_cast<OdUInt32>(pageSize));
+      } catch (const OdError& error) {
+        if (error.code() != eInvalidInput)
+          throw;
+        return static_cast<OdUInt32>(pageSize);
+      }
+    };
     first.assign(static_cast<std::size_t>(pageSize), 0);
-    OdUInt32 firstSize = 0;
-    OdUInt32 lastSize = 0;
-    try {
-      firstSize = m_compressor.decompress(file.data() + head.offset + OdDwgR18DataPageHeader::kSize,
-                                          head.header.storedSize, first.data(),
-                                          static_cast<OdUInt32>(pageSize));
-      std::vector<OdUInt8> tail(static_cast<std::size_t>(pageSize));
-      lastSize = m_compressor.decompress(file.data() + last.offset + OdDwgR18DataPageHeader::kSize,
-                                         last.header.storedSize, tail.data(),
-                                         static_cast<OdUInt32>(pageSize));
-    } catch (const OdError&) {
-      continue;
-    }
+    const OdUInt32 firstSize = decode(head, first.data());
+    std::vector<OdUInt8> tail(static_cast<std::size_t>(pageSize));
+    const OdUInt32 lastSize = &head == &last ? firstSize : decode(last, tail.data());
     const OdString name = oddwgSectionNameOf(first.data(), firstSize);
     if (name.isEmpty())
       continue;

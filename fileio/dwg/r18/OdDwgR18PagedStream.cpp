@@ -351,7 +351,7 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
       if (m_nEncryption == 1 && owner.decryptData(scratch))
         dataChecksum = oddbAdler32(0, scratch.asArrayPtr(), scratch.length());
       if (!headerMatches || dataChecksum != header.dataChecksum)
-        damaged(u"the page's checksum does not match its data");
+        damaged(kChecksumMismatch);
       if (record.storedSize > scratch.length()) {
         damaged(u"the page holds fewer bytes than the section map gives it");
       } else if (m_nCompression == kCompressed) {

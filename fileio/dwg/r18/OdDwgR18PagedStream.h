@@ -69,6 +69,8 @@ public:
   static constexpr OdUInt32 kDefaultPageSize = 0x7400;
   // Descriptions larger than this many pages are damaged: every record covers one page.
   static constexpr OdUInt64 kMaxPages = 1u << 20;
+  // The damage of a page whose data no longer give its checksums.
+  static constexpr const OdChar* kChecksumMismatch = u"the page's checksum does not match its data";
 
   explicit OdDwgR18PagedStream(OdDwgR18FileController* owner = nullptr);
   ~OdDwgR18PagedStream() override;

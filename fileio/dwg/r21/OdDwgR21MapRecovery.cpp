@@ -74,11 +74,12 @@ OdUInt64 alignedPage(OdUInt64 size) {
 }
 
 // The number of interleaved code words of the data coder that make up a data page at `at`: the
-// first word is a code word as it is (and not of one byte repeated, which any code takes), the
-// last ends with the fill bytes after the stored area, every one is a code word once corrected;
-// 0 when no count does.
+// first word is a code word as it is, or with `correctFirst` once corrected (and not of one byte
+// repeated, which any code takes), the last ends with the fill bytes after the stored area, every
+// one is a code word once corrected; 0 when no count does.
 OdUInt64 dataPageWordsAt(const std::vector<OdUInt8>& file, OdUInt64 at,
-                         const OdDwgReedSolomonCoder& coder, const OdUInt8* fill) {
+                         const OdDwgReedSolomonCoder& coder, const OdUInt8* fill,
+                         bool correctFirst) {
   constexpr OdUInt64 kWord = OdDwgReedSolomonCoder::kWordSize;
   const OdUInt64 k = OdUInt64(coder.dataSize());
   OdUInt8 word[kWord];
@@ -90,7 +91,7 @@ OdUInt64 dataPageWordsAt(const std::vector<OdUInt8>& file, OdUInt64 at,
   for (OdUInt64 words = 1; words <= kMaxPageWords && words * kWord <= left; ++words) {
     gather(words, 0);
     if (std::all_of(word + 1, word + kWord, [&](OdUInt8 byte) { return byte == word[0]; }) ||
-        !coder.isCodeWord(word))
+        !(correctFirst ? coder.decodeBlock(word) : coder.isCodeWord(word)))
       continue;
     gather(words, words - 1);
     if (!coder.decodeBlock(word))
@@ -133,16 +134,24 @@ OdUInt32 OdDwgR21FileController::rebuildPageTable() {
       fillStarts.push_back(at);
   }
   OdUInt32 found = 0;
+  // Where the page before (or a run of zeros) ends, the next one starts: only there is a first
+  // word whose damage its parity corrects taken (elsewhere correcting every word tried would cost
+  // too much).
+  OdUInt64 expected = OdDwgR21Layout::kPagesOffset;
   for (OdUInt64 at = OdDwgR21Layout::kPagesOffset; at + kPageAlignment <= length;) {
     const OdUInt8* image = file.data() + at;
     // Zeros are code words of any length: a run of them starts no page.
     if (std::all_of(image, image + std::min<OdUInt64>(64, length - at),
                     [](OdUInt8 byte) { return byte == 0; })) {
       at += kPageAlignment;
+      expected = at;
       continue;
     }
     OdUInt64 size = 0;
-    if (const OdUInt64 words = dataPageWordsAt(file, at, m_dataCoder, fill))
+    OdUInt64 words = dataPageWordsAt(file, at, m_dataCoder, fill, false);
+    if (words == 0 && at == expected)
+      words = dataPageWordsAt(file, at, m_dataCoder, fill, true);
+    if (words != 0)
       size = alignedPage(words * OdDwgReedSolomonCoder::kWordSize);
     if (size == 0) {
       // Its stored area, the parity of each block, then the fill bytes: the first fill after it
@@ -163,6 +172,7 @@ OdUInt32 OdDwgR21FileController::rebuildPageTable() {
       m_pageTable.push_back({OdInt64(m_pageTable.size()), at - OdDwgR21Layout::kPagesOffset, size});
       ++found;
       at += size;
+      expected = at;
       continue;
     }
     // Anything else (a map's own page, damage) is passed a step at a time.

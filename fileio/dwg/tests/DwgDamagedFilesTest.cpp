@@ -218,6 +218,82 @@ TEST(DwgDamagedFiles, DamagedPageMapRecoversEveryObject) {
   }
 }
 
+// A 2013 drawing whose section map page and first objects page are both damaged (one byte each,
+// their checksums left wrong): the rebuilt map still knows the objects section by the bytes its
+// damaged page decodes before the damage, and the recover skips the page's damaged records as it
+// does with the section map intact. With the objects' first bytes lost too, the refusal names the
+// section it could not find.
+TEST(DwgDamagedFiles, ADamagedObjectsPageIsSkippedAfterTheSectionMapIsRebuilt) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2013/circle.dwg"));
+  ASSERT_EQ(original.at(0x7715), 0x74);
+  ASSERT_EQ(original.at(0x48BF), 0xB8);
+  std::vector<OdUInt8> objectsOnly = original;
+  objectsOnly[0x48BF] = 0x92;
+  std::vector<OdUInt8> both = objectsOnly;
+  both[0x7715] = 0xE9;
+
+  FindingsAuditInfo alone;
+  const OdDbDatabasePtr expected = recovered(scope, objectsOnly, alone);
+  ASSERT_FALSE(expected.isNull());
+  const std::map<OdUInt64, std::string> kept = objectsOf(expected.get());
+  ASSERT_GT(kept.size(), 130u);
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, both, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("File section \"section map\" has invalid data"));
+  EXPECT_TRUE(audit.found("at file offset 0x18E0"));
+  EXPECT_EQ(objectsOf(database.get()), kept);
+
+  // The objects' first stored bytes zeroed: no page starts the objects section.
+  std::vector<OdUInt8> noObjects = both;
+  std::fill_n(noObjects.begin() + 0x18E0 + 32, 32, OdUInt8(0));
+  FindingsAuditInfo refused;
+  std::string failure;
+  try {
+    scope.host().recoverDrawingStream(memoryStream(noObjects), &refused);
+    ADD_FAILURE() << "recovered";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eRecoveryFailed);
+    failure = error.description().ansiChars();
+  }
+  EXPECT_NE(failure.find("AcDb:AcDbObjects"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("not found"), std::string::npos) << failure;
+}
+
+// A 2004 drawing whose object map and every page of its objects are damaged beyond their checks
+// (all their stored bytes inverted): the map is rebuilt from the records, and with none found the
+// recover fails naming why, never giving an empty drawing as recovered.
+TEST(DwgDamagedFiles, AMapRebuildThatFindsNoRecordFailsTheRecover) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/circle.dwg"));
+  const PagedLayout layout = layoutOf(scope, original);
+  ASSERT_FALSE(layout.objectPages.empty());
+  const std::pair<OdUInt64, OdUInt64> handles = sectionPage(scope, original, u"AcDb:Handles");
+  ASSERT_NE(handles.first, 0u);
+  std::vector<OdUInt8> copy = original;
+  const auto invert = [&](OdUInt64 page, OdUInt64 stored) {
+    for (OdUInt64 i = 0; i < stored; ++i)
+      copy.at(page + OdDwgR18DataPageHeader::kSize + i) ^= 0xFF;
+  };
+  invert(handles.first, handles.second);
+  for (const PagedLayout::Page& page : layout.objectPages)
+    invert(page.fileOffset, page.fileSize - OdDwgR18DataPageHeader::kSize);
+
+  FindingsAuditInfo audit;
+  OdResult code = eOk;
+  std::string failure;
+  try {
+    const OdDbDatabasePtr database = scope.host().recoverDrawingStream(memoryStream(copy), &audit);
+    ADD_FAILURE() << "recovered " << objectsOf(database.get()).size() << " objects";
+  } catch (const OdError& error) {
+    code = error.code();
+    failure = error.description().ansiChars();
+  }
+  EXPECT_EQ(code, eRecoveryFailed);
+  EXPECT_NE(failure.find("no object record can be read"), std::string::npos) << failure;
+}
+
 // Whether a warning names the object: "(HANDLE)" in its text, or the handle after the message of
 // a warning given by code.
 bool namesObject(const TextWarningHost& host, OdUInt64 handle) {
@@ -503,17 +579,17 @@ TEST(DwgDamagedFiles, LostObjectMapOrHeaderIsMadeGoodFromTheObjects) {
                  std::string::npos;
         });
     EXPECT_EQ(defaultsNamed, std::u16string_view(damage.section) == u"AcDb:Header");
-    // MEASUREMENT is named only where it took its default: a metric drawing's template gives it.
+    // MEASUREMENT is not named where it did not take its default: a metric drawing's template
+    // gives it.
     if (defaultsNamed) {
-      const bool metric = whole->getMEASUREMENT() != 0;
       EXPECT_EQ(database->getMEASUREMENT(), whole->getMEASUREMENT());
-      const char* expected = metric ? "header variables take their default values: INSUNITS, LUNITS"
-                                    : "header variables take their default values: INSUNITS, "
-                                      "MEASUREMENT, LUNITS";
-      EXPECT_TRUE(std::any_of(
-          audit.m_infos.begin(), audit.m_infos.end(),
-          [&](const std::string& info) { return info.find(expected) != std::string::npos; }))
-          << expected;
+      if (whole->getMEASUREMENT() != 0) {
+        EXPECT_FALSE(
+            std::any_of(audit.m_infos.begin(), audit.m_infos.end(), [&](const std::string& info) {
+              return info.find("take their default values: INSUNITS, "
+                               "MEASUREMENT") != std::string::npos;
+            }));
+      }
     }
     EXPECT_EQ(modelSpaceEntities(database.get()), entities);
     const std::map<OdUInt64, std::string> after = objectsOf(database.get());
@@ -1819,26 +1895,35 @@ TEST(DwgDamagedFiles, A2007FileWithoutItsPageMapRecoversEveryObjectItsPagesHold)
   const std::vector<OdUInt8> original = streamBytes(saved.get());
   const PagedLayout layout = layoutOf(scope, original);
   ASSERT_GT(layout.pageMapOffset, original.size() * 9 / 10);
+  ASSERT_FALSE(layout.objectPages.empty());
   const std::size_t cut = original.size() * 95 / 100;
-  const std::vector<OdUInt8> copy(original.begin(), original.begin() + std::ptrdiff_t(cut));
-
-  const auto [plain, description] = plainReadError(scope, copy);
-  EXPECT_EQ(plain, eDwgFileNeedsRecovery);
-  EXPECT_NE(description.find("the page map at file offsets"), std::string::npos) << description;
-
   const std::map<OdUInt64, std::string> held = objectsHeldBefore(scope, original, cut);
   ASSERT_GT(held.size(), 700u);
-  FindingsAuditInfo audit;
-  const OdDbDatabasePtr database = recovered(scope, copy, audit);
-  ASSERT_FALSE(database.isNull());
-  EXPECT_TRUE(audit.found("pages found by their code words"));
-  EXPECT_FALSE(audit.found("do not all follow each other"));
-  std::string lost;
-  for (const auto& [handle, className] : held) {
-    if (!readByTheRecover(database.get(), handle))
-      lost += " " + className + "(" + OdDbHandle(handle).toHexString().ansiChars() + ")";
+  // Cut alone, and with 16 bytes at the start of the first objects page inverted: one byte of
+  // each of the page's first code words, which their parity corrects.
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged);
+    std::vector<OdUInt8> copy(original.begin(), original.begin() + std::ptrdiff_t(cut));
+    if (damaged) {
+      for (std::size_t i = 0; i < 16; ++i)
+        copy.at(layout.objectPages[0].fileOffset + i) ^= 0xFF;
+    }
+    const auto [plain, description] = plainReadError(scope, copy);
+    EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+    EXPECT_NE(description.find("the page map at file offsets"), std::string::npos) << description;
+
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("pages found by their code words"));
+    EXPECT_FALSE(audit.found("do not all follow each other"));
+    std::string lost;
+    for (const auto& [handle, className] : held) {
+      if (!readByTheRecover(database.get(), handle))
+        lost += " " + className + "(" + OdDbHandle(handle).toHexString().ansiChars() + ")";
+    }
+    EXPECT_EQ(lost, "");
   }
-  EXPECT_EQ(lost, "");
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 // damaged sections, the header variables read before a damage.
 
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/r18/OdDwgR18Compressor.h"
 #include "fileio/dwg/tests/DwgDamageSupport.h"
 #include "fileio/dwg/tests/DwgRecoverSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tools/OdDwgSaveCheck.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "runtime/testsupport/TestThreadPool.h"
@@ -272,37 +275,46 @@ TEST(DwgDamagedReads, ADamagedDataStoragePageStopsOnlyADrawingWithSolids) {
   }
 }
 
-// The recover of an undamaged 2010 drawing: the upright-text dash of its GAS_LINE linetype (flag
-// 8, which the release defines) passes the audit and keeps its text "GAS", through a save too.
+// The recover of an undamaged R14, 2000, 2004 or 2010 drawing: the upright-text dash of its
+// GAS_LINE linetype (flag 8, which programs write in every release) passes the audit and keeps its
+// text "GAS" and its length, through a save too (before 2010 the audit replaced the dash).
 TEST(DwgDamagedReads, TheRecoverKeepsTheUprightTextOfALinetype) {
   EngineScope scope;
-  const std::vector<OdUInt8> original = readBytes(corpusPath("acadsharp/sample_AC1024.dwg"));
-  // The texts of the linetype's dashes.
-  const auto dashTexts = [](OdDbDatabase* database) {
-    std::vector<std::string> texts;
+  // The texts, lengths and flags of the linetype's dashes.
+  const auto dashes = [](OdDbDatabase* database) {
+    std::vector<std::string> found;
     const OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::cast(
         database->getObjectIdByHandle(OdDbHandle(0x6B2)).openObjectOrNull());
     if (!linetype.isNull()) {
       for (int i = 0; i < linetype->numDashes(); ++i)
-        texts.push_back(linetype->textAt(i).ansiChars());
+        found.push_back(std::string(linetype->textAt(i).ansiChars()) + " " +
+                        std::to_string(linetype->dashLengthAt(i)) + " " +
+                        std::to_string(linetype->shapeStyleAt(i).isNull() ? 0 : 1));
     }
-    return texts;
+    return found;
   };
-  const std::vector<std::string> expected =
-      dashTexts(scope.host().readDrawingStream(memoryStream(original), false, false).get());
-  ASSERT_NE(std::find(expected.begin(), expected.end(), "GAS"), expected.end());
-  FindingsAuditInfo audit;
-  const OdDbDatabasePtr database = recovered(scope, original, audit);
-  ASSERT_FALSE(database.isNull());
-  for (const std::string& finding : audit.m_allFindings)
-    EXPECT_EQ(finding.find("Bad complex LineType"), std::string::npos) << finding;
-  EXPECT_EQ(dashTexts(database.get()), expected);
-  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
-  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1027));
-  EXPECT_EQ(dashTexts(scope.host()
-                          .readDrawingStream(memoryStream(streamBytes(saved.get())), false, false)
-                          .get()),
-            expected);
+  for (const char* sample : {"acadsharp/sample_AC1014.dwg", "acadsharp/sample_AC1015.dwg",
+                             "acadsharp/sample_AC1018.dwg", "acadsharp/sample_AC1024.dwg"}) {
+    SCOPED_TRACE(sample);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(sample));
+    const std::vector<std::string> expected =
+        dashes(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const std::string& dash) {
+      return dash.rfind("GAS -0.2", 0) == 0;
+    })) << expected.size();
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, original, audit);
+    ASSERT_FALSE(database.isNull());
+    for (const std::string& finding : audit.m_allFindings)
+      EXPECT_EQ(finding.find("Bad complex LineType"), std::string::npos) << finding;
+    EXPECT_EQ(dashes(database.get()), expected);
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+    ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1015));
+    EXPECT_EQ(dashes(scope.host()
+                         .readDrawingStream(memoryStream(streamBytes(saved.get())), false, false)
+                         .get()),
+              expected);
+  }
 }
 
 // One byte of the classes page of 2004/Text.dwg changed, its checksums written again: the name of
@@ -350,38 +362,162 @@ std::map<std::string, std::string> headerValues(OdDbDatabase* database) {
   return values;
 }
 
-// One stored byte of the header variables' page of 2004/Point.dwg changed, its checksums written
-// again: the header's CRC fails and its read goes wrong at the block table's id. The recover keeps
-// the variables read before it, gives the others their defaults and names them (it named all 262
-// as defaults).
-TEST(DwgDamagedReads, ADamagedHeaderKeepsTheVariablesReadBeforeTheDamage) {
+// One stored byte of the header variables' page of 2004/Point.dwg changed, with its checksums
+// written again and as it is: the header's CRC fails and its read goes wrong at the block table's
+// id. The recover keeps the variables read before it and, where the rest of the header reads
+// through after the two ids the byte took, those after it: the drawing's units among them (it
+// gave INSUNITS its default, and with the page's checksums wrong every variable).
+TEST(DwgDamagedReads, ADamagedHeaderKeepsTheVariablesBeforeAndAfterTheDamage) {
   EngineScope scope;
   const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/Point.dwg"));
-  std::vector<OdUInt8> copy = original;
-  ASSERT_EQ(copy.at(0xE987), 0x26);
-  patchR18Page(copy, 0xE800, 0xE987 - 0xE800 - OdDwgR18DataPageHeader::kSize, {0xCB});
   const std::map<std::string, std::string> intact =
       headerValues(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  ASSERT_EQ(intact.at("INSUNITS"), "1.000000");
+  for (const bool checksumsRight : {true, false}) {
+    SCOPED_TRACE(checksumsRight);
+    std::vector<OdUInt8> copy = original;
+    ASSERT_EQ(copy.at(0xE987), 0x26);
+    if (checksumsRight)
+      patchR18Page(copy, 0xE800, 0xE987 - 0xE800 - OdDwgR18DataPageHeader::kSize, {0xCB});
+    else
+      copy[0xE987] = 0xCB;
+
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("File section \"AcDb:Header\" has invalid data | CRC does not match; "
+                            "read up to Root object AcDbBlockTable: AcDbViewTable(6); the "
+                            "variables read before the damage kept, and those after it"));
+    EXPECT_EQ(audit.found("the page's checksum does not match its data"), !checksumsRight);
+    const auto line =
+        std::find_if(audit.m_infos.begin(), audit.m_infos.end(),
+                     [](const auto& info) { return info.rfind("AcDb:Header: ", 0) == 0; });
+    EXPECT_EQ(line, audit.m_infos.end()) << *line;
+    const std::map<std::string, std::string> kept = headerValues(database.get());
+    EXPECT_EQ(database->getINSUNITS(), 1);
+    for (const auto& [name, value] : kept) {
+      // The save times are the recover's.
+      if (name.rfind("TDU", 0) != 0 && name != "TDINDWG" && name != "TDUSRTIMER")
+        EXPECT_EQ(value, intact.at(name)) << name;
+    }
+    EXPECT_EQ(database->getBlockTableId().getHandle(), OdDbHandle(1));
+    EXPECT_EQ(database->getLayerTableId().getHandle(), OdDbHandle(2));
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The classes of model space's entities, in order.
+std::vector<std::string> spaceEntityClasses(OdDbDatabase* database) {
+  std::vector<std::string> classes;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+    classes.push_back(it->objectId().openObjectOrNull()->getRxClass()->name().ansiChars());
+  return classes;
+}
+
+// r9/entities.dwg with one byte of its file header zeroed: the extra entities section, which the
+// model space's list jumps into and out of again, is given no size. The plain read and the
+// recover read its records all the same and name the section (they lost the 4 entities after the
+// jump without a word).
+TEST(DwgDamagedReads, AnR9SectionTheFileHeaderEndsBeforeItsRecordsIsReadToThem) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/r9/entities.dwg"));
+  const std::vector<std::string> intact = spaceEntityClasses(
+      scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  ASSERT_EQ(intact.size(), 16u);
+  std::vector<OdUInt8> copy = original;
+  ASSERT_EQ(copy.at(0x28), 0x11);
+  copy[0x28] = 0x00;
+  const std::string finding = "File section \"ExtraEntities\" has invalid data";
+  const std::string detail = "the file header ends it at 0xD83, before its records; read to 0xD94";
+
+  scope.host().m_texts.clear();
+  const OdDbDatabasePtr plain = scope.host().readDrawingStream(memoryStream(copy), false, false);
+  EXPECT_EQ(spaceEntityClasses(plain.get()), intact);
+  EXPECT_TRUE(scope.host().said(finding + ": " + detail));
+
+  // The recover keeps the polylines as they are.
+  FindingsAuditInfo whole;
+  const OdDbDatabasePtr undamaged = recovered(scope, original, whole);
+  ASSERT_FALSE(undamaged.isNull());
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_EQ(spaceEntityClasses(database.get()), spaceEntityClasses(undamaged.get()));
+  EXPECT_EQ(audit.m_fileFindings, std::vector<std::string>{finding + " | " + detail + " | Resize"});
+}
+
+} // namespace
+
+namespace {
+
+// The bit offset of the text's 8-bit characters in the bytes; npos when they are not there.
+std::size_t bitOffsetOf(const std::vector<OdUInt8>& bytes, const std::string& text) {
+  const auto bitAt = [&](std::size_t bit) { return (bytes[bit >> 3] >> (7 - (bit & 7))) & 1; };
+  for (std::size_t start = 0; start + 8 * text.size() <= 8 * bytes.size(); ++start) {
+    bool found = true;
+    for (std::size_t i = 0; i < text.size() && found; ++i) {
+      unsigned value = 0;
+      for (std::size_t b = 0; b < 8; ++b)
+        value = (value << 1) | unsigned(bitAt(start + 8 * i + b));
+      found = value == OdUInt8(text[i]);
+    }
+    if (found)
+      return start;
+  }
+  return std::string::npos;
+}
+
+// A 2004 drawing saved with a menu name, then one character of it made a control character in
+// the header's data (the page's data and checksums written again, the header's CRC left wrong):
+// the damage first shows in a text. The recover keeps the variables read before it, gives the
+// menu name its default and names it, never keeping the damaged text.
+TEST(DwgDamagedReads, AHeaderDamageThatFirstShowsInATextDefaultsTheText) {
+  EngineScope scope;
+  const OdDbDatabasePtr source = scope.host().readDrawingStream(
+      memoryStream(readBytes(corpusPath("libredwg/2004/Point.dwg"))), false, false);
+  source->setMENUNAME(OdString(u"HEADERMARKER"));
+  source->setLTSCALE(2.5);
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  source->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1018);
+  const std::vector<OdUInt8> original = streamBytes(saved.get());
+  const std::pair<OdUInt64, OdUInt64> page = sectionPage(scope, original, u"AcDb:Header");
+  ASSERT_NE(page.first, 0u);
+
+  // The header's data, the text's fifth character made 0x01, coded again in the page's place.
+  OdDwgR18Compressor compressor;
+  std::vector<OdUInt8> data(OdDwgR18PagedStream::kDefaultPageSize);
+  const std::size_t stored = std::size_t(page.first) + OdDwgR18DataPageHeader::kSize;
+  data.resize(compressor.decompress(original.data() + stored, OdUInt32(page.second), data.data(),
+                                    OdUInt32(data.size())));
+  const std::size_t bit = bitOffsetOf(data, "HEADERMARKER");
+  ASSERT_NE(bit, std::string::npos);
+  for (std::size_t b = 0; b < 8; ++b) {
+    const std::size_t at = bit + 8 * 4 + b;
+    const OdUInt8 mask = OdUInt8(0x80 >> (at & 7));
+    data[at >> 3] = OdUInt8(b == 7 ? data[at >> 3] | mask : data[at >> 3] & ~mask);
+  }
+  OdBinaryData coded;
+  compressor.compress(data.data(), OdUInt32(data.size()), coded);
+  ASSERT_LE(coded.length(), page.second);
+  std::vector<OdUInt8> bytes(coded.asArrayPtr(), coded.asArrayPtr() + coded.length());
+  bytes.resize(std::size_t(page.second), 0);
+  std::vector<OdUInt8> copy = original;
+  patchR18Page(copy, page.first, 0, bytes);
 
   FindingsAuditInfo audit;
   const OdDbDatabasePtr database = recovered(scope, copy, audit);
   ASSERT_FALSE(database.isNull());
-  EXPECT_TRUE(audit.found("File section \"AcDb:Header\" has invalid data"));
-  const auto line = std::find_if(audit.m_infos.begin(), audit.m_infos.end(), [](const auto& info) {
-    return info.rfind("AcDb:Header: ", 0) == 0;
-  });
-  ASSERT_NE(line, audit.m_infos.end());
-  const std::size_t named = std::stoul(line->substr(std::string("AcDb:Header: ").size()));
-  EXPECT_LT(named, 40u) << *line;
-  EXPECT_NE(line->find("INSUNITS"), std::string::npos) << *line;
-  // Every variable that is not what the undamaged file gives is among those named.
-  const std::map<std::string, std::string> kept = headerValues(database.get());
-  std::size_t differing = 0;
-  for (const auto& [name, value] : kept)
-    differing += intact.at(name) == value ? 0 : 1;
-  EXPECT_LE(differing, named);
-  for (const char* name : {"LTSCALE", "TEXTSIZE", "LUNITS", "LUPREC", "ORTHOMODE", "MENUNAME"})
-    EXPECT_EQ(kept.at(name), intact.at(name)) << name;
+  EXPECT_TRUE(audit.found("File section \"AcDb:Header\" has invalid data | CRC does not match"));
+  EXPECT_EQ(database->getMENUNAME(), scope.host().createDatabase(false)->getMENUNAME());
+  EXPECT_EQ(database->getLTSCALE(), 2.5);
+  EXPECT_TRUE(std::any_of(audit.m_infos.begin(), audit.m_infos.end(), [](const std::string& info) {
+    return info.rfind("AcDb:Header: ", 0) == 0 && info.find("MENUNAME") != std::string::npos;
+  }));
 }
 
 } // namespace

@@ -269,9 +269,8 @@ TEST_F(ChineseTextSave, AMultileaderSavedAsR13IsNamedAsABlockOfItsDrawing) {
   database->writeDrawing(written, OdDb::kDwg, OdDb::kAC1012);
   const bool said = std::any_of(
       scope.host().m_texts.begin(), scope.host().m_texts.end(), [](const OdString& text) {
-        return narrow(text) ==
-               "AcDbMLeader: 1 entities saved as anonymous blocks of what they draw: "
-               "the release has no form for them (640)";
+        return narrow(text) == "AcDbMLeader: 1 entity saved as anonymous blocks of what they draw: "
+                               "the release has no form for them (640)";
       });
   EXPECT_TRUE(said);
 }

@@ -370,15 +370,13 @@ TEST(DwgAudit, TextHelpersNameHandlesIdsObjectsAndGeneratedRecords) {
 }
 
 // The corpus drawings of every release: the audit reports nothing of the objects whose classes
-// have readers, and a fix-mode audit leaves nothing for a second one. Two kinds of finding are
-// the drawings' own state, which the records' audits report as they must: block records whose
-// attribute-definition flag disagrees with their entities, and, in a file before 2010, a linetype
-// dash whose flags carry a bit beyond the three of its release (upright text, which a later
-// program kept). Proxies (objects whose classes have no reader yet) are left out.
+// have readers, and a fix-mode audit leaves nothing for a second one. One kind of finding is the
+// drawings' own state, which the records' audits report as they must: block records whose
+// attribute-definition flag disagrees with their entities. A linetype dash of upright text is no
+// finding in any release. Proxies (objects whose classes have no reader yet) are left out.
 TEST(DwgAudit, CorpusDrawingsAuditClean) {
   CorpusScope scope;
   const char* const leftOut[] = {"hasAttributeDefinitions flag", "AcDbProxy"};
-  const char* const dashFlags = "Bad complex LineType";
   for (const char* file :
        {"libredwg/example_r13.dwg", "libredwg/example_r14.dwg", "libredwg/example_2000.dwg",
         "libredwg/2000/entities-2d.dwg", "libredwg/2000/entities-3d.dwg", "libredwg/2000/TS1.dwg",
@@ -392,8 +390,7 @@ TEST(DwgAudit, CorpusDrawingsAuditClean) {
     EXPECT_EQ(report.errorsFixed(), 0);
     std::vector<std::string> lines;
     for (const std::string& line : findings(report)) {
-      bool expected = database->originalFileVersion() < OdDb::kAC1024 &&
-                      line.find(dashFlags) != std::string::npos;
+      bool expected = false;
       for (const char* kind : leftOut)
         expected = expected || line.find(kind) != std::string::npos;
       if (!expected)

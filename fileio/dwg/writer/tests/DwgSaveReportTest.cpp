@@ -7,6 +7,8 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
@@ -114,6 +116,39 @@ TEST(DwgSaveReport, ObjectsLeftOutAreNamedAnonymousBlocksWithTheirUsers) {
     }
     EXPECT_EQ(lines, groups.size());
     EXPECT_EQ(counted, report.entries().size());
+  }
+}
+
+// Layers whose names R14 cannot hold (a space in each), saved as R14: the save names every
+// record it renamed with its old and new name, seven as well as one, and one in the singular.
+TEST(DwgSaveReport, EveryRenamedRecordIsNamed) {
+  BasicCorpusScope<ReportHost> scope;
+  for (const int count : {1, 7}) {
+    SCOPED_TRACE(count);
+    const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+    std::string named;
+    {
+      const OdDbSymbolTablePtr layers =
+          OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrThrow(OdDb::kForWrite));
+      for (int i = 1; i <= count; ++i) {
+        const OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+        OdString name;
+        name.format(u"Layer %d", i);
+        layer->setName(name);
+        const OdDbObjectId id = layers->add(layer.get());
+        named += std::string(named.empty() ? "" : ", ") + id.getHandle().toHexString().ansiChars() +
+                 ": Layer " + std::to_string(i) + " -> LAYER_" + std::to_string(i);
+      }
+    }
+    scope.host().m_texts.clear();
+    database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1014);
+    const std::string expected = "AcDbLayerTableRecord: " + std::to_string(count) +
+                                 (count == 1 ? " object" : " objects") +
+                                 " renamed: the release cannot hold their names (" + named + ")";
+    std::string all;
+    for (const OdString& text : scope.host().m_texts)
+      all += std::string(text.ansiChars()) + "\n";
+    EXPECT_NE(all.find(expected + "\n"), std::string::npos) << expected << "\n" << all;
   }
 }
 
