@@ -86,6 +86,39 @@ std::string differences(const std::map<OdUInt64, Filed>& single,
   return text.str();
 }
 
+// The objects of the drawing read on one thread, then on the pool's, compared: "" when each holds
+// the same; otherwise what differs. `refused`: the single read refused the drawing (nothing
+// compared). A threaded read that refuses what one thread read is a difference.
+std::string threadedReadDifferences(const OdStreamBufPtr& bytes, OdInt32 poolThreads,
+                                    bool& refused) {
+  refused = false;
+  std::map<OdUInt64, Filed> single;
+  {
+    FileIoEngineScope scope;
+    try {
+      bytes->rewind();
+      const OdDbDatabasePtr database = scope.host().readDrawingStream(bytes, false, false);
+      single = filedObjects(database);
+    } catch (const OdError&) {
+      refused = true;
+      return "";
+    }
+  }
+  FileIoEngineScope scope;
+  scope.host().setMtMode(1);
+  OdDbDatabasePtr database;
+  try {
+    bytes->rewind();
+    database = scope.host().readDrawingStream(bytes, false, false);
+  } catch (const OdError& error) {
+    return "the threaded read fails: " + odTestPrintable(error.description());
+  }
+  EXPECT_EQ(odThreadsCounter().load(), 1);
+  // The read went the threads' way.
+  EXPECT_EQ(database->threadingMode(), poolThreads > 1 ? 2 : 0);
+  return differences(single, filedObjects(database));
+}
+
 // The 2004 and later drawings the readers open, each read on one thread and on the pool's.
 void expectThreadedReadsHoldTheSame(OdInt32 poolThreads) {
   int compared = 0;
@@ -93,31 +126,11 @@ void expectThreadedReadsHoldTheSame(OdInt32 poolThreads) {
     if (row.magic < "AC1018" || row.magic > "AC1032")
       continue;
     SCOPED_TRACE(row.file);
-    std::map<OdUInt64, Filed> single;
-    {
-      FileIoEngineScope scope;
-      try {
-        const OdDbDatabasePtr database =
-            scope.host().readDrawingStream(corpusStream(row.file), false, false);
-        single = filedObjects(database);
-      } catch (const OdError&) {
-        continue; // drawings the readers refuse are the damaged-file tests'
-      }
-    }
-    FileIoEngineScope scope;
-    scope.host().setMtMode(1);
-    OdDbDatabasePtr database;
-    try {
-      database = scope.host().readDrawingStream(corpusStream(row.file), false, false);
-    } catch (const OdError& error) {
-      ADD_FAILURE() << "the threaded read fails: " << odTestPrintable(error.description());
-      continue;
-    }
-    EXPECT_EQ(odThreadsCounter().load(), 1);
-    // The read went the threads' way.
-    EXPECT_EQ(database->threadingMode(), poolThreads > 1 ? 2 : 0);
-    EXPECT_EQ(differences(single, filedObjects(database)), "");
-    ++compared;
+    bool refused = false;
+    // Drawings the readers refuse are the damaged-file tests'.
+    EXPECT_EQ(threadedReadDifferences(corpusStream(row.file), poolThreads, refused), "");
+    if (!refused)
+      ++compared;
   }
   EXPECT_GT(compared, 60);
 }
@@ -126,6 +139,19 @@ TEST(DwgMTLoadCorpus, FourPoolThreadsReadWhatOneThreadReads) {
   const ThreadPoolModuleScope modules;
   const TestThreadPoolCounts counts(4, 2);
   expectThreadedReadsHoldTheSame(4);
+}
+
+// A damaged drawing the plain read opens (a class record removed, every check right, so that a
+// cell style map is misread as a dictionary and kept as a proxy) read on the pool's threads holds
+// what one thread reads: the objects the misread record names keep the owners their records give.
+TEST(DwgMTLoadCorpus, DamagedDrawingsReadOnThreadsHoldWhatOneThreadReads) {
+  const ThreadPoolModuleScope modules;
+  const TestThreadPoolCounts counts(4, 2);
+  bool refused = false;
+  EXPECT_EQ(
+      threadedReadDifferences(corpusStream("../damage/mt_circle2004_cls_drop_one.dwg"), 4, refused),
+      "");
+  EXPECT_FALSE(refused);
 }
 
 const OdRxStaticModuleEntry kProgramPool[] = {
