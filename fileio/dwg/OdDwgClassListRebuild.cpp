@@ -330,7 +330,8 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
   const auto placed = [&](std::size_t i) {
     const Judgement& judgement = fares[i].judgement;
     return fares[i].judged && m_recordsOfType.count(OdUInt32(read[i].number)) != 0 &&
-           (judgement.verdict == Verdict::kHolds || (fares[i].known && judgement.exact));
+           (judgement.verdict == Verdict::kHolds ||
+            (fares[i].known && judgement.exact && judgement.verdict != Verdict::kFails));
   };
   // Whether the objects of the record's number contradict its class. A whole section may list a
   // class of damaged records: it is contradicted where the evidence contradicts each of several

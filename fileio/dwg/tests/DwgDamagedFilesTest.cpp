@@ -1842,3 +1842,25 @@ TEST(DwgDamagedFiles, A2007FileWithoutItsPageMapRecoversEveryObjectItsPagesHold)
 }
 
 } // namespace
+
+namespace {
+
+// The image and wipeout class records of an R2000 drawing trade their names, the section's CRC
+// written again. A wipeout's reader reads an image's record exactly and an image's a wipeout's, so
+// only what the records name tells them apart (an image names its definition, a wipeout none):
+// the recover names both records and gives the image and the wipeout their classes back.
+TEST(DwgDamagedFiles, ImageAndWipeoutClassNamesSwappedAreFoundByWhatTheRecordsName) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("acadsharp/sample_AC1015.dwg"));
+  std::vector<OdUInt8> copy = original;
+  swapR15ClassNames(copy, "AcDbRasterImage", "AcDbWipeout");
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+  EXPECT_TRUE(audit.found("the objects of their numbers contradict AcDbRasterImage (520), "
+                          "AcDbWipeout (530)"));
+  expectEveryObjectOfItsClass(scope, original, database.get());
+}
+
+} // namespace
