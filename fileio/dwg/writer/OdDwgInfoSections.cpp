@@ -134,8 +134,9 @@ std::vector<OdFileDependencyInfoPtr> oddwgSavedFileDependencies(OdDbDatabase* da
   // Each a copy counting the objects that name it.
   std::vector<const OdFileDependencyInfo*> originals;
   for (const Dependency& dependency : named) {
+    // Each entry's file is looked at once (an external reference's drawing is read for it).
     OdFileDependencyInfoPtr entry;
-    if (manager->getEntry(dependency.first, dependency.second, entry, false) != eOk ||
+    if (manager->getEntry(dependency.first, dependency.second, entry, true) != eOk ||
         entry.isNull())
       continue;
     const auto found = std::find(originals.begin(), originals.end(), entry.get());
@@ -143,6 +144,9 @@ std::vector<OdFileDependencyInfoPtr> oddwgSavedFileDependencies(OdDbDatabase* da
       ++entries[std::size_t(found - originals.begin())]->m_referenceCount;
       continue;
     }
+    if (manager->getEntry(dependency.first, dependency.second, entry, false) != eOk ||
+        entry.isNull())
+      continue;
     originals.push_back(entry.get());
     const OdFileDependencyInfoPtr copy = OdRxObjectImpl<OdFileDependencyInfo>::createObject();
     copy->copyFrom(*entry);
@@ -154,8 +158,10 @@ std::vector<OdFileDependencyInfoPtr> oddwgSavedFileDependencies(OdDbDatabase* da
   manager->startIteration();
   for (OdInt32 index = manager->nextEntry(); index != 0; index = manager->nextEntry()) {
     OdFileDependencyInfoPtr entry;
-    if (manager->getEntryAt(index, entry, false) == eOk && !entry.isNull() &&
-        std::find(originals.begin(), originals.end(), entry.get()) == originals.end())
+    if (manager->getEntryAt(index, entry, true) != eOk || entry.isNull() ||
+        std::find(originals.begin(), originals.end(), entry.get()) != originals.end())
+      continue;
+    if (manager->getEntryAt(index, entry, false) == eOk && !entry.isNull())
       others.push_back(entry);
   }
   std::sort(others.begin(), others.end(),
