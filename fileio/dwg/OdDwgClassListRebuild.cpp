@@ -10,6 +10,7 @@
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "fileio/dwg/OdDwgClassEvidence.h"
@@ -73,7 +74,8 @@ OdString named(const OdDwgClassEntry& entry, OdUInt32 number) {
 }
 
 // Reads records for no load: the references a reader reports are neither queued nor marked, and
-// no owner is repaired.
+// no owner is repaired. What a reader finds wrong in a record read as a class it may not be goes
+// to an audit that keeps nothing, not to the host: the read proper reports the records' damage.
 class RecordReader : public OdDbFilerController {
 public:
   void setUp(OdDbDatabase* database, OdDb::DwgVersion version, OdDb::MaintReleaseVer maintenance) {
@@ -82,6 +84,10 @@ public:
   }
   void addReference(const OdDbObjectId&, OdDb::ReferenceType) override {}
   void requestOwnerRepair(const OdDbObjectId&) override {}
+  OdAuditInfo* getAuditInfo() const override { return &m_findings; }
+
+private:
+  mutable OdAuditInfo m_findings;
 };
 
 } // namespace
@@ -330,7 +336,8 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
   const auto placed = [&](std::size_t i) {
     const Judgement& judgement = fares[i].judgement;
     return fares[i].judged && m_recordsOfType.count(OdUInt32(read[i].number)) != 0 &&
-           (judgement.verdict == Verdict::kHolds || (fares[i].known && judgement.exact));
+           (judgement.verdict == Verdict::kHolds ||
+            (fares[i].known && judgement.exact && judgement.verdict != Verdict::kFails));
   };
   // Whether the objects of the record's number contradict its class. A whole section may list a
   // class of damaged records: it is contradicted where the evidence contradicts each of several

@@ -578,8 +578,12 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
     if (isMultiThreadedLoadingActive())
       return eWrongObjectType;
     // The class cannot read this object: a proxy keeps its data under the same id.
+    // The half-read object owned nothing: the id goes to the proxy without the objects its data
+    // named losing their owners (as a transfer of identity would make them), which would leave
+    // their owners to the order of the reads.
     OdDbObjectPtr proxy = newProxyFor(objectClass);
-    object->transferIdentityTo(proxy.get());
+    stub->detachObject();
+    id.bindObject(proxy.get());
     object = proxy;
     result = object;
     objectStream->seekStreamPositions(positions.data, positions.strings, positions.handles);

@@ -8,6 +8,7 @@
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 #include "database/core/dbimpl/OdDbLayoutUpdater.h"
 #include "database/core/dbimpl/OdDbNotSavedReport.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
@@ -218,9 +219,10 @@ void noteObjectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
   }
 }
 
-// The objects of a drawing whose read lost records that the save's conversion let go of (an
-// extension dictionary it emptied and erased, a dictionary entry it replaced or dropped): what
-// the read lost may have made them go. Back once the conversion is undone, those neither
+// The objects of a drawing whose read lost records, or mended parts of its file (a class list
+// rebuilt, whose objects of no known class stay proxies), that the save's conversion let go of
+// (an extension dictionary it emptied and erased, a dictionary entry it replaced or dropped): what
+// the read lost or mended may have made them go. Back once the conversion is undone, those neither
 // written nor noted whose owner was written and holds them are noted in the save's report.
 // Before 2010 per-scale data goes by design: a read makes it again from the scale layers the
 // save gives its entities, but not data whose scale the read lost.
@@ -844,7 +846,8 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
   dbImpl->retireErasedHandlesFrom(seed);
   if (writeError)
     throw *writeError;
-  if (version > OdDb::kAC1009 && dbImpl->m_objectsSkippedOnRead != 0)
+  if (version > OdDb::kAC1009 &&
+      (dbImpl->m_objectsSkippedOnRead != 0 || !oddbReadReport(database).parts().empty()))
     noteObjectsLetGoByConversion(database, seed, version, report);
   report.tell(database->appServices());
   // What a damage made the read skip is not in the file written either.

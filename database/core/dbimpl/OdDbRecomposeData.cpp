@@ -115,7 +115,11 @@ OdUInt32 littleEndianWord(const OdBinaryData& bytes, std::size_t offset) {
 void OdDbDatabaseImpl::addRecomposeId(const OdDbObjectId& id) {
   auto* first = m_recomposeIds.begin();
   auto* last = m_recomposeIds.end();
-  auto* place = std::lower_bound(first, last, id);
+  // In handle order, so that the list written is the same whichever order the objects were read
+  // in.
+  auto* place = std::lower_bound(first, last, id, [](const OdDbObjectId& a, const OdDbObjectId& b) {
+    return OdUInt64(a.getHandle()) < OdUInt64(b.getHandle());
+  });
   if (place != last && *place == id)
     return;
   m_recomposeIds.insertAt(static_cast<OdUInt32>(place - first), id);

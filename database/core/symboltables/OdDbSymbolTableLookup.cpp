@@ -79,7 +79,13 @@ OdString oddbSymbolRecordName(const OdDbObjectId& recordId) {
   OdDbObjectPtr object;
   try {
     object = recordId.openObjectOrNull(OdDb::kForRead, true);
-  } catch (const OdError&) {
+  } catch (const OdError& error) {
+    // A record a loading thread may not open leaves the read that asks to the main thread: an
+    // empty name would be read as the record's.
+    OdDbDatabase* database = recordId.database();
+    if (error.code() == eWrongObjectType && database &&
+        OdDbDatabaseImpl::getImpl(database)->m_mtLoadingActive.load())
+      throw;
     return OdString();
   }
   const OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(object.get());

@@ -36,12 +36,13 @@ OdDbUnderlayReferenceImpl* referenceImpl(const OdDbUnderlayReference* reference)
   return OdDbUnderlayReferenceImpl::getImpl(reference);
 }
 
+// The definition the id names; null when it names none, or an object of another class (a proxy a
+// damaged drawing's recover left there), which the reference treats as no definition.
 OdDbUnderlayDefinitionPtr openDefinition(const OdDbObjectId& id) {
   if (id.isNull())
     return OdDbUnderlayDefinitionPtr();
   const OdDbObjectPtr object = id.openObjectOrNull();
-  return object.isNull() ? OdDbUnderlayDefinitionPtr()
-                         : OdDbUnderlayDefinition::castChecked(object.get());
+  return OdDbUnderlayDefinition::cast(object.get());
 }
 
 // A rectangle as its two corners, smaller x and y first; a polygon as stored.

@@ -131,12 +131,24 @@ TEST_F(RecomposeSet, IsStoredAsPairsAndAnsweredByHandle) {
     }
   }
   EXPECT_EQ(items, 6);
-  // Listed once each, in id order (the order of the stubs, not of the adds).
-  std::vector<OdDbObjectId> expected{first, second, third};
-  std::sort(expected.begin(), expected.end());
+  // Listed once each, in handle order (not the order of the adds, nor of the stubs in memory).
+  const std::vector<OdDbObjectId> expected{first, second, third};
   EXPECT_EQ(listed, expected);
   EXPECT_TRUE(impl->isListedForRecompose(second));
   EXPECT_FALSE(impl->isListedForRecompose(database->getLayerZeroId()));
+
+  // Objects whose stubs were made in the other order than their handles run (a read on several
+  // threads makes them so) are listed by handle too.
+  const OdUInt64 seed = OdUInt64(database->handseed());
+  const OdDbObjectId later =
+      database->addObject(OdDbXrecord::createObject(), OdDbObjectId(), OdDbHandle(seed + 0x100));
+  const OdDbObjectId earlier =
+      database->addObject(OdDbXrecord::createObject(), OdDbObjectId(), OdDbHandle(seed + 0x80));
+  impl->addRecomposeId(later);
+  impl->addRecomposeId(earlier);
+  ASSERT_EQ(impl->recomposeIds().length(), 5u);
+  EXPECT_EQ(impl->recomposeIds()[3], earlier);
+  EXPECT_EQ(impl->recomposeIds()[4], later);
 
   // An id of another drawing with the same handle counts as listed.
   OdDbDatabasePtr other = host.createDatabase(false);

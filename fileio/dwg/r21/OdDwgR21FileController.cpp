@@ -5,10 +5,10 @@
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/OdFlatMemStream.h"
+#include "runtime/values/OdJulianDateTime.h"
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -57,7 +57,10 @@ OdUInt64 storedRecordCrc(OdInt32 fileVersion, const OdUInt8* bytes, OdUInt64 siz
 OdDwgR21FileController::OdDwgR21FileController() {
   m_dataCoder.init(kDataPagePolynomial, 8, 2);
   m_systemCoder.init(kSystemPagePolynomial, 8, 8);
-  seedWriter(OdUInt32(std::time(nullptr)));
+  // Seconds of the engine's clock, which a host (or a test) may stand still.
+  OdJulianDateTime now;
+  now.getLocalTime();
+  seedWriter(OdUInt32(now.julianDay()) * 86400u + OdUInt32(now.msecsPastMidnight() / 1000));
 }
 
 void OdDwgR21FileController::seedWriter(OdUInt32 seconds) {

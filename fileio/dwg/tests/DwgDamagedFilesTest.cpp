@@ -1927,3 +1927,53 @@ TEST(DwgDamagedFiles, A2007FileWithoutItsPageMapRecoversEveryObjectItsPagesHold)
 }
 
 } // namespace
+
+namespace {
+
+// The image and wipeout class records of an R2000 drawing trade their names, the section's CRC
+// written again. A wipeout's reader reads an image's record exactly and an image's a wipeout's, so
+// only what the records name tells them apart (an image names its definition, a wipeout none):
+// the recover names both records and gives the image and the wipeout their classes back.
+TEST(DwgDamagedFiles, ImageAndWipeoutClassNamesSwappedAreFoundByWhatTheRecordsName) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("acadsharp/sample_AC1015.dwg"));
+  std::vector<OdUInt8> copy = original;
+  swapR15ClassNames(copy, "AcDbRasterImage", "AcDbWipeout");
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+  EXPECT_TRUE(audit.found("the objects of their numbers contradict AcDbRasterImage (520), "
+                          "AcDbWipeout (530)"));
+  expectEveryObjectOfItsClass(scope, original, database.get());
+}
+
+} // namespace
+
+namespace {
+
+// 16 stored bytes of the classes page of 2010/Leader.dwg inverted a third in, its checksums
+// written again: the classes rebuild reads records as classes they may not be, and what those
+// readers find wrong (colour indexes, linetypes of records read as another class) is no damage of
+// the drawing: the host hears none of it (no warning names an object of no id), and the rebuild
+// still gives every object its class.
+TEST(DwgDamagedFiles, TheClassesRebuildsTrialReadsWarnTheHostOfNothing) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2010/Leader.dwg"));
+  const auto [page, stored] = sectionPage(scope, original, u"AcDb:Classes");
+  ASSERT_NE(page, 0u);
+  std::vector<OdUInt8> copy = original;
+  invertR18PageBytes(copy, page, std::size_t(stored / 3));
+  scope.host().m_texts.clear();
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+  for (const std::string& text : scope.host().m_texts) {
+    EXPECT_EQ(text.find("(0)"), std::string::npos) << text;
+    EXPECT_FALSE(text.size() > 2 && text.compare(text.size() - 2, 2, " 0") == 0) << text;
+  }
+  expectEveryObjectOfItsClass(scope, original, database.get());
+}
+
+} // namespace

@@ -4,16 +4,20 @@
 // read.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/tests/DwgCheckTable.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
+#include "fileio/dwg/tests/DwgRecoverSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
+#include "platform/win32/time/WinTime.h"
 #include "runtime/system/ExThreadPoolModule.h"
 #include "runtime/system/OdMutex.h"
 #include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/testsupport/TestThreadPool.h"
+#include "runtime/values/OdJulianDateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,39 @@ std::string differences(const std::map<OdUInt64, Filed>& single,
   return text.str();
 }
 
+// The objects of the drawing read on one thread, then on the pool's, compared: "" when each holds
+// the same; otherwise what differs. `refused`: the single read refused the drawing (nothing
+// compared). A threaded read that refuses what one thread read is a difference.
+std::string threadedReadDifferences(const OdStreamBufPtr& bytes, OdInt32 poolThreads,
+                                    bool& refused) {
+  refused = false;
+  std::map<OdUInt64, Filed> single;
+  {
+    FileIoEngineScope scope;
+    try {
+      bytes->rewind();
+      const OdDbDatabasePtr database = scope.host().readDrawingStream(bytes, false, false);
+      single = filedObjects(database);
+    } catch (const OdError&) {
+      refused = true;
+      return "";
+    }
+  }
+  FileIoEngineScope scope;
+  scope.host().setMtMode(1);
+  OdDbDatabasePtr database;
+  try {
+    bytes->rewind();
+    database = scope.host().readDrawingStream(bytes, false, false);
+  } catch (const OdError& error) {
+    return "the threaded read fails: " + odTestPrintable(error.description());
+  }
+  EXPECT_EQ(odThreadsCounter().load(), 1);
+  // The read went the threads' way.
+  EXPECT_EQ(database->threadingMode(), poolThreads > 1 ? 2 : 0);
+  return differences(single, filedObjects(database));
+}
+
 // The 2004 and later drawings the readers open, each read on one thread and on the pool's.
 void expectThreadedReadsHoldTheSame(OdInt32 poolThreads) {
   int compared = 0;
@@ -94,31 +131,11 @@ void expectThreadedReadsHoldTheSame(OdInt32 poolThreads) {
     if (row.magic < "AC1018" || row.magic > "AC1032")
       continue;
     SCOPED_TRACE(row.file);
-    std::map<OdUInt64, Filed> single;
-    {
-      FileIoEngineScope scope;
-      try {
-        const OdDbDatabasePtr database =
-            scope.host().readDrawingStream(corpusStream(row.file), false, false);
-        single = filedObjects(database);
-      } catch (const OdError&) {
-        continue; // drawings the readers refuse are the damaged-file tests'
-      }
-    }
-    FileIoEngineScope scope;
-    scope.host().setMtMode(1);
-    OdDbDatabasePtr database;
-    try {
-      database = scope.host().readDrawingStream(corpusStream(row.file), false, false);
-    } catch (const OdError& error) {
-      ADD_FAILURE() << "the threaded read fails: " << odTestPrintable(error.description());
-      continue;
-    }
-    EXPECT_EQ(odThreadsCounter().load(), 1);
-    // The read went the threads' way.
-    EXPECT_EQ(database->threadingMode(), poolThreads > 1 ? 2 : 0);
-    EXPECT_EQ(differences(single, filedObjects(database)), "");
-    ++compared;
+    bool refused = false;
+    // Drawings the readers refuse are the damaged-file tests'.
+    EXPECT_EQ(threadedReadDifferences(corpusStream(row.file), poolThreads, refused), "");
+    if (!refused)
+      ++compared;
   }
   EXPECT_GT(compared, 60);
 }
@@ -127,6 +144,19 @@ TEST(DwgMTLoadCorpus, FourPoolThreadsReadWhatOneThreadReads) {
   const ThreadPoolModuleScope modules;
   const TestThreadPoolCounts counts(4, 2);
   expectThreadedReadsHoldTheSame(4);
+}
+
+// A damaged drawing the plain read opens (a class record removed, every check right, so that a
+// cell style map is misread as a dictionary and kept as a proxy) read on the pool's threads holds
+// what one thread reads: the objects the misread record names keep the owners their records give.
+TEST(DwgMTLoadCorpus, DamagedDrawingsReadOnThreadsHoldWhatOneThreadReads) {
+  const ThreadPoolModuleScope modules;
+  const TestThreadPoolCounts counts(4, 2);
+  bool refused = false;
+  EXPECT_EQ(
+      threadedReadDifferences(corpusStream("../damage/mt_circle2004_cls_drop_one.dwg"), 4, refused),
+      "");
+  EXPECT_FALSE(refused);
 }
 
 const OdRxStaticModuleEntry kProgramPool[] = {
@@ -198,6 +228,85 @@ TEST(DwgMTLoadCorpus, AStopDuringTheThreadedReadEndsItWithTheStop) {
     if (!programPool)
       EXPECT_GT(host.m_meter.m_atomsRunning, 0);
     EXPECT_EQ(odThreadsCounter().load(), 1);
+  }
+}
+
+// A clock that stands still, so that saves stamp the same times.
+void fixedClock(SYSTEMTIME* time) {
+  *time = SYSTEMTIME{};
+  time->wYear = 2024;
+  time->wMonth = 3;
+  time->wDay = 1;
+  time->wHour = 12;
+}
+
+constexpr OdDb::DwgVersion kDwgReleases[] = {OdDb::kAC1009, OdDb::kAC1012, OdDb::kAC1014,
+                                             OdDb::kAC1015, OdDb::kAC1018, OdDb::kAC1021,
+                                             OdDb::kAC1024, OdDb::kAC1027};
+
+// The drawing saved as a DWG file of each release, each save counted as its first.
+std::vector<std::vector<OdUInt8>> savedAtEveryRelease(OdDbDatabase* database) {
+  std::vector<std::vector<OdUInt8>> files;
+  for (const OdDb::DwgVersion release : kDwgReleases) {
+    OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+    impl->m_saveCount = 0;
+    impl->m_saveCountSecond = 0;
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(65536);
+    database->writeDrawing(saved.get(), OdDb::kDwg, release);
+    files.push_back(streamBytes(saved.get()));
+  }
+  return files;
+}
+
+// Where two files first differ ("" when they do not).
+std::string firstDifference(const std::vector<OdUInt8>& file, const std::vector<OdUInt8>& other) {
+  const auto [at, otherAt] = std::mismatch(file.begin(), file.end(), other.begin(), other.end());
+  if (at == file.end() && otherAt == other.end())
+    return "";
+  std::ostringstream text;
+  text << "byte 0x" << std::hex << (at - file.begin()) << " of 0x" << file.size() << " and 0x"
+       << other.size();
+  return text.str();
+}
+
+// Drawings read on one thread and on the pool's write the same files at every DWG release with a
+// clock that stands still: the file dependency list and the list of objects to recompose are the
+// drawing's, not those of the order of the reads or of the fonts they happened to look up. The
+// drawings (a cheap set): the acadsharp samples of 2004, 2010 and 2013, whose styles name shape
+// and TrueType fonts and which hold tables, a 2007 sample and a drawing with an underlay.
+TEST(DwgMTLoadCorpus, DrawingsReadOnThreadsSaveTheSameFiles) {
+  struct ClockScope {
+    ClockScope() : previous(odrxSetLocalClockReader(&fixedClock)) {}
+    ~ClockScope() { odrxSetLocalClockReader(previous); }
+    OdLocalClockReader previous;
+  } clock;
+  const ThreadPoolModuleScope modules;
+  const TestThreadPoolCounts counts(4, 2);
+  for (const char* file :
+       {"acadsharp/sample_AC1018.dwg", "acadsharp/sample_AC1024.dwg", "acadsharp/sample_AC1027.dwg",
+        "libredwg/example_2007.dwg", "libredwg/2004/Underlay.dwg"}) {
+    SCOPED_TRACE(file);
+    std::vector<std::vector<OdUInt8>> single;
+    OdString guid;
+    {
+      FileIoEngineScope scope;
+      const OdDbDatabasePtr database =
+          scope.host().readDrawingStream(corpusStream(file), false, false);
+      guid = OdDbDatabaseImpl::getImpl(database)->getFINGERPRINTGUID();
+      single = savedAtEveryRelease(database);
+    }
+    FileIoEngineScope scope;
+    scope.host().setMtMode(1);
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(file), false, false);
+    ASSERT_EQ(database->threadingMode(), 2);
+    // A drawing without a GUID is given a new one by each read.
+    OdDbDatabaseImpl::getImpl(database)->m_header.m_FINGERPRINTGUID = guid;
+    const std::vector<std::vector<OdUInt8>> threaded = savedAtEveryRelease(database);
+    for (std::size_t i = 0; i < threaded.size(); ++i) {
+      SCOPED_TRACE(int(kDwgReleases[i]));
+      EXPECT_EQ(firstDifference(threaded[i], single[i]), "");
+    }
   }
 }
 

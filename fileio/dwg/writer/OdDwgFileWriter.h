@@ -6,16 +6,26 @@
 
 #include "database/core/values/OdBinaryData.h"
 #include "fileio/dwg/OdDwgFileController.h"
+#include "runtime/objects/SmartPtr.h"
 
 #include <map>
 #include <utility>
 #include <vector>
 
+class OdDbDatabase;
 class OdDbObject;
 class OdDwgFileSplitStream;
+class OdFileDependencyInfo;
 class OdDwgStream;
 class OdRxClass;
 class OdStreamWithCrc16;
+
+// The file dependencies a save of the drawing lists, made at the save from what the drawing holds:
+// the fonts of its text styles (a TrueType font's file looked up now), the files of its image
+// definitions and the drawings of its external references, in the handle order of the objects
+// that name them, each counted once for every object that names it, then any other entries of the
+// drawing's list by feature and name. Only entries whose files are found.
+std::vector<OdSmartPtr<OdFileDependencyInfo>> oddwgSavedFileDependencies(OdDbDatabase* database);
 
 class OdDwgFileWriter : public OdDwgFileController {
   OD_RX_DECLARE_CLASS(OdDwgFileWriter);

@@ -7,12 +7,24 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/values/OdFileDependencyManager.h"
+#include "database/entities/raster/OdDbRasterImageDef.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,26 +75,118 @@ void OdDwgAppInfo::write2007(OdDwgFileWriter& writer) const {
   writer.writeString16(m_productInformation);
 }
 
-void OdDwgFileWriter::writeFileDepList() {
-  const OdFileDependencyManagerPtr manager = oddbGetFileDependencyManager(database());
+namespace {
+
+using Dependency = std::pair<OdString, OdString>; // feature, file name
+
+// The file dependencies the object names (feature and file), a text style's pending TrueType file
+// looked up now.
+void addDependenciesOf(OdDbObject* object, OdDbDatabase* database, std::vector<Dependency>& named) {
+  const auto add = [&named](const OdDbDependentFileName& name) {
+    if (!name.fileName().isEmpty())
+      named.emplace_back(name.feature(), name.fileName());
+  };
+  if (OdDbTextStyleTableRecord::cast(object).get()) {
+    auto* impl = static_cast<OdDbTextStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(object));
+    add(impl->fontDependency(database));
+    add(impl->m_bigFontDependency);
+  } else if (OdDbBlockTableRecord::cast(object).get()) {
+    add(static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(object))->m_xrefPath);
+  } else if (const OdDbRasterImageDef* image = OdDbRasterImageDef::cast(object).get()) {
+    const OdString file = image->sourceFileName();
+    if (!file.isEmpty())
+      named.emplace_back(OdString(u"Acad:Image"), file);
+  }
+}
+
+} // namespace
+
+std::vector<OdFileDependencyInfoPtr> oddwgSavedFileDependencies(OdDbDatabase* database) {
+  std::vector<OdFileDependencyInfoPtr> entries;
+  if (!database)
+    return entries;
+  const OdFileDependencyManagerPtr manager = oddbGetFileDependencyManager(database);
   manager->detachNestedEntries();
-  OdRxDictionaryPtr features;
-  manager->collectFeatures(features);
-  manager->startIteration();
-  const OdInt32 entries = manager->entryCount();
-  const OdUInt32 featureCount = features.isNull() ? 0 : features->entryCount();
-  if (featureCount != 0 && entries > 0) {
-    writeRawInt32(featureCount);
-    std::vector<OdString> names;
-    for (OdUInt32 id = 0; id < featureCount; ++id) {
-      names.push_back(features->keyOf(id));
-      writeString32(names.back());
-    }
-    writeRawInt32(OdUInt32(entries));
-    for (OdInt32 index = manager->nextEntry(); index != 0; index = manager->nextEntry()) {
-      OdFileDependencyInfoPtr entry;
-      if (manager->getEntryAt(index, entry, false) != eOk || entry.isNull())
+  std::vector<Dependency> named;
+  if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap()) {
+    const OdRxClass* owners[] = {OdDbTextStyleTableRecord::classDescriptor(),
+                                 OdDbBlockTableRecord::classDescriptor(),
+                                 OdDbRasterImageDef::classDescriptor()};
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      OdDbStub* stub = it.stub();
+      OdRxObject* held = stub->object();
+      if (!held || stub->hasFlag(OdDbStub::kErased))
         continue;
+      // Objects in memory are opened only when they are of a class that names files.
+      if (!stub->hasFlag(OdDbStub::kLoadPending | OdDbStub::kConversionPending) &&
+          std::none_of(std::begin(owners), std::end(owners), [held](const OdRxClass* owner) {
+            const OdRxClass* heldClass = held->getRxClass();
+            return owner && heldClass && heldClass->isDerivedFrom(owner);
+          }))
+        continue;
+      const OdDbObjectPtr object = OdDbObjectId(stub).openObjectOrNull();
+      if (!object.isNull())
+        addDependenciesOf(object.get(), database, named);
+    }
+  }
+  // Entries whose files are not found go.
+  manager->entryCount();
+  // Each a copy counting the objects that name it.
+  std::vector<const OdFileDependencyInfo*> originals;
+  for (const Dependency& dependency : named) {
+    // Each entry's file is looked at once (an external reference's drawing is read for it).
+    OdFileDependencyInfoPtr entry;
+    if (manager->getEntry(dependency.first, dependency.second, entry, true) != eOk ||
+        entry.isNull())
+      continue;
+    const auto found = std::find(originals.begin(), originals.end(), entry.get());
+    if (found != originals.end()) {
+      ++entries[std::size_t(found - originals.begin())]->m_referenceCount;
+      continue;
+    }
+    if (manager->getEntry(dependency.first, dependency.second, entry, false) != eOk ||
+        entry.isNull())
+      continue;
+    originals.push_back(entry.get());
+    const OdFileDependencyInfoPtr copy = OdRxObjectImpl<OdFileDependencyInfo>::createObject();
+    copy->copyFrom(*entry);
+    copy->m_referenceCount = 1;
+    entries.push_back(copy);
+  }
+  // Entries of other owners (plot configurations, plot styles) by feature and name.
+  std::vector<OdFileDependencyInfoPtr> others;
+  manager->startIteration();
+  for (OdInt32 index = manager->nextEntry(); index != 0; index = manager->nextEntry()) {
+    OdFileDependencyInfoPtr entry;
+    if (manager->getEntryAt(index, entry, true) != eOk || entry.isNull() ||
+        std::find(originals.begin(), originals.end(), entry.get()) != originals.end())
+      continue;
+    if (manager->getEntryAt(index, entry, false) == eOk && !entry.isNull())
+      others.push_back(entry);
+  }
+  std::sort(others.begin(), others.end(),
+            [](const OdFileDependencyInfoPtr& a, const OdFileDependencyInfoPtr& b) {
+              return std::make_pair(a->m_feature, a->m_fullFileName) <
+                     std::make_pair(b->m_feature, b->m_fullFileName);
+            });
+  entries.insert(entries.end(), others.begin(), others.end());
+  return entries;
+}
+
+void OdDwgFileWriter::writeFileDepList() {
+  const std::vector<OdFileDependencyInfoPtr> entries = oddwgSavedFileDependencies(database());
+  // The features in the order their first entries come.
+  std::vector<OdString> names;
+  for (const OdFileDependencyInfoPtr& entry : entries) {
+    if (std::find(names.begin(), names.end(), entry->m_feature) == names.end())
+      names.push_back(entry->m_feature);
+  }
+  if (!entries.empty()) {
+    writeRawInt32(OdUInt32(names.size()));
+    for (const OdString& name : names)
+      writeString32(name);
+    writeRawInt32(OdUInt32(entries.size()));
+    for (const OdFileDependencyInfoPtr& entry : entries) {
       writeString32(entry->m_fullFileName);
       writeString32(entry->m_foundPath);
       writeString32(entry->m_fingerprintGuid);

@@ -534,6 +534,10 @@ TEST_F(UnderlayTest, UnderlayReferencesFrameSnapsAndLayers) {
   EXPECT_EQ(lonely->getOsnapPoints(OdDb::kOsnapEnd, 0, OdGePoint3d(), OdGePoint3d(),
                                    OdGeMatrix3d::kIdentity, snaps, OdGeMatrix3d::kIdentity),
             eNullObjectId);
+  // An id naming an object of another class (a proxy a recover left) counts as none, no cast fails.
+  lonely->setDefinitionId(drawing.database->getNamedObjectsDictionaryId());
+  EXPECT_EQ(lonely->getUnderlayLayer(0, layer), eNullObjectId);
+  EXPECT_EQ(lonely->underlayLayerCount(), 0u);
   const OdDbObjectId dgnId = addDefinition<OdDbDgnDefinition>(u"M", u"m.dgn");
   lonely->setDefinitionId(dgnId);
   EXPECT_EQ(lonely->getUnderlayLayer(0, layer), eFileNotFound);

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -326,6 +328,34 @@ TEST(DwgInfoSections, FileDependencyListIsOnePage) {
     const Bytes bytes = pagedSection(saved, u"AcDb:FileDepList");
     EXPECT_EQ(fileDepListExtent(bytes), bytes.size());
   }
+}
+
+// The list a save writes is made from the drawing's styles, not from the history of the
+// registrations (a read on several threads registers the fonts in the order its threads meet the
+// styles): entries registered again in another order, one with an extra reference, give the same
+// section, in the handle order of the styles, each counted once per style that names it.
+TEST(DwgInfoSections, FileDependencyListFollowsTheDrawingNotItsRegistrations) {
+  CorpusScope scope;
+  OdStaticRxObject<FontHost> host;
+  const OdDbDatabasePtr source =
+      host.readDrawingStream(corpusStream("acadsharp/sample_AC1018.dwg"));
+  const Bytes before =
+      pagedSection(savedDrawing(source.get(), OdDb::kAC1018b), u"AcDb:FileDepList");
+  const OdFileDependencyManagerPtr manager = oddbGetFileDependencyManager(source.get());
+  std::vector<std::pair<OdString, OdString>> keys;
+  manager->startIteration();
+  for (OdInt32 index = manager->nextEntry(); index != 0; index = manager->nextEntry()) {
+    OdFileDependencyInfoPtr entry;
+    if (manager->getEntryAt(index, entry, true) == eOk)
+      keys.emplace_back(entry->m_feature, entry->m_fullFileName);
+  }
+  ASSERT_GE(keys.size(), 2u);
+  for (const auto& [feature, name] : keys)
+    ASSERT_EQ(manager->releaseEntry(feature, name, true), eOk);
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+    manager->addEntry(key->first, key->second);
+  manager->addEntry(keys.front().first, keys.front().second);
+  EXPECT_EQ(pagedSection(savedDrawing(source.get(), OdDb::kAC1018b), u"AcDb:FileDepList"), before);
 }
 
 // A preview of all four images (header, BMP, WMF, PNG) goes in one page of a 2007 file, whose
