@@ -25,30 +25,12 @@
 
 namespace {
 
-// The call a pool thread asked the driving thread to run, and the lock that lets one at a time.
-struct MainThreadCall {
-  void (*function)(void*) = nullptr;
-  void* argument = nullptr;
-};
-MainThreadCall g_pendingCall;
-std::mutex g_callLock;
+// The run whose thread this is, null on a thread of no run.
+thread_local OdGsMtContextImpl* t_runOfThread = nullptr;
 
-// Runs the function on the thread that waits in run (directly without the shared events).
-void executeOnMainThread(void (*function)(void*), void* argument) {
-  OdRxPoolEvent* allDone = odgsMtAllDoneEvent();
-  OdRxPoolEvent* callDone = odgsMtCallDoneEvent();
-  if (!allDone || !callDone) {
-    function(argument);
-    return;
-  }
-  std::lock_guard<std::mutex> lock(g_callLock);
-  const MainThreadCall saved = g_pendingCall;
-  g_pendingCall = MainThreadCall{function, argument};
-  allDone->set();
-  callDone->wait();
-  callDone->reset();
-  g_pendingCall = saved;
-}
+// Guards the hook and the count of runs together: a run that ends leaves the hook to those that
+// go on.
+std::mutex g_hookLock;
 
 } // namespace
 
@@ -96,6 +78,23 @@ OdUInt32 OdGsMtContext::slotOf(const OdGsUpdateContext& context) const {
 }
 
 OdGsMtContextImpl::OdGsMtContextImpl() : m_scheduler(*this) {}
+
+void OdGsMtContextImpl::executeOnMainThread(void (*function)(void*), void* argument) {
+  if (OdGsMtContextImpl* run = t_runOfThread)
+    run->callOnWaitingThread(function, argument);
+  else
+    function(argument);
+}
+
+void OdGsMtContextImpl::callOnWaitingThread(void (*function)(void*), void* argument) {
+  std::lock_guard<std::mutex> lock(m_callLock);
+  const Call saved = m_pendingCall;
+  m_pendingCall = Call{function, argument};
+  m_allDone->set();
+  m_callDone->wait();
+  m_callDone->reset();
+  m_pendingCall = saved;
+}
 
 OdGsMtContextImpl::~OdGsMtContextImpl() {
   stop();
@@ -181,13 +180,18 @@ bool OdGsMtContextImpl::run() {
   }
   m_go = pool->newEvent();
   m_go->reset();
+  m_allDone = pool->newEvent();
+  m_allDone->reset();
+  m_callDone = pool->newEvent();
+  m_callDone->reset();
 
-  OdRxPoolEvent* allDone = odgsMtAllDoneEvent();
-  allDone->reset();
   m_scheduler.setRunningThreads(static_cast<OdInt32>(count));
   OdRxGlobalState& state = odrxGetGlobalState();
-  state.executeOnMainThreadHook = &executeOnMainThread;
-  state.threadsCounter.fetch_add(1);
+  {
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    state.executeOnMainThreadHook = &executeOnMainThread;
+    state.threadsCounter.fetch_add(1);
+  }
   m_started = true;
   {
     std::lock_guard<std::mutex> lock(m_threadMapLock);
@@ -209,19 +213,18 @@ bool OdGsMtContextImpl::run() {
 
   // The calling thread waits and serves marshalled calls.
   for (;;) {
-    allDone->wait();
-    allDone->reset();
-    if (!g_pendingCall.function)
+    m_allDone->wait();
+    m_allDone->reset();
+    if (!m_pendingCall.function)
       break;
-    OdRxPoolEvent* callDone = odgsMtCallDoneEvent();
-    callDone->reset();
-    g_pendingCall.function(g_pendingCall.argument);
-    g_pendingCall = MainThreadCall{};
-    callDone->set();
+    m_callDone->reset();
+    m_pendingCall.function(m_pendingCall.argument);
+    m_pendingCall = Call{};
+    m_callDone->set();
   }
   for (const OdRxPoolThreadPtr& thread : m_threads)
     thread->wait();
-  allDone->reset();
+  m_allDone->reset();
   releaseContexts();
   restoreContainerIndex();
 
@@ -253,13 +256,18 @@ void OdGsMtContextImpl::stop() {
       start->sharedData().setMtContext(nullptr);
   if (m_started) {
     m_started = false;
-    state.threadsCounter.fetch_sub(1);
+    bool last = false;
+    {
+      std::lock_guard<std::mutex> lock(g_hookLock);
+      last = state.threadsCounter.fetch_sub(1) <= 2;
+      if (last)
+        state.executeOnMainThreadHook = nullptr;
+    }
     if (OdRxThreadsCounterHook hook = state.threadsCounterHook.load())
       hook(false, static_cast<OdUInt32>(m_threadIds.size()), m_threadIds.data());
-    if (state.threadsCounter.load() <= 1)
+    if (last)
       if (OdGsBaseModel* baseModel = model())
         baseModel->support().mutexPool().clear();
-    state.executeOnMainThreadHook = nullptr;
   }
   if (m_switchedMode) {
     m_switchedMode = false;
@@ -292,6 +300,11 @@ void OdGsMtContextImpl::releaseContexts() {
 
 OdUInt32 OdGsMtContextImpl::threadEntry(void* argument) {
   const Pair& pair = *static_cast<Pair*>(argument);
+  struct RunOfThread {
+    OdGsMtContextImpl* saved = t_runOfThread;
+    explicit RunOfThread(OdGsMtContextImpl* run) { t_runOfThread = run; }
+    ~RunOfThread() { t_runOfThread = saved; }
+  } runOfThread(pair.context);
   pair.context->m_go->wait();
   pair.context->attachThread(pair.slot);
   try {
@@ -748,7 +761,7 @@ void OdGsMtScheduler::onThreadExit(OdUInt32 index) {
       finish(&own);
   }
   if (last)
-    if (OdRxPoolEvent* allDone = odgsMtAllDoneEvent())
+    if (OdRxPoolEvent* allDone = m_owner.allDoneEvent())
       allDone->set();
 }
 
