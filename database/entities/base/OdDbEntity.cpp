@@ -19,6 +19,7 @@
 #include "graphics/vectorise/OdGiMapper.h"
 #include "runtime/objects/OdError.h"
 
+#include <atomic>
 #include <cmath>
 
 OD_DB_DEFINE_CLASS(OdDbEntity, OdDbObject, .dwgVersion = 19, .className = u"AcDbEntity")
@@ -34,12 +35,18 @@ constexpr int kAppNameCode = 1001;
 constexpr int kInt16Code = 1070;
 constexpr int kWorldPointCode = 1011;
 
+// The stored id as threads of a regeneration read it: a block's entity drawn under several inserts
+// at once may keep its default on two threads.
+OdDbObjectId storedId(OdDbObjectId& stored) {
+  return std::atomic_ref<OdDbObjectId>(stored).load(std::memory_order_relaxed);
+}
+
 // Answers the database's default for a null stored id; keeps it only when it is an id of that
 // database (an id of another database, or none, is answered but not kept).
 OdDbObjectId keepDefault(OdDbObjectId& stored, const OdDbObjectId& fallback,
                          const OdDbDatabase* database) {
   if (!fallback.isNull() && fallback.ownDatabase() == database)
-    stored = fallback;
+    std::atomic_ref<OdDbObjectId>(stored).store(fallback, std::memory_order_relaxed);
   return fallback;
 }
 
@@ -168,8 +175,8 @@ void OdDbEntityImpl::setModified(bool modified) {
 }
 
 OdDbObjectId OdDbEntityImpl::layerId() {
-  if (!m_layerId.isNull())
-    return m_layerId;
+  if (const OdDbObjectId stored = storedId(m_layerId); !stored.isNull())
+    return stored;
   OdDbDatabase* database = m_pDatabase;
   if (!database)
     return OdDbObjectId();
@@ -182,8 +189,8 @@ OdDbObjectId OdDbEntityImpl::layerId() {
 }
 
 OdDbObjectId OdDbEntityImpl::linetypeId() {
-  if (!m_linetypeId.isNull())
-    return m_linetypeId;
+  if (const OdDbObjectId stored = storedId(m_linetypeId); !stored.isNull())
+    return stored;
   OdDbDatabase* database = m_pDatabase;
   if (!database)
     return OdDbObjectId();
@@ -195,8 +202,8 @@ OdDbObjectId OdDbEntityImpl::linetypeId() {
 }
 
 OdDbObjectId OdDbEntityImpl::materialId() {
-  if (!m_materialId.isNull())
-    return m_materialId;
+  if (const OdDbObjectId stored = storedId(m_materialId); !stored.isNull())
+    return stored;
   OdDbDatabase* database = m_pDatabase;
   if (!database)
     return OdDbObjectId();
@@ -218,8 +225,8 @@ OdDbObjectId OdDbEntityImpl::materialId() {
 }
 
 OdDbObjectId OdDbEntityImpl::plotStyleNameIdResolved() {
-  if (!m_plotStyleNameId.isNull())
-    return m_plotStyleNameId;
+  if (const OdDbObjectId stored = storedId(m_plotStyleNameId); !stored.isNull())
+    return stored;
   OdDbDatabase* database = m_pDatabase;
   if (!database)
     return OdDbObjectId();
