@@ -5,6 +5,7 @@
 #include "database/entities/base/OdDbEntity.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbObjectMutexLock.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbObjectParts.h"
@@ -18,6 +19,7 @@
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiMapper.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/OdMutex.h"
 
 #include <atomic>
 #include <cmath>
@@ -554,10 +556,17 @@ OdDbObjectId OdDbEntity::visualStyleId(OdInt32 kind) const {
 const OdGiMapper* OdDbEntity::materialMapper() const {
   OdDbEntityImpl* impl = entityImpl();
   requireOpenForRead();
-  if (!(impl->m_entityFlags & OdDbEntityImpl::kMapperCached)) {
-    impl->setMaterialMapperRecord(readMapper(this));
-    impl->m_entityFlags |= OdDbEntityImpl::kMapperCached;
-  }
+  if (impl->m_entityFlags & OdDbEntityImpl::kMapperCached)
+    return impl->materialMapperRecord().get();
+  // Threads of a regeneration draw a block's entity under several inserts at once, and the flag
+  // shares its byte with what they read: while threads run, an entity without a mapper is
+  // answered without keeping anything, and one with a mapper keeps it under the entity's lock.
+  std::shared_ptr<OdGiMapper> mapper = readMapper(this);
+  if (!mapper && odThreadsCounter().load() > 1 && !impl->materialMapperRecord())
+    return nullptr;
+  const OdDbObjectMutexLock lock(impl, database());
+  impl->setMaterialMapperRecord(std::move(mapper));
+  impl->m_entityFlags |= OdDbEntityImpl::kMapperCached;
   return impl->materialMapperRecord().get();
 }
 
