@@ -10,6 +10,7 @@
 #include "runtime/objects/OdError.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -189,7 +190,7 @@ OdResult OdDbObjectContextDataManager::addSubManager(OdDbContextDataSubManager* 
 }
 
 void OdDbObjectContextDataManager::loadIfPending(OdDbObject* owner) {
-  if (!m_loadPending || !owner)
+  if (!owner || !m_loadPending.load(std::memory_order_acquire))
     return;
   OdDbObjectImpl* ownerImpl = OdDbObjectImpl::getImpl(owner);
   // While the file is read the stored objects may not be there yet: the load waits for the first
@@ -197,11 +198,27 @@ void OdDbObjectContextDataManager::loadIfPending(OdDbObject* owner) {
   if (const OdDbDatabaseImpl* databaseImpl = ownerImpl->databaseImpl();
       databaseImpl && !databaseImpl->m_pFilerController.isNull())
     return;
-  m_loadPending = false;
-  if (ownerImpl->m_id.isNull() || !m_subManagers.empty() ||
-      ownerImpl->extensionDictionary().isNull())
+  if (ownerImpl->m_id.isNull() || ownerImpl->extensionDictionary().isNull()) {
+    m_loadPending.store(false, std::memory_order_release);
     return;
-  loadFromExtensionDictionary(owner);
+  }
+  // Threads of a regeneration load the data of one entity at once (a block's entity under several
+  // inserts), and loads write the database's scale list: one lock for every load, and the flag is
+  // cleared only once the collections are in.
+  static std::recursive_mutex loadLock;
+  const std::lock_guard<std::recursive_mutex> lock(loadLock);
+  if (m_loading || !m_loadPending.load(std::memory_order_relaxed))
+    return;
+  struct Done {
+    OdDbObjectContextDataManager& manager;
+    ~Done() {
+      manager.m_loading = false;
+      manager.m_loadPending.store(false, std::memory_order_release);
+    }
+  } done{*this};
+  m_loading = true;
+  if (m_subManagers.empty())
+    loadStored(owner);
 }
 
 OdResult OdDbObjectContextDataManager::saveToExtensionDictionary(OdDbObject* owner) {
@@ -267,6 +284,10 @@ void OdDbObjectContextDataManager::createDictionaries(OdDbObject* owner) {
 
 void OdDbObjectContextDataManager::loadFromExtensionDictionary(OdDbObject* owner) {
   m_loadPending = false;
+  loadStored(owner);
+}
+
+void OdDbObjectContextDataManager::loadStored(OdDbObject* owner) {
   OdDbObjectImpl* ownerImpl = OdDbObjectImpl::getImpl(owner);
   const OdDbObjectPtr extensionObject = ownerImpl->extensionDictionary().openObjectOrNull();
   const OdDbDictionaryPtr extension = OdDbDictionary::cast(extensionObject.get());

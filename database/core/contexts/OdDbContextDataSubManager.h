@@ -11,6 +11,7 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectParts.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -102,7 +103,13 @@ public:
 private:
   std::map<OdString, std::unique_ptr<OdDbContextDataSubManager>> m_subManagers;
   OdDbObjectId m_dictionaryId;
+  // The stored collections read in: what loadFromExtensionDictionary does after its flag.
+  void loadStored(OdDbObject* owner);
+
   // Whether the stored data may still have to be loaded: until the first load, save, filer read
-  // or sub-manager added.
-  bool m_loadPending = true;
+  // or sub-manager added. Threads of a regeneration test it at once; it is cleared once the load
+  // is done.
+  std::atomic<bool> m_loadPending{true};
+  // The manager's own load is in progress on the thread that holds the load lock.
+  bool m_loading = false;
 };

@@ -467,7 +467,12 @@ OdDbObjectIteratorPtr OdDbSortedEntitiesIterator::createObject(const OdDbSortent
   const OdSmartPtr<OdDbSortedEntitiesIterator> iterator =
       OdRxObjectImpl<OdDbSortedEntitiesIterator>::createObject();
   iterator->m_pTable = const_cast<OdDbSortentsTable*>(table);
-  OdDbSortentsTableImpl::getImpl(table)->m_blockId = block->objectId();
+  OdDbSortentsTableImpl* impl = OdDbSortentsTableImpl::getImpl(table);
+  // Threads of a regeneration draw one block under several inserts at once: the table's owner
+  // and its draw order are taken under the table's lock.
+  const TableLock lock(impl);
+  if (impl->m_blockId != block->objectId())
+    impl->m_blockId = block->objectId();
   iterator->start(atBeginning, skipErased);
   return OdDbObjectIteratorPtr(iterator.get());
 }

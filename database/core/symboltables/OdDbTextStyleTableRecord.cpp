@@ -324,10 +324,13 @@ OdUInt32 OdDbTextStyleTableRecord::changeCount() const {
 
 OdUInt32 OdDbTextStyleTableRecord::subSetAttributes(OdGiDrawableTraits* traits) const {
   Impl* impl = static_cast<Impl*>(requireOpenForRead());
-  loadRecordFonts(impl);
-  if (traits) {
-    if (const OdGiTextStyleTraitsPtr styleTraits = OdGiTextStyleTraits::cast(traits))
-      styleTraits->setTextStyle(*impl);
+  {
+    OdDbObjectMutexLock lock(impl, impl->database());
+    loadRecordFonts(impl);
+    if (traits) {
+      if (const OdGiTextStyleTraitsPtr styleTraits = OdGiTextStyleTraits::cast(traits))
+        styleTraits->setTextStyle(*impl);
+    }
   }
   return OdDbSymbolTableRecord::subSetAttributes(traits);
 }
@@ -567,10 +570,11 @@ void oddbFillGiTextStyle(const OdDbTextStyleTableRecord* record, OdGiTextStyle& 
   if (!record)
     return;
   Impl* impl = implOf(record);
-  if (impl->database() && !impl->isFontsLoaded()) {
-    OdDbObjectMutexLock lock(impl, impl->database());
+  // Threads of a regeneration fill styles of one record at once: the test, the load and the copy
+  // are under the record's lock.
+  OdDbObjectMutexLock lock(impl, impl->database());
+  if (impl->database() && !impl->isFontsLoaded())
     loadRecordFonts(impl);
-  }
   style = *impl;
   style.setStyleName(impl->OdDbSymbolTableRecordImpl::name());
 }

@@ -5,6 +5,7 @@
 #include "database/entities/base/OdDbEntity.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbObjectMutexLock.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbObjectParts.h"
@@ -18,7 +19,9 @@
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiMapper.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/OdMutex.h"
 
+#include <atomic>
 #include <cmath>
 
 OD_DB_DEFINE_CLASS(OdDbEntity, OdDbObject, .dwgVersion = 19, .className = u"AcDbEntity")
@@ -34,12 +37,18 @@ constexpr int kAppNameCode = 1001;
 constexpr int kInt16Code = 1070;
 constexpr int kWorldPointCode = 1011;
 
+// The stored id as threads of a regeneration read it: a block's entity drawn under several inserts
+// at once may keep its default on two threads.
+OdDbObjectId storedId(OdDbObjectId& stored) {
+  return std::atomic_ref<OdDbObjectId>(stored).load(std::memory_order_relaxed);
+}
+
 // Answers the database's default for a null stored id; keeps it only when it is an id of that
 // database (an id of another database, or none, is answered but not kept).
 OdDbObjectId keepDefault(OdDbObjectId& stored, const OdDbObjectId& fallback,
                          const OdDbDatabase* database) {
   if (!fallback.isNull() && fallback.ownDatabase() == database)
-    stored = fallback;
+    std::atomic_ref<OdDbObjectId>(stored).store(fallback, std::memory_order_relaxed);
   return fallback;
 }
 
@@ -168,8 +177,8 @@ void OdDbEntityImpl::setModified(bool modified) {
 }
 
 OdDbObjectId OdDbEntityImpl::layerId() {
-  if (!m_layerId.isNull())
-    return m_layerId;
+  if (const OdDbObjectId stored = storedId(m_layerId); !stored.isNull())
+    return stored;
   OdDbDatabase* database = m_pDatabase;
   if (!database)
     return OdDbObjectId();
@@ -182,8 +191,8 @@ OdDbObjectId OdDbEntityImpl::layerId() {
 }
 
 OdDbObjectId OdDbEntityImpl::linetypeId() {
-  if (!m_linetypeId.isNull())
-    return m_linetypeId;
+  if (const OdDbObjectId stored = storedId(m_linetypeId); !stored.isNull())
+    return stored;
   OdDbDatabase* database = m_pDatabase;
   if (!database)
     return OdDbObjectId();
@@ -195,8 +204,8 @@ OdDbObjectId OdDbEntityImpl::linetypeId() {
 }
 
 OdDbObjectId OdDbEntityImpl::materialId() {
-  if (!m_materialId.isNull())
-    return m_materialId;
+  if (const OdDbObjectId stored = storedId(m_materialId); !stored.isNull())
+    return stored;
   OdDbDatabase* database = m_pDatabase;
   if (!database)
     return OdDbObjectId();
@@ -218,8 +227,8 @@ OdDbObjectId OdDbEntityImpl::materialId() {
 }
 
 OdDbObjectId OdDbEntityImpl::plotStyleNameIdResolved() {
-  if (!m_plotStyleNameId.isNull())
-    return m_plotStyleNameId;
+  if (const OdDbObjectId stored = storedId(m_plotStyleNameId); !stored.isNull())
+    return stored;
   OdDbDatabase* database = m_pDatabase;
   if (!database)
     return OdDbObjectId();
@@ -547,10 +556,17 @@ OdDbObjectId OdDbEntity::visualStyleId(OdInt32 kind) const {
 const OdGiMapper* OdDbEntity::materialMapper() const {
   OdDbEntityImpl* impl = entityImpl();
   requireOpenForRead();
-  if (!(impl->m_entityFlags & OdDbEntityImpl::kMapperCached)) {
-    impl->setMaterialMapperRecord(readMapper(this));
-    impl->m_entityFlags |= OdDbEntityImpl::kMapperCached;
-  }
+  if (impl->m_entityFlags & OdDbEntityImpl::kMapperCached)
+    return impl->materialMapperRecord().get();
+  // Threads of a regeneration draw a block's entity under several inserts at once, and the flag
+  // shares its byte with what they read: while threads run, an entity without a mapper is
+  // answered without keeping anything, and one with a mapper keeps it under the entity's lock.
+  std::shared_ptr<OdGiMapper> mapper = readMapper(this);
+  if (!mapper && odThreadsCounter().load() > 1 && !impl->materialMapperRecord())
+    return nullptr;
+  const OdDbObjectMutexLock lock(impl, database());
+  impl->setMaterialMapperRecord(std::move(mapper));
+  impl->m_entityFlags |= OdDbEntityImpl::kMapperCached;
   return impl->materialMapperRecord().get();
 }
 

@@ -1,6 +1,7 @@
 #include "database/entities/raster/OdDbRasterImageDef.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbObjectMutexLock.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -162,6 +163,9 @@ OdResult OdDbRasterImageDef::load(bool modifyDatabase) {
   else
     requireOpenForRead();
   OdDbRasterImageDefImpl* impl = defImpl(m_pImpl);
+  // Threads of a regeneration draw images of one definition at once: its picture is loaded, and
+  // read, under the definition's lock.
+  const OdDbObjectMutexLock lock(impl, database());
   if (!impl->m_image.isNull())
     return eOk;
   impl->m_loaded = true;
@@ -207,11 +211,15 @@ void OdDbRasterImageDef::unload(bool modifyDatabase) {
 }
 
 bool OdDbRasterImageDef::isLoaded() const {
-  return defImpl(requireOpenForRead())->m_loaded;
+  OdDbRasterImageDefImpl* impl = defImpl(requireOpenForRead());
+  const OdDbObjectMutexLock lock(impl, database());
+  return impl->m_loaded;
 }
 
 OdGeVector2d OdDbRasterImageDef::size() const {
-  return defImpl(requireOpenForRead())->m_size;
+  OdDbRasterImageDefImpl* impl = defImpl(requireOpenForRead());
+  const OdDbObjectMutexLock lock(impl, database());
+  return impl->m_size;
 }
 
 OdGeVector2d OdDbRasterImageDef::resolutionMMPerPixel() const {
@@ -235,6 +243,7 @@ void OdDbRasterImageDef::setResolutionUnits(OdInt32 units) {
 
 OdGiRasterImagePtr OdDbRasterImageDef::image(bool load) {
   OdDbRasterImageDefImpl* impl = defImpl(requireOpenForRead());
+  const OdDbObjectMutexLock lock(impl, database());
   if (load && impl->m_loaded && !impl->m_loadFailed && impl->m_image.isNull())
     this->load(false);
   return impl->m_image;

@@ -1354,6 +1354,7 @@ void OdDbMText::handleClose() {
 double OdDbMText::actualHeight(OdGiContext* context) const {
   requireOpenForRead();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const std::lock_guard guard(layoutLock(impl));
   if (const OdDbMTextObjectContextDataPtr current = nonDefaultContext(this)) {
     OdMTextRendererData data;
     impl->layoutForContext(current.get(), data);
@@ -1366,6 +1367,7 @@ double OdDbMText::actualHeight(OdGiContext* context) const {
 double OdDbMText::actualWidth() const {
   requireOpenForRead();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const std::lock_guard guard(layoutLock(impl));
   if (const OdDbMTextObjectContextDataPtr current = nonDefaultContext(this)) {
     OdMTextRendererData data;
     impl->layoutForContext(current.get(), data);
@@ -1378,6 +1380,7 @@ double OdDbMText::actualWidth() const {
 double OdDbMText::ascent() const {
   requireOpenForRead();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const std::lock_guard guard(layoutLock(impl));
   impl->ensureLayout(nullptr);
   return impl->m_firstLineAscent;
 }
@@ -1385,6 +1388,7 @@ double OdDbMText::ascent() const {
 double OdDbMText::descent() const {
   requireOpenForRead();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const std::lock_guard guard(layoutLock(impl));
   impl->ensureLayout(nullptr);
   return impl->m_lastLineDescent;
 }
@@ -1392,6 +1396,7 @@ double OdDbMText::descent() const {
 void OdDbMText::getBoundingPoints(OdGePoint3dArray& points) const {
   requireOpenForRead();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const std::lock_guard guard(layoutLock(impl));
   if (const OdDbMTextObjectContextDataPtr current = nonDefaultContext(this)) {
     OdMTextRendererData data;
     impl->layoutForContext(current.get(), data);
@@ -1416,6 +1421,7 @@ OdResult OdDbMText::subGetGeomExtents(OdGeExtents3d& extents) const {
 void OdDbMText::explodeFragments(OdDbMTextEnum callback, void* param, OdGiContext* context) const {
   requireOpenForRead();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const std::lock_guard guard(layoutLock(impl));
   impl->ensureLayout(context);
   if (impl->m_fragments.isEmpty() || !callback)
     return;
@@ -1507,6 +1513,8 @@ bool OdDbMText::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   if (isAnnotative(this) && worldDraw->regenType() < kOdGiRegenForExtents)
     return false;
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  // The layout's lock before the object's: a leader lays the text out under the first alone.
+  const std::lock_guard guard(layoutLock(impl));
   OdDbObjectMutexLock lock(impl, database());
   refreshFieldContents(this);
   if (impl->m_fragments.isEmpty()) {
@@ -1532,6 +1540,7 @@ void OdDbMText::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
   if (!OdDbTextImpl::annotationDrawScale(this, viewportDraw, contextData, scale))
     return;
   const OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const std::lock_guard guard(layoutLock(impl));
   OdMTextRendererData data = *impl;
   OdMTextColumnSettings columns = impl->m_columns;
   if (!contextData.isNull()) {

@@ -1,6 +1,7 @@
 #include "database/entities/underlays/OdDbUnderlayDefinition.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbObjectMutexLock.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdPwdCache.h"
@@ -140,6 +141,7 @@ OdString OdDbUnderlayDefinition::activeFileName() const {
 OdResult OdDbUnderlayDefinition::load(const OdString& password) {
   requireOpenForRead();
   OdDbUnderlayDefinitionImpl* impl = definitionImpl(this);
+  const OdDbObjectMutexLock lock(impl, database());
   OdDbUnderlayHostPEPtr host = OdDbUnderlayHostPE::cast(this);
   if (host.isNull()) {
     if (!impl->loadUnderlayModule())
@@ -191,6 +193,9 @@ OdResult OdDbUnderlayDefinition::load(const OdString& password) {
 bool OdDbUnderlayDefinition::isLoaded() const {
   requireOpenForRead();
   OdDbUnderlayDefinitionImpl* impl = definitionImpl(this);
+  // Threads of a regeneration draw underlays of one definition at once: the pending load is
+  // made, and its result read, under the definition's lock.
+  const OdDbObjectMutexLock lock(impl, database());
   if (impl->m_loadPending) {
     impl->m_loadPending = false;
     const_cast<OdDbUnderlayDefinition*>(this)->load(OdString());
@@ -200,7 +205,9 @@ bool OdDbUnderlayDefinition::isLoaded() const {
 
 OdDbUnderlayItemPtr OdDbUnderlayDefinition::getUnderlayItem() const {
   requireOpenForRead();
-  return definitionImpl(this)->m_item;
+  OdDbUnderlayDefinitionImpl* impl = definitionImpl(this);
+  const OdDbObjectMutexLock lock(impl, database());
+  return impl->m_item;
 }
 
 OdString OdDbUnderlayDefinition::dictionaryKey(const OdRxClass* definitionClass) {

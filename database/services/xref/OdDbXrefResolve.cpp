@@ -65,15 +65,16 @@ OdDbDatabase* drawingInHostChain(OdDbDatabase* host, const OdString& path) {
   return nullptr;
 }
 
-// Holds the block's mutex from the host's pool while the engine runs several threads and the host
-// is in multi-threaded mode, so that two drawing threads do not resolve the same block at once.
+// Holds the host's own mutex from its pool while the engine runs several threads and the host is
+// in multi-threaded mode: a resolve writes the host's flags and its undo, so two drawing threads
+// resolve no two blocks of one host at once.
 class ResolveLock {
 public:
-  ResolveLock(OdDbDatabase* host, const OdDbBlockTableRecord* block) {
+  explicit ResolveLock(OdDbDatabase* host) {
     if (odThreadsCounter().load() < 2 || !host->isMultiThreadedMode())
       return;
     m_pool = &OdDbDatabaseImpl::getImpl(host)->mutexPool();
-    m_key = block;
+    m_key = host;
     m_mutex = m_pool->acquireMutex(m_key);
     if (m_mutex)
       m_mutex->lock();
@@ -233,7 +234,7 @@ OdResult oddbResolveXref(OdDbBlockTableRecord* block) {
   OdDbDatabase* host = block->database();
   if (!host)
     return eNoDatabase;
-  const ResolveLock lock(host, block);
+  const ResolveLock lock(host);
   // Another thread may have resolved the block meanwhile.
   if (!(impl->m_stateFlags & Impl::kXrefUnloaded) && impl->m_pXrefDatabase)
     return eOk;

@@ -5,6 +5,8 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSortentsTable.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/objects/OdDbLayout.h"
@@ -84,6 +86,25 @@ public:
 
   OdDbSortentsTablePtr m_pTable;
 };
+
+// The external references that inserts name, resolved before the drawing's threads start: a
+// resolve writes the block's and the host's state that every thread drawing the block reads.
+void resolveReferencedXrefs(OdDbDatabase& database) {
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database.getBlockTableId().openObjectOrNull().get());
+  if (blocks.isNull())
+    return;
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord().get());
+    if (block.isNull() || !block->isFromExternalReference() || block->xrefStatus() == 3)
+      continue;
+    try {
+      block->resolveXrefOnDemand();
+    } catch (const OdError&) {
+      // What cannot be resolved stays as a draw would leave it.
+    }
+  }
+}
 
 OdDbDatabase* databaseOf(OdRxObject* database) {
   return database ? OdDbDatabase::cast(database).get() : nullptr;
@@ -202,8 +223,12 @@ void OdGsIndirectEntityAccessorForDbDatabase::removeUnloadReactor(OdRxObject* da
 }
 
 void OdGsIndirectEntityAccessorForDbDatabase::setMultithreadedMode(OdRxObject* database, bool on) {
-  if (OdDbDatabase* db = databaseOf(database))
-    db->setThreadingMode(on ? 1 : 0);
+  OdDbDatabase* db = databaseOf(database);
+  if (!db)
+    return;
+  if (on)
+    resolveReferencedXrefs(*db);
+  db->setThreadingMode(on ? 1 : 0);
 }
 
 void OdGsXrefUnloadReactor::databaseDestroying(const OdDbDatabase* database) {

@@ -55,30 +55,12 @@ struct OdGsMtContextImpl::Asking {
 
 namespace {
 
-// The call a pool thread asked the driving thread to run, and the lock that lets one at a time.
-struct MainThreadCall {
-  void (*function)(void*) = nullptr;
-  void* argument = nullptr;
-};
-MainThreadCall g_pendingCall;
-std::mutex g_callLock;
+// The run whose thread this is, null on a thread of no run.
+thread_local OdGsMtContextImpl* t_runOfThread = nullptr;
 
-// Runs the function on the thread that waits in run (directly without the shared events).
-void executeOnMainThread(void (*function)(void*), void* argument) {
-  OdRxPoolEvent* allDone = odgsMtAllDoneEvent();
-  OdRxPoolEvent* callDone = odgsMtCallDoneEvent();
-  if (!allDone || !callDone) {
-    function(argument);
-    return;
-  }
-  std::lock_guard<std::mutex> lock(g_callLock);
-  const MainThreadCall saved = g_pendingCall;
-  g_pendingCall = MainThreadCall{function, argument};
-  allDone->set();
-  callDone->wait();
-  callDone->reset();
-  g_pendingCall = saved;
-}
+// Guards the hook and the count of runs together: a run that ends leaves the hook to those that
+// go on.
+std::mutex g_hookLock;
 
 } // namespace
 
@@ -134,6 +116,23 @@ OdUInt32 OdGsMtContext::slotOf(const OdGsUpdateContext& context) const {
 }
 
 OdGsMtContextImpl::OdGsMtContextImpl() : m_scheduler(*this) {}
+
+void OdGsMtContextImpl::executeOnMainThread(void (*function)(void*), void* argument) {
+  if (OdGsMtContextImpl* run = t_runOfThread)
+    run->callOnWaitingThread(function, argument);
+  else
+    function(argument);
+}
+
+void OdGsMtContextImpl::callOnWaitingThread(void (*function)(void*), void* argument) {
+  std::lock_guard<std::mutex> lock(m_callLock);
+  const Call saved = m_pendingCall;
+  m_pendingCall = Call{function, argument};
+  m_allDone->set();
+  m_callDone->wait();
+  m_callDone->reset();
+  m_pendingCall = saved;
+}
 
 OdGsMtContextImpl::~OdGsMtContextImpl() {
   stop();
@@ -219,13 +218,18 @@ bool OdGsMtContextImpl::run() {
   }
   m_go = pool->newEvent();
   m_go->reset();
+  m_allDone = pool->newEvent();
+  m_allDone->reset();
+  m_callDone = pool->newEvent();
+  m_callDone->reset();
 
-  OdRxPoolEvent* allDone = odgsMtAllDoneEvent();
-  allDone->reset();
   m_scheduler.setRunningThreads(static_cast<OdInt32>(count));
   OdRxGlobalState& state = odrxGetGlobalState();
-  state.executeOnMainThreadHook = &executeOnMainThread;
-  state.threadsCounter.fetch_add(1);
+  {
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    state.executeOnMainThreadHook = &executeOnMainThread;
+    state.threadsCounter.fetch_add(1);
+  }
   m_started = true;
   {
     std::lock_guard<std::mutex> lock(m_threadMapLock);
@@ -249,29 +253,28 @@ bool OdGsMtContextImpl::run() {
   // so often, whether the regeneration is to stop: a host serves its window from that question,
   // and the threads stop at the answer they get themselves. What the question throws waits for
   // the threads' end.
-  Asking asking{m_scheduler.slot(0).vectorizer->giContext()};
+  Asking asking{m_scheduler.slot(0).vectorizer->giContext(), nullptr};
   struct Waiting {
     const OdGsMtScheduler* outer = t_waitedRun;
     explicit Waiting(const OdGsMtScheduler& run) { t_waitedRun = &run; }
     ~Waiting() { t_waitedRun = outer; }
   } waiting(m_scheduler);
   for (;;) {
-    if (!allDone->waitFor(kAskEveryMs)) {
+    if (!m_allDone->waitFor(kAskEveryMs)) {
       Asking::ask(&asking);
       continue;
     }
-    allDone->reset();
-    if (!g_pendingCall.function)
+    m_allDone->reset();
+    if (!m_pendingCall.function)
       break;
-    OdRxPoolEvent* callDone = odgsMtCallDoneEvent();
-    callDone->reset();
-    g_pendingCall.function(g_pendingCall.argument);
-    g_pendingCall = MainThreadCall{};
-    callDone->set();
+    m_callDone->reset();
+    m_pendingCall.function(m_pendingCall.argument);
+    m_pendingCall = Call{};
+    m_callDone->set();
   }
   for (const OdRxPoolThreadPtr& thread : m_threads)
     thread->wait();
-  allDone->reset();
+  m_allDone->reset();
   releaseContexts();
   // The index of a large container takes a while: the context is asked meanwhile too.
   restoreContainerIndex(&asking);
@@ -306,13 +309,18 @@ void OdGsMtContextImpl::stop() {
       start->sharedData().setMtContext(nullptr);
   if (m_started) {
     m_started = false;
-    state.threadsCounter.fetch_sub(1);
+    bool last = false;
+    {
+      std::lock_guard<std::mutex> lock(g_hookLock);
+      last = state.threadsCounter.fetch_sub(1) <= 2;
+      if (last)
+        state.executeOnMainThreadHook = nullptr;
+    }
     if (OdRxThreadsCounterHook hook = state.threadsCounterHook.load())
       hook(false, static_cast<OdUInt32>(m_threadIds.size()), m_threadIds.data());
-    if (state.threadsCounter.load() <= 1)
+    if (last)
       if (OdGsBaseModel* baseModel = model())
         baseModel->support().mutexPool().clear();
-    state.executeOnMainThreadHook = nullptr;
   }
   if (m_switchedMode) {
     m_switchedMode = false;
@@ -346,6 +354,11 @@ void OdGsMtContextImpl::releaseContexts() {
 
 OdUInt32 OdGsMtContextImpl::threadEntry(void* argument) {
   const Pair& pair = *static_cast<Pair*>(argument);
+  struct RunOfThread {
+    OdGsMtContextImpl* saved = t_runOfThread;
+    explicit RunOfThread(OdGsMtContextImpl* run) { t_runOfThread = run; }
+    ~RunOfThread() { t_runOfThread = saved; }
+  } runOfThread(pair.context);
   pair.context->m_go->wait();
   pair.context->attachThread(pair.slot);
   try {
@@ -802,7 +815,7 @@ void OdGsMtScheduler::onThreadExit(OdUInt32 index) {
       finish(&own);
   }
   if (last)
-    if (OdRxPoolEvent* allDone = odgsMtAllDoneEvent())
+    if (OdRxPoolEvent* allDone = m_owner.allDoneEvent())
       allDone->set();
 }
 

@@ -141,10 +141,14 @@ public:
   OdGsUpdateContext* contextOfThread(OdUInt32 threadId) const;
   // The slot whose vectorizer the context uses.
   OdUInt32 slotOf(const OdGsUpdateContext& context) const;
+  // Set when the last thread ends or a thread hands a call over: wakes the thread waiting in run.
+  // Null while no threads run.
+  OdRxPoolEvent* allDoneEvent() const { return m_allDone.get(); }
 
 protected:
   std::map<OdUInt32, OdGsUpdateContext*> m_threadMap;
   mutable std::mutex m_threadMapLock;
+  OdRxPoolEventPtr m_allDone;
 };
 
 class OdGsMtContextImpl : public OdGsMtContext {
@@ -187,6 +191,12 @@ private:
   };
 
   struct Asking;
+  // Runs the function on the thread waiting in run, one call at a time, and returns when it ran.
+  void callOnWaitingThread(void (*function)(void*), void* argument);
+  // The hook installed while runs go on: a thread of a run hands the call to that run's waiting
+  // thread; any other thread calls the function itself.
+  static void executeOnMainThread(void (*function)(void*), void* argument);
+
   // Puts back the container's own index into the root state and does what the threads entered
   // into and took out of it, in the order of the container's list; asks the context meanwhile
   // when given the question.
@@ -200,6 +210,15 @@ private:
   std::vector<Pair> m_pairs;
   std::vector<std::unique_ptr<OdGsUpdateContext>> m_contexts;
   OdRxPoolEventPtr m_go;
+  // The hand-off of this run's threads to its waiting thread: the call pending, the lock that lets
+  // one at a time, and the event that says it ran.
+  struct Call {
+    void (*function)(void*) = nullptr;
+    void* argument = nullptr;
+  };
+  Call m_pendingCall;
+  std::mutex m_callLock;
+  OdRxPoolEventPtr m_callDone;
   OdUInt32 m_vectorizing = 0; // slots 1 to this began vectorization
   bool m_started = false;
   bool m_switchedMode = false;

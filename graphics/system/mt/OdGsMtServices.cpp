@@ -4,6 +4,8 @@
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/RxDynamicLinker.h"
 
+#include <mutex>
+
 namespace {
 
 OdRxThreadPoolServicePtr g_pService;
@@ -39,6 +41,9 @@ void odgsCreateMtServices(OdGsMtServicesPtr& services, bool bounded) {
   services->m_pService = g_pService;
   services->m_threadCount =
       bounded ? g_pService->boundedThreadCount() : g_pService->processorCount();
+  // Devices of two threads may ask at once.
+  static std::mutex eventsLock;
+  const std::lock_guard<std::mutex> lock(eventsLock);
   for (OdRxPoolEventPtr* event : {&g_pAllDone, &g_pCallDone}) {
     if (event->isNull()) {
       *event = g_pService->newEvent();

@@ -111,14 +111,17 @@ const std::vector<std::string> kChoice = {
     "libredwg/example_r14.dwg"};
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-  const char* const names[] = {"Gdi", "DirectX", "GdiWithoutCache"};
+  const char* const names[] = {"Gdi", "DirectX", "GdiWithoutCache", "GdiChoice"};
   return names[info.index];
 }
 
+// The choice through the GDI device's cache is what the ThreadSanitizer entries run: the whole
+// corpus takes minutes there.
 INSTANTIATE_TEST_SUITE_P(Devices, MtRegenRender,
                          ::testing::Values(Case{u"WinGDI.txv", {}},
                                            Case{u"WinDirectX.txv", kChoice},
-                                           Case{u"WinGDI.txv", kChoice, false}),
+                                           Case{u"WinGDI.txv", kChoice, false},
+                                           Case{u"WinGDI.txv", kChoice}),
                          caseName);
 
 // 24 lines 80 units long, 4 units apart, in a line type of dashes carrying ltypeshp.shx's shape

@@ -366,6 +366,77 @@ TEST_F(GsMtRegen, MarshalledCallsRunOnTheWaitingThreadOneAtATime) {
   EXPECT_EQ(odrxGetGlobalState().executeOnMainThreadHook.load(), nullptr);
 }
 
+// Two devices regenerated at once, each on threads of its own from a driving thread of its own:
+// a call a thread hands over runs on its own run's driving thread, and both runs end. (The two
+// driving threads share the graphics nodes' allocator, so ThreadSanitizer's entry leaves this
+// test out.)
+TEST_F(GsMtRegen, TwoRunsAtOnceServeTheCallsOfTheirOwnThreads) {
+  TestThreadPoolCounts counts(3, 3);
+  OdTestGsDevicePtr otherDevice(dynamic_cast<OdTestGsDevice*>(m_module->createDevice().get()));
+  otherDevice->onSize(OdGsDeviceRect{0, 200, 200, 0});
+  OdGsViewImplPtr otherView = OdGsViewImpl::cast(otherDevice->createView().get());
+  otherDevice->addView(otherView.get());
+  otherView->setViewport(OdGsDeviceRect{0, 200, 200, 0});
+  otherView->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100,
+                     100);
+  auto other = std::make_unique<GsMtRegenScene>(*otherDevice, otherView);
+
+  struct Calls {
+    std::atomic<OdUInt32> driver{0};
+    std::atomic<int> made{0};
+    std::atomic<int> elsewhere{0};
+  };
+  Calls calls[2];
+  // Each run's threads wait (up to a few seconds) until the other run's have begun, so that both
+  // hand calls over while both run.
+  std::atomic<int> begun{0};
+  const auto probeOf = [&](int run) {
+    return [&, run](int index) {
+      if (index % 10 != 0)
+        return;
+      if (index == 0) {
+        begun.fetch_add(1);
+        for (int wait = 0; wait < 5000 && begun.load() < 2; ++wait)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      OdRxExecuteOnMainThreadHook hook = odrxGetGlobalState().executeOnMainThreadHook.load();
+      ASSERT_NE(hook, nullptr);
+      hook(
+          [](void* argument) {
+            auto& own = *static_cast<Calls*>(argument);
+            if (static_cast<OdUInt32>(gettid()) != own.driver.load())
+              ++own.elsewhere;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++own.made;
+          },
+          &calls[run]);
+    };
+  };
+  m_scene->makeBlock(40);
+  m_scene->m_probe = probeOf(0);
+  other->makeBlock(40);
+  other->m_probe = probeOf(1);
+  calls[0].driver = static_cast<OdUInt32>(gettid());
+  otherDevice->setOptions(OdGsBaseVectorizeDevice::kMtRegen, true);
+  std::thread driver([&] {
+    calls[1].driver = static_cast<OdUInt32>(gettid());
+    otherDevice->invalidate();
+    otherDevice->update();
+  });
+  regenerate(true);
+  driver.join();
+  EXPECT_EQ(begun.load(), 2);
+  for (const Calls& run : calls) {
+    EXPECT_EQ(run.made.load(), 4);
+    EXPECT_EQ(run.elsewhere.load(), 0);
+  }
+  EXPECT_EQ(otherDevice->frame().size(), 40u);
+  EXPECT_EQ(odThreadsCounter().load(), 1);
+  EXPECT_EQ(odrxGetGlobalState().executeOnMainThreadHook.load(), nullptr);
+  other.reset();
+  otherDevice.release();
+}
+
 TEST_F(GsMtRegen, AnAbortReportsTheEntitiesNotProcessedAndTheContainerCountsAsRegenerated) {
   TestThreadPoolCounts counts(2, 2);
   m_scene->makeBlock(200);
