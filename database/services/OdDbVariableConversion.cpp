@@ -412,29 +412,6 @@ std::vector<OdDbObjectId> flagLongDependentNames(OdDbDatabase* database) {
 }
 
 // A save to R13 or R14 in a DXF file keeps only the standard layouts' blocks.
-void dropExtraLayoutBlocks(OdDbDatabase* database) {
-  const OdDbObjectPtr entry = oddbOpenNamedObjects(database, OdDb::kForRead)
-                                  ->openEntryByName(kLayoutDictKey, OdDb::kForWrite);
-  if (entry.isNull())
-    return;
-  const OdDbDictionaryPtr layouts = OdDbDictionary::castChecked(entry);
-  std::vector<OdDbObjectId> entries;
-  for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(OdDbDictionary::kDictCollated);
-       !it->atEnd(); it->advance())
-    entries.push_back(it->entryId());
-  for (const OdDbObjectId& layoutId : entries) {
-    // A layout the engine holds as a proxy (its data not read) names no block it could drop:
-    // it stays as it is.
-    const OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObjectOrThrow());
-    if (layout.isNull())
-      continue;
-    const OdDbObjectId blockId = layout->getBlockTableRecordId();
-    if (blockId != database->getModelSpaceId() && blockId != database->getPaperSpaceId())
-      oddbEraseObjectById(blockId);
-    layouts->removeEntryById(layoutId);
-  }
-}
-
 void registerClass(OdDbDatabase* database, OdRxClass* objectClass) {
   oddbAddClass(database, objectClass, /*moveToEnd=*/false);
 }
@@ -790,19 +767,15 @@ void oddbDecomposeHeaderForSave(OdDbDatabase* database, OdDb::SaveType format,
   std::vector<OdDbObjectId> flagged;
   if (version <= OdDb::kAC1014) {
     if (version >= OdDb::kAC1010) {
+      // With round trip on, a DXF file keeps the layouts, their blocks, the plot-style names
+      // and the table styles as a DWG file does.
       if (!roundTrip) {
         eraseDictionary(database->getLayoutDictionaryId());
         eraseDictionary(database->getPlotSettingsDictionaryId());
         eraseDictionary(database->getPlotStyleNameDictionaryId());
-      } else if (format != OdDb::kDwg) {
-        dropExtraLayoutBlocks(database);
       }
-      if (format != OdDb::kDwg)
-        eraseDictionary(database->getPlotStyleNameDictionaryId());
       if (roundTrip && (format == OdDb::kDwg || (format == OdDb::kDxf && version > OdDb::kAC1012)))
         oddbWriteHeaderRoundTrip(database);
-      if (format != OdDb::kDwg)
-        eraseDictionary(database->getTableStyleDictionaryId());
     }
     flagged = flagLongDependentNames(database);
   }

@@ -1,6 +1,7 @@
 #include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
 
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "fileio/dxf/OdDxfRealFormat.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -140,7 +141,7 @@ std::size_t caretUnescape(Char* text, std::size_t length) {
 }
 
 bool needsCaret(unsigned char c) {
-  return (c >= 1 && c <= 31) || c == '^';
+  return c <= 31 || c == '^';
 }
 
 } // namespace
@@ -879,6 +880,7 @@ void OdDbAsciiDxfFilerImpl::writeUInt64(int groupCode, OdUInt64 value) {
 }
 
 void OdDbAsciiDxfFilerImpl::writeHandle(int groupCode, const OdDbHandle& value) {
+  noteWrittenGroup(groupCode, OdUInt64(value));
   putCodeLine(groupCode);
   char line[32];
   const auto result =
@@ -1016,7 +1018,7 @@ const std::string& OdDbAsciiDxfFilerImpl::caretEscaped(const char* text, std::si
     }
     if (byte == '^') {
       m_scratch += "^ ";
-    } else if (byte >= 1 && byte <= 31) {
+    } else if (byte <= 31) {
       m_scratch += '^';
       m_scratch += static_cast<char>(byte + 64);
     } else {
@@ -1028,6 +1030,10 @@ const std::string& OdDbAsciiDxfFilerImpl::caretEscaped(const char* text, std::si
 }
 
 void OdDbAsciiDxfFilerImpl::writeString(int groupCode, const OdString& value) {
+  noteWrittenGroup(groupCode);
+  // Narrow text ends at a NUL (UTF-8 keeps it).
+  if (!textIsUtf8() && oddbHoldsNul(value))
+    noteTextCut();
   OdAnsiCharArray narrow;
   encodeText(value, narrow);
   const std::size_t length = narrow.isEmpty() ? 0 : narrow.length() - 1;

@@ -1,6 +1,7 @@
 #include "fileio/dxf/OdDbBinaryDxfFilerImpl.h"
 
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -509,14 +510,15 @@ void OdDbBinaryDxfFilerImpl::putDouble(double value) {
   putBytes(bytes, sizeof bytes);
 }
 
-void OdDbBinaryDxfFilerImpl::putText(const OdAnsiCharArray& bytes) {
+bool OdDbBinaryDxfFilerImpl::putText(const OdAnsiCharArray& bytes) {
   // The value ends at its first zero byte: the converters' terminator, or one inside the text (a
-  // UTF-8 conversion keeps it), which would otherwise make the rest of the text a group code.
-  // The text ends there, as a narrow conversion ends it.
+  // UTF-8 or narrow conversion keeps it), which would otherwise make the rest of the text a group
+  // code. The text ends there.
   const char* end = bytes.begin() + bytes.length();
   const char* zero = std::find(bytes.begin(), end, '\0');
   putBytes(bytes.begin(), std::size_t(zero - bytes.begin()));
   putBytes("", 1);
+  return zero + 1 < end;
 }
 
 template <class T>
@@ -558,10 +560,12 @@ void OdDbBinaryDxfFilerImpl::putDoubleGroup(int groupCode, double value) {
 }
 
 void OdDbBinaryDxfFilerImpl::writeString(int groupCode, const OdString& value) {
+  noteWrittenGroup(groupCode);
   OdAnsiCharArray bytes;
   encodeText(value, bytes);
   putCode(groupCode);
-  putText(bytes);
+  if (putText(bytes) || oddbHoldsNul(value))
+    noteTextCut();
 }
 
 void OdDbBinaryDxfFilerImpl::writeBool(int groupCode, bool value) {
@@ -601,6 +605,7 @@ void OdDbBinaryDxfFilerImpl::writeUInt64(int groupCode, OdUInt64 value) {
 }
 
 void OdDbBinaryDxfFilerImpl::writeHandle(int groupCode, const OdDbHandle& value) {
+  noteWrittenGroup(groupCode, OdUInt64(value));
   putCode(groupCode);
   const OdAnsiString text(value.toHexString(), CP_ASCII);
   putBytes(text.chars(), static_cast<std::size_t>(text.length()) + 1);

@@ -117,7 +117,8 @@ private:
   void putBytes(const void* bytes, std::size_t count);
   void putCode(int groupCode);
   void putDouble(double value);
-  void putText(const OdAnsiCharArray& bytes);
+  // Whether the text was cut: a zero byte stood before its terminator.
+  bool putText(const OdAnsiCharArray& bytes);
   void putDoubleGroup(int groupCode, double value);
   // The code, then the value's bytes, little-endian.
   template <class T>

@@ -2,7 +2,9 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbDxfLoader.h"
@@ -333,6 +335,15 @@ void OdDbCommonDxfFilerImpl::decodeText(const char* bytes, std::size_t length,
   // The converters append a terminator.
   const std::size_t count = converted.isEmpty() ? 0 : converted.length() - 1;
   wide.assign(converted.begin(), converted.begin() + count);
+}
+
+void OdDbCommonDxfFilerImpl::noteTextCut() const {
+  OdDbDatabase* db = database();
+  if (!db || m_recordHandle == 0)
+    return;
+  if (const OdDbObjectPtr object =
+          db->getObjectIdByHandle(OdDbHandle(m_recordHandle)).openObjectOrNull())
+    oddbNoteCutAtNul(object.get());
 }
 
 void OdDbCommonDxfFilerImpl::encodeText(const OdString& text, OdAnsiCharArray& bytes) const {

@@ -142,9 +142,19 @@ public:
 
 protected:
   OdUInt64 m_invalidCodeLine = 0;
+  // Writing: the record a group belongs to (group 0 starts one, 5 or 105 gives its handle), for
+  // naming a record whose text the format ends at a NUL character.
+  void noteWrittenGroup(int groupCode, OdUInt64 handle = 0) {
+    if (groupCode == 0)
+      m_recordHandle = 0;
+    else if ((groupCode == 5 || groupCode == 105) && m_recordHandle == 0)
+      m_recordHandle = handle;
+  }
+  void noteTextCut() const;
 
 private:
   OdDbFilerController* m_pController = nullptr;
+  OdUInt64 m_recordHandle = 0;
   bool m_markerRead = false;
   bool m_fieldsBeforeMarker = false;
   void dropStrayMarker() {

@@ -26,6 +26,8 @@ const OdChar OdDbNotSavedReport::kNewerCodes[] = u"their group codes are newer t
 const OdChar OdDbNotSavedReport::kSavedAsBlock[] =
     u"saved as anonymous blocks of what they draw: the release has no form for them";
 const OdChar OdDbNotSavedReport::kRenamed[] = u"renamed: the release cannot hold their names";
+const OdChar OdDbNotSavedReport::kCutAtNul[] =
+    u"cut at their first NUL character: the format written cannot hold one";
 const OdChar OdDbNotSavedReport::kLetGoByConversion[] =
     u"the conversion for the release let them go";
 
@@ -190,6 +192,24 @@ OdDbNotSavedReport& oddbNotSavedReport(OdDbDatabase* database) {
 void oddbNoteNotSaved(const OdDbObject* object, const OdString& reason) {
   if (OdDbDatabase* database = object ? object->database() : nullptr)
     oddbNotSavedReport(database).add(object, reason);
+}
+
+void oddbNoteCutAtNul(const OdDbObject* object) {
+  OdDbDatabase* database = object ? object->database() : nullptr;
+  if (!database)
+    return;
+  OdDbNotSavedReport& report = oddbNotSavedReport(database);
+  const OdUInt64 handle = OdUInt64(OdDbObjectImpl::getImpl(object)->objectId().getHandle());
+  for (const OdDbNotSavedReport::Change& change : report.changes()) {
+    if (change.handle == handle && change.what == OdDbNotSavedReport::kCutAtNul)
+      return;
+  }
+  report.addChange(object, OdDbNotSavedReport::kCutAtNul);
+}
+
+bool oddbHoldsNul(const OdString& text) {
+  const OdChar* units = text.wideChars();
+  return std::find(units, units + text.length(), OdChar(0)) != units + text.length();
 }
 
 void oddbNoteNotSavedWithOwned(const OdDbObject* object, const OdString& reason) {

@@ -61,6 +61,7 @@ public:
   };
   static const OdChar kSavedAsBlock[]; // an entity kept as an anonymous block of its drawing
   static const OdChar kRenamed[];      // a record whose name the release cannot hold
+  static const OdChar kCutAtNul[];     // a text that ends at a NUL the format cannot hold
 
   // Notes the object under the reason; one noted already keeps its first reason.
   void add(const OdDbObject* object, const OdString& reason);
@@ -95,5 +96,9 @@ private:
 OdDbNotSavedReport& oddbNotSavedReport(OdDbDatabase* database);
 // Notes a resident object in its database's report; nothing for one without a database.
 void oddbNoteNotSaved(const OdDbObject* object, const OdString& reason);
+// Notes once that a text of the object ends at a NUL character the format written cannot hold.
+void oddbNoteCutAtNul(const OdDbObject* object);
+// Whether the text holds a NUL character.
+bool oddbHoldsNul(const OdString& text);
 // Notes the object and every object it owns, and theirs, under the reason.
 void oddbNoteNotSavedWithOwned(const OdDbObject* object, const OdString& reason);

@@ -364,9 +364,11 @@ OdAnsiString oddbConvertToNarrowText(const OdString& text, OdDbDatabase* databas
 int oddbFindInvalidNameChar(const OdString& name, bool barAllowed);
 // The name made unique among the records of the record's owner table (its symbol table, else
 // OdError_NotThatKindOfClass): the name itself, else a base-36 counter appended (or written over
-// its last characters beyond 25 characters). OdError 145 once the counter needs 8 digits.
+// its last characters beyond 25 characters). OdError 145 once the counter needs 8 digits. With
+// `maxBytes`, a candidate whose narrow form (OdDbCodePageText) passes that many bytes keeps only
+// the characters of the name that fit before the counter.
 OdString oddbMakeUniqueRecordName(const OdDbSymbolTableRecord* record, const OdString& name,
-                                  OdInt32 codePage);
+                                  OdInt32 codePage, int maxBytes = 0);
 
 // Counts the characters below 32 (other than 0) of the text and, with `fix`, removes them.
 int oddbAuditDescription(OdString& text, bool fix);

@@ -73,7 +73,7 @@ void increment(OdString& counter) {
 } // namespace
 
 OdString oddbMakeUniqueRecordName(const OdDbSymbolTableRecord* record, const OdString& name,
-                                  OdInt32 codePage) {
+                                  OdInt32 codePage, int maxBytes) {
   const OdDbObjectId ownerId = Impl::getImpl(record)->ownerId();
   const OdDbObjectPtr owner = ownerId.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
   const OdDbSymbolTablePtr table = OdDbSymbolTable::cast(owner);
@@ -89,6 +89,8 @@ OdString oddbMakeUniqueRecordName(const OdDbSymbolTableRecord* record, const OdS
       candidate = text.appendText(counter);
     else
       candidate = text.overwriteTail(counter);
+    if (maxBytes > 0 && OdDbCodePageText(candidate, codePage).narrowLength() > maxBytes)
+      candidate = text.fittedTo(maxBytes - counter.length()) + counter;
     increment(counter);
   }
   return candidate;
@@ -313,11 +315,15 @@ void OdDbSymbolTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveT
     const int restLength = std::min(kOldShortNameLength, kOldNameLength - 1 - prefix.length());
     candidate = prefix + OdString(u"|") + current.midPart(bar + 1).leftPart(restLength);
   }
+  // An R12 DWG file holds a name in 31 bytes; so does every old release a name with escapes.
+  const bool r12Dwg = format == OdDb::kDwg && version <= OdDb::kAC1009;
   candidate = OdDbCodePageText(candidate, codePage)
-                  .nameForOldRelease(format == OdDb::kDwg || version > OdDb::kAC1009);
+                  .nameForOldRelease(format == OdDb::kDwg || version > OdDb::kAC1009, r12Dwg);
+  const int maxBytes =
+      r12Dwg || !OdDbCodePageText(candidate, codePage).fitsCodePage() ? kOldNameLength : 0;
   const bool lossy = candidate != OdDbCodePageText(current, codePage).toUpperInCodePage();
   if (lossy)
-    candidate = oddbMakeUniqueRecordName(record, candidate, codePage);
+    candidate = oddbMakeUniqueRecordName(record, candidate, codePage, maxBytes);
   if (candidate == current)
     return;
   for (;;) {
@@ -325,7 +331,7 @@ void OdDbSymbolTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveT
       setOldReleaseName(record, candidate);
       break;
     } catch (const OdError_DuplicateRecordName&) {
-      candidate = oddbMakeUniqueRecordName(record, candidate, codePage);
+      candidate = oddbMakeUniqueRecordName(record, candidate, codePage, maxBytes);
     }
   }
   // A name the release holds only in part (characters replaced, or cut) is said, old and new.

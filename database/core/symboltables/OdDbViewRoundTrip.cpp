@@ -5,6 +5,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
@@ -348,6 +349,22 @@ void OdDbViewportTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType 
   OdDbSymbolTableImpl::decomposeForSave(object, format, version);
   const OdDbDatabase* db = database();
   const OdDbHostAppServices* host = db ? db->appServices() : nullptr;
+  if (format != OdDb::kDwg && version > OdDb::kAC1009 && version < OdDb::kAC1014) {
+    // An R13 DXF file has no place for a record's sun: it is left out, and said so.
+    for (const OdSymbolTableItem& item : m_items) {
+      const OdDbViewportTableRecordPtr record =
+          OdDbViewportTableRecord::cast(item.m_id.openObjectOrNull(OdDb::kForRead));
+      if (record.isNull())
+        continue;
+      const auto* impl =
+          static_cast<const OdDbViewportTableRecordImpl*>(OdDbObjectImpl::getImpl(record));
+      if (const OdDbObjectPtr sun = impl->m_sunId.openObjectOrNull(OdDb::kForWrite)) {
+        oddbNoteNotSaved(sun, OdDbNotSavedReport::kNoForm);
+        sun->erase(true);
+      }
+    }
+    return;
+  }
   if (version < OdDb::kAC1014 || version > OdDb::kAC1018b || !host || !host->getSAVEROUNDTRIP())
     return;
   OdResBufChain chain;

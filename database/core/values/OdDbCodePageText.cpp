@@ -43,6 +43,14 @@ bool OdDbCodePageText::fits(OdChar unit) const {
   return oddbCharFitsCodePage(unit, m_codePage, code) == 0;
 }
 
+bool OdDbCodePageText::fitsCodePage() const {
+  for (int i = 0; i < m_text.length(); ++i) {
+    if (!fits(m_text.wideChars()[i]))
+      return false;
+  }
+  return true;
+}
+
 bool OdDbCodePageText::isLetterOrDigit(OdChar unit) const {
   if (unit < 0x80)
     return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') ||
@@ -74,23 +82,38 @@ OdString OdDbCodePageText::sanitizeForOldRelease() const {
   return sanitized(false);
 }
 
-OdString OdDbCodePageText::nameForOldRelease(bool lettersAsEscapes) const {
+int OdDbCodePageText::narrowLength(OdChar unit) const {
+  OdUInt32 code = 0;
+  return oddbCharFitsCodePage(unit, m_codePage, code) != 0 ? 7 : code > 0xFF ? 2 : 1;
+}
+
+int OdDbCodePageText::narrowLength() const {
+  int bytes = 0;
+  for (int i = 0; i < m_text.length(); ++i)
+    bytes += narrowLength(m_text.wideChars()[i]);
+  return bytes;
+}
+
+OdString OdDbCodePageText::fittedTo(int bytes) const {
+  int count = 0;
+  for (int used = 0; count < m_text.length(); ++count) {
+    used += narrowLength(m_text.wideChars()[count]);
+    if (used > bytes)
+      break;
+  }
+  return m_text.leftPart(count);
+}
+
+OdString OdDbCodePageText::nameForOldRelease(bool lettersAsEscapes, bool bytesLimited) const {
   if (!lettersAsEscapes)
     return sanitized(false);
   const OdString kept = sanitized(true);
-  if (kept == sanitized(false))
+  if (kept == sanitized(false) && !bytesLimited)
     return kept;
   // Each character as the release's narrow form holds it: one or two bytes of the code page, or
-  // an escape of seven.
+  // an escape of seven. A name longer than the release's 31 bytes keeps the characters that fit.
   constexpr int kOldReleaseNameBytes = 31;
-  int bytes = 0;
-  for (int i = 0; i < kept.length(); ++i) {
-    OdUInt32 code = 0;
-    bytes += oddbCharFitsCodePage(kept.wideChars()[i], m_codePage, code) != 0 ? 7
-             : code > 0xFF                                                    ? 2
-                                                                              : 1;
-  }
-  return bytes <= kOldReleaseNameBytes ? kept : sanitized(false);
+  return OdDbCodePageText(kept, m_codePage).fittedTo(kOldReleaseNameBytes);
 }
 
 OdString OdDbCodePageText::sanitized(bool keepForeignLetters) const {

@@ -33,17 +33,25 @@ public:
   // The name an AC1014 or older file gives the text: as sanitizeForOldRelease, except that,
   // where the file holds escapes in names (`lettersAsEscapes`: DWG, and DXF after R12, whose
   // peers refuse a backslash in a name), a letter the code page cannot hold is kept, as the file
-  // carries it in \U+XXXX form as it does in texts, when the name's narrow form then fits the
+  // carries it in \U+XXXX form as it does in texts. A name holding such letters, and with
+  // `bytesLimited` (R12 DWG files) every name, keeps the characters whose narrow form fits the
   // release's 31 bytes.
-  OdString nameForOldRelease(bool lettersAsEscapes = true) const;
+  OdString nameForOldRelease(bool lettersAsEscapes = true, bool bytesLimited = false) const;
+  // The bytes of the text's narrow form in an old release: one or two of the code page for a
+  // character it holds, seven for the escape of one it lacks.
+  int narrowLength() const;
+  // The longest start of the text whose narrow form fits the bytes.
+  OdString fittedTo(int bytes) const;
 
-  // Whether the code page holds the character.
+  // Whether the code page holds the character; every character of the text.
   bool fits(OdChar unit) const;
+  bool fitsCodePage() const;
   // A letter or digit of the code page.
   bool isLetterOrDigit(OdChar unit) const;
 
 private:
   OdString sanitized(bool keepForeignLetters) const;
+  int narrowLength(OdChar unit) const;
 
   OdString m_text;
   int m_position = 0;

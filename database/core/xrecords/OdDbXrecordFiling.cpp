@@ -227,7 +227,8 @@ void OdDbXrecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format
     return;
   if (oddbXrecordFitsVersion(static_cast<OdDbXrecord*>(object), version))
     return;
-  // R13 and R14 DXF files have no place for the data: the xrecord is left out, and said so.
-  oddbNoteNotSaved(object, OdDbNotSavedReport::kNewerCodes);
+  // R13 and R14 DXF files have no place for the data: the xrecord is left out with what it owns,
+  // and said so.
+  oddbNoteNotSavedWithOwned(object, OdDbNotSavedReport::kNewerCodes);
   object->erase(true);
 }

@@ -566,6 +566,12 @@ OdDbObjectPtr oddbExplodeIntoAnonymousBlock(OdDbEntity* entity, OdDb::DwgVersion
   if (!replace)
     return reference;
   const OdDbObjectPtr owner = entity->ownerId().openObjectOrNull(OdDb::kForWrite);
+  // The reference takes no extension dictionary: the entity's is left out with what it holds,
+  // and said so.
+  if (version > OdDb::kAC1009) {
+    if (const OdDbObjectPtr dictionary = entity->extensionDictionary().openObjectOrNull())
+      oddbNoteNotSavedWithOwned(dictionary.get(), OdDbNotSavedReport::kNoForm);
+  }
   entity->transferIdentityTo(reference, false, false);
   return OdDbObjectPtr();
 }

@@ -424,7 +424,7 @@ void OdDbTableStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType for
                                           OdDb::DwgVersion version) {
   const int release = int(version);
   const bool dwg = format == OdDb::kDwg;
-  if (release < 17 || (release <= 21 && !dwg) || (release <= 23 && !saveRoundTrip(database()))) {
+  if (release < 17 || (release <= 23 && !saveRoundTrip(database()))) {
     // The release cannot hold the style: it leaves the dictionary for the save.
     const OdDbDictionaryPtr owner =
         OdDbDictionary::cast(object->ownerId().openObjectOrNull(OdDb::kForWrite));
@@ -432,7 +432,7 @@ void OdDbTableStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType for
       owner->removeEntryById(object->objectId());
     return;
   }
-  // A DXF of release 23 keeps its data too (steps 1 ruled out the older DXF releases).
+  // DXF files of R13 and later keep its data as DWG files do.
   OdDbObjectImpl::decomposeForSave(object, format, version);
   if (m_cellStyles.length() < 3)
     throw OdError_InvalidIndex();

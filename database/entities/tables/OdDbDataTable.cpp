@@ -1,6 +1,7 @@
 #include "database/entities/tables/OdDbDataTable.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbFiler.h"
 #include "geometry/values/OdGePoint3d.h"
@@ -21,10 +22,12 @@ public:
   OdInt32 m_flags = 2;
   OdString m_tableName;
 
-  // Erased for R12, and for DXF up to R14.
+  // Erased for R12, and for DXF up to R14, which the save names (R12 keeps entities only).
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override {
     if (version <= OdDb::kAC1009 || (version <= OdDb::kAC1014 && format != OdDb::kDwg)) {
+      if (version > OdDb::kAC1009)
+        oddbNoteNotSaved(object, OdDbNotSavedReport::kNoForm);
       object->erase();
       return;
     }

@@ -4,6 +4,7 @@
 #include "database/entities/text/OdDbMText.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
@@ -242,6 +243,11 @@ void OdDbMTextImpl::writeDxfContents(OdDbDxfFiler* filer) {
   }
   OdAnsiString narrow;
   filedContents(filer, &narrow);
+  // The narrow text ends at a NUL: the save names the text.
+  if (oddbHoldsNul(m_contents)) {
+    if (const OdDbObjectPtr object = objectId().openObjectOrNull())
+      oddbNoteCutAtNul(object.get());
+  }
   if (narrow.length() < kPieceLength) {
     filer->writeString(1, OdString(narrow));
     return;

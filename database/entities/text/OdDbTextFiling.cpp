@@ -5,6 +5,7 @@
 #include "database/entities/text/OdDbText.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
@@ -157,6 +158,10 @@ void OdDbText::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbTextImpl* impl = OdDbTextImpl::getImpl(this);
   const OdDwgStreamPtr stream = compactStream(filer);
   const OdUInt8 generation = impl->m_generationFlags & kGenerationMask;
+  // A narrow text (a file before 2007) ends at a NUL: the save names the text.
+  if (filer->filerType() == OdDb::kFileFiler && filer->dwgVersion() < OdDb::kAC1021 &&
+      oddbHoldsNul(impl->m_text))
+    oddbNoteCutAtNul(this);
   if (stream) {
     OdUInt8 flags = 0;
     if (isZero(impl->m_elevation))
@@ -346,6 +351,12 @@ void OdDbTextImpl::writeDxfTextGroups(OdDbDxfFiler* filer) const {
   filer->writeDoubleUnlessDefault(39, m_thickness, 0.0);
   filer->writePoint3d(10, position);
   filer->writeDouble(40, m_height);
+  // A narrow text (a file before 2007) ends at a NUL: the save names the text.
+  if (filer->filerType() == OdDb::kFileFiler && filer->dwgVersion() < OdDb::kAC1021 &&
+      oddbHoldsNul(m_text)) {
+    if (const OdDbObjectPtr object = objectId().openObjectOrNull())
+      oddbNoteCutAtNul(object.get());
+  }
   filer->writeString(1, filedTextString(filer));
   filer->writeAngleUnlessDefault(50, m_rotation, 0.0);
   filer->writeDoubleUnlessDefault(41, m_widthFactor, 1.0);

@@ -722,6 +722,7 @@ void OdDwgR12FileWriter::writeEntity(OdDbEntity* entity) {
   const OdSmartPtr<OdMemoryStream> fields = OdMemoryStream::createWithPageSize(1024);
   OdStaticRxObject<OdR12DwgFiler> fieldFiler;
   fieldFiler.attach(fields, this);
+  fieldFiler.setSubject(entity);
   m_pFieldFiler = &fieldFiler;
   struct FilerScope {
     OdR12DwgFiler*& filer;

@@ -1,11 +1,15 @@
 #include "fileio/dwg/r12/OdR12DwgFiler.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
+#include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/text/OdCodePage.h"
+
+#include <algorithm>
 
 OdSmartPtr<OdR12DwgFiler> OdR12DwgFiler::createObject() {
   return OdRxObjectImpl<OdR12DwgFiler>::createObject();
@@ -42,6 +46,14 @@ OdString OdR12DwgFiler::readString() {
 }
 
 void OdR12DwgFiler::writeString(const OdString& value) {
+  const OdChar* units = value.wideChars();
+  const OdChar* end = units + value.length();
+  const OdChar* zero = std::find(units, end, OdChar(0));
+  if (zero != end) {
+    oddbNoteCutAtNul(m_pSubject);
+    writeString(OdString(units, int(zero - units)));
+    return;
+  }
   const OdAnsiString narrow = oddwgR12NarrowText(value, codePage());
   const int length = narrow.length();
   if (length > 0x7FFF)

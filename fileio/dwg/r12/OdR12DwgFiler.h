@@ -7,6 +7,8 @@
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "runtime/text/OdAnsiString.h"
 
+class OdDbObject;
+
 class OdDbDatabase;
 
 class OdR12DwgFiler : public OdFlatFiler {
@@ -31,12 +33,16 @@ public:
 
   // The code page of the controller's database; 45 without one.
   int codePage() const;
+  // The object whose fields the filer writes: a text of it that holds a NUL ends there (a reader
+  // ends it there), and the save's report names the object.
+  void setSubject(const OdDbObject* object) { m_pSubject = object; }
 
 protected:
   OdR12DwgFiler() = default;
 
 private:
   OdDbFilerController* m_pController = nullptr;
+  const OdDbObject* m_pSubject = nullptr;
 };
 using OdR12DwgFilerPtr = OdSmartPtr<OdR12DwgFiler>;
 

@@ -26,6 +26,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -197,9 +198,10 @@ TEST_F(ChineseTextSave, EveryNarrowTextComesBackAsItWas) {
 
 // Names of a Western drawing (code page ANSI_1252) in Chinese, as other writers make them: the
 // releases that file narrow names hold each letter as the escape their texts use, so every name
-// reads back; a name whose escapes would pass the 31 bytes of those releases, or that holds a
-// character no name may, is renamed, and the save names each such record, old and new name. R12
-// DXF, whose readers refuse a backslash in a name, renames every such name and names them all.
+// reads back; a name whose escapes would pass the 31 bytes of those releases keeps the letters
+// that fit (made unique by a counter), one that holds a character no name may is renamed, and the
+// save names each such record, old and new name. R12 DXF, whose readers refuse a backslash in a
+// name, renames every such name and names them all.
 TEST_F(ChineseTextSave, NamesOfLettersTheCodePageLacksComeBackFromOldReleases) {
   for (const Release& release : kReleases) {
     if (release.version > OdDb::kAC1014)
@@ -212,7 +214,8 @@ TEST_F(ChineseTextSave, NamesOfLettersTheCodePageLacksComeBackFromOldReleases) {
     {
       const OdDbSymbolTablePtr layers =
           OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrThrow(OdDb::kForWrite));
-      for (const char16_t* name : {u"墙体", u"门窗", u"标注", u"建筑平面图层", u"Layer 1"}) {
+      for (const char16_t* name : {u"墙体", u"门窗", u"标注", u"建筑平面图层", u"建筑-墙体-轮廓",
+                                   u"建筑-墙体-门窗", u"Layer 1"}) {
         const OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
         layer->setName(name);
         ids[OdString(name)] = layers->add(layer.get());
@@ -229,15 +232,19 @@ TEST_F(ChineseTextSave, NamesOfLettersTheCodePageLacksComeBackFromOldReleases) {
              OdString(u" -> ") + OdString(to);
     };
     const OdString renamed =
-        escapes ? OdString(u"AcDbLayerTableRecord: 2 objects renamed: the release cannot hold "
+        escapes ? OdString(u"AcDbLayerTableRecord: 4 objects renamed: the release cannot hold "
                            u"their names (") +
-                      named(u"建筑平面图层", u"______") + OdString(u", ") +
+                      named(u"建筑平面图层", u"建筑平面") + OdString(u", ") +
+                      named(u"建筑-墙体-轮廓", u"建筑-墙体-") + OdString(u", ") +
+                      named(u"建筑-墙体-门窗", u"建筑-墙体-0") + OdString(u", ") +
                       named(u"Layer 1", u"LAYER_1") + OdString(u")")
-                : OdString(u"AcDbLayerTableRecord: 5 objects renamed: the release cannot hold "
+                : OdString(u"AcDbLayerTableRecord: 7 objects renamed: the release cannot hold "
                            u"their names (") +
                       named(u"墙体", u"__") + OdString(u", ") + named(u"门窗", u"__0") +
                       OdString(u", ") + named(u"标注", u"__1") + OdString(u", ") +
                       named(u"建筑平面图层", u"______") + OdString(u", ") +
+                      named(u"建筑-墙体-轮廓", u"__-__-__") + OdString(u", ") +
+                      named(u"建筑-墙体-门窗", u"__-__-__0") + OdString(u", ") +
                       named(u"Layer 1", u"LAYER_1") + OdString(u")");
     scope.host().m_texts.clear();
     OdDbDatabasePtr back;
@@ -249,6 +256,13 @@ TEST_F(ChineseTextSave, NamesOfLettersTheCodePageLacksComeBackFromOldReleases) {
     for (const char16_t* name : {u"墙体", u"门窗", u"标注"})
       EXPECT_EQ(layerNames.count(OdString(name)), escapes ? 1u : 0u)
           << odrxUtf8FromString(OdString(name));
+    // DWG R13 and R14 keep the whole names beside the ones they file.
+    const bool whole = release.format == OdDb::kDwg && release.version > OdDb::kAC1009;
+    if (escapes) {
+      for (const char16_t* name : {u"建筑平面", u"建筑-墙体-", u"建筑-墙体-0"})
+        EXPECT_EQ(layerNames.count(OdString(name)), whole ? 0u : 1u)
+            << odrxUtf8FromString(OdString(name));
+    }
     EXPECT_EQ(blockNames.count(OdString(u"门窗")), escapes ? 1u : 0u);
     std::string all;
     for (const OdString& text : scope.host().m_texts)
@@ -258,6 +272,50 @@ TEST_F(ChineseTextSave, NamesOfLettersTheCodePageLacksComeBackFromOldReleases) {
         << odrxUtf8FromString(renamed) << "\n"
         << all;
   }
+}
+
+// A Chinese drawing's names in its own code page (ANSI_936, two bytes a letter) longer than the
+// 31 bytes of an R12 DWG record: each keeps the letters that fit, two that then agree are made
+// unique, and the save names both, old and new name, on one line.
+TEST_F(ChineseTextSave, LongNamesOfAChineseDrawingAreRenamedForR12Dwg) {
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  OdDbDatabaseImpl::getImpl(database)->m_header.m_DWGCODEPAGE = CP_ANSI_936;
+  const OdString start(u"建筑平面图层给排水管线墙体门窗");
+  const OdString first = start + OdString(u"轮廓线一");
+  const OdString second = start + OdString(u"轮廓线二");
+  std::vector<OdDbObjectId> ids;
+  {
+    const OdDbSymbolTablePtr layers =
+        OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrThrow(OdDb::kForWrite));
+    for (const OdString& name : {first, second}) {
+      const OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+      layer->setName(name);
+      ids.push_back(layers->add(layer.get()));
+    }
+  }
+  scope.host().m_texts.clear();
+  scope.host().m_codes.clear();
+  OdDbDatabasePtr back;
+  ASSERT_EQ(errorCodeOf([&] { back = saveAndRead(database, OdDb::kDwg, OdDb::kAC1009); }), eOk);
+  std::set<OdString> layerNames;
+  for (const auto& [kind, text] : drawingTexts(back))
+    if (kind == "layer")
+      layerNames.insert(text);
+  EXPECT_EQ(layerNames, (std::set<OdString>{OdString(u"0"), start, start + OdString(u"0")}));
+  const OdString renamed =
+      OdString(u"AcDbLayerTableRecord: 2 objects renamed: the release cannot hold their names (") +
+      ids[0].getHandle().toHexString() + OdString(u": ") + first + OdString(u" -> ") + start +
+      OdString(u", ") + ids[1].getHandle().toHexString() + OdString(u": ") + second +
+      OdString(u" -> ") + start + OdString(u"0)");
+  std::string all;
+  for (const OdString& text : scope.host().m_texts)
+    all += odrxUtf8FromString(text) + "\n";
+  EXPECT_NE(std::find(scope.host().m_texts.begin(), scope.host().m_texts.end(), renamed),
+            scope.host().m_texts.end())
+      << odrxUtf8FromString(renamed) << "\n"
+      << all;
+  for (const auto& [code, id] : scope.host().m_codes)
+    EXPECT_NE(code, eStringTooLong) << narrow(id.getHandle().toHexString());
 }
 
 // R13 has no multileader: the save keeps each as an anonymous block of what it draws, and says so.

@@ -481,8 +481,9 @@ TEST(DxfWriter, ChineseTextRoundTrips) {
 }
 
 // A text holding a NUL character, in text and binary files of R12, 2000 and 2013: the text reads
-// back up to that character and the entity after it reads back too (a binary file's value ends
-// at a zero byte, so the text's rest must not follow it as groups).
+// back up to that character, whole from a 2013 text file ("^@"), and the entity after it reads
+// back too (a binary file's value ends at a zero byte, so the text's rest must not follow it as
+// groups).
 TEST(DxfWriter, TextWithANulCharacterReadsBack) {
   DxfEngineScope scope;
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
@@ -510,8 +511,12 @@ TEST(DxfWriter, TextWithANulCharacterReadsBack) {
           read = text->textString();
       }
       EXPECT_EQ(kinds, (std::vector<std::string>{"AcDbText", "AcDbLine"}));
-      EXPECT_EQ(read.length(), 3);
-      EXPECT_EQ(narrow(read), "abc");
+      if (version == OdDb::kAC1027 && type == OdDb::kDxf) {
+        EXPECT_TRUE(read == contents);
+      } else {
+        EXPECT_EQ(read.length(), 3);
+        EXPECT_EQ(narrow(read), "abc");
+      }
     }
   }
 }

@@ -38,6 +38,8 @@ KEPT_AS_PROXIES = {
     "DIMASSOC": "a proxy of the source file",
     "XRECORD": "a proxy of the source file",
     "ACAD_PROXY_OBJECT_WRAPPER": "a proxy of the source file",
+    # R13 and R14 files wrap a proxy of a later release's data with its round-trip data.
+    "ACAD_PROXY_ENTITY_WRAPPER": "a proxy of the source file, of a later release's data",
     "FIELDLIST": "a proxy of the source file",
 }
 # Prefixes of classes of other programs and of the engine's unknown classes, kept as proxies.
@@ -65,8 +67,10 @@ def census_of(document):
         if kind == "ACAD_PROXY_ENTITY":
             number = entity.acdb_proxy_entity.get_first_value(91, 0)
         elif kind == "ACAD_PROXY_OBJECT":
-            tags = entity.xtags.get_subclass("AcDbProxyObject")
-            number = tags.get_first_value(91, 0)
+            # R13 files mark the proxy's data "AcDbZombieObject".
+            subclasses = [tags for tags in entity.xtags.subclasses
+                          if tags[0].value in ("AcDbProxyObject", "AcDbZombieObject")]
+            number = subclasses[0].get_first_value(91, 0) if subclasses else 0
         else:
             continue
         index = int(number) - 500

@@ -1,12 +1,13 @@
 """Checks with ezdxf, a peer reader, what the DXF writer writes.
 
     ezdxf_check.py make-chinese OUT
-        writes an R2000 DXF file of code page ANSI_1252 with a layer and a block named in Chinese,
-        a TEXT, an MTEXT and an ATTRIB of Chinese text (ezdxf writes what the code page cannot
-        hold as \\U+XXXX);
+        writes an R2000 DXF file of code page ANSI_1252 with two layers and a block named in
+        Chinese, a TEXT, an MTEXT and an ATTRIB of Chinese text (ezdxf writes what the code page
+        cannot hold as \\U+XXXX);
     ezdxf_check.py chinese FILE [--names]
         checks that the texts of FILE (and with --names its layer and block names) are those
-        strings again;
+        strings again; a name too long for the escapes of a release up to R14 may keep only its
+        first characters (at least 4);
     ezdxf_check.py count FILE TYPE N
         checks that FILE holds N entities of the DXF type TYPE in its layouts and blocks.
 Prints what differs and exits with 1, else 0.
@@ -21,6 +22,8 @@ TEXT = "中文 é ⌀"
 MTEXT = "中文 mtext"
 ATTRIB = "中文 attrib"
 LAYER = "中文层"
+# Longer than the 31 bytes of a name of R14 and older as escapes.
+LONG_LAYER = "建筑-墙体-轮廓"
 BLOCK = "中文块"
 
 
@@ -33,6 +36,7 @@ def make(path):
     document = ezdxf.new("R2000")
     document.header["$DWGCODEPAGE"] = "ANSI_1252"
     document.layers.add(LAYER)
+    document.layers.add(LONG_LAYER)
     block = document.blocks.new(BLOCK)
     block.add_line((0, 0), (1, 1))
     block.add_attdef("TAG", (0, 0), dxfattribs={"text": "x"})
@@ -62,6 +66,8 @@ def check(path, names):
         blocks = {decoded(block.name) for block in document.blocks}
         if LAYER not in layers:
             problems.append("no layer %r (layers: %r)" % (LAYER, sorted(layers)))
+        if not any(len(layer) >= 4 and LONG_LAYER.startswith(layer) for layer in layers):
+            problems.append("no layer %r or its start (layers: %r)" % (LONG_LAYER, sorted(layers)))
         if BLOCK not in blocks:
             problems.append("no block %r" % BLOCK)
     for problem in problems:

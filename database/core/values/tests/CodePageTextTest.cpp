@@ -1,6 +1,7 @@
 #include "database/core/values/OdDbCodePageText.h"
 
 #include "database/core/testsupport/OdTestResult.h"
+#include "runtime/text/OdCodePage.h"
 
 #include "runtime/testsupport/TestSupport.h"
 
@@ -48,8 +49,9 @@ TEST(CodePageText, SanitisingForOldReleases) {
   }
 }
 
-// Names for old releases keep the letters the code page lacks while the release's 31 bytes hold
-// them as escapes of seven bytes; else the sanitised name.
+// Names for old releases keep the letters the code page lacks as escapes of seven bytes, as many
+// as the release's 31 bytes hold; with the bytes limited (R12 DWG), a name of the code page's own
+// two-byte letters keeps those that fit.
 TEST(CodePageText, NamesForOldReleasesKeepForeignLettersThatFit) {
   OdTestStartedRuntime runtime;
   struct Row {
@@ -60,7 +62,8 @@ TEST(CodePageText, NamesForOldReleasesKeepForeignLettersThatFit) {
       {u"\u5899\u4f53", u"\u5899\u4f53"},
       {u"\u5899\u4f53 a", u"\u5899\u4f53_A"},
       {u"\u5efa\u7b51\u5e73\u9762", u"\u5efa\u7b51\u5e73\u9762"},
-      {u"\u5efa\u7b51\u5e73\u9762\u56fe", u"_____"},
+      {u"\u5efa\u7b51\u5e73\u9762\u56fe", u"\u5efa\u7b51\u5e73\u9762"},
+      {u"\u5efa\u7b51-\u5899\u4f53-\u8f6e\u5ed3", u"\u5efa\u7b51-\u5899\u4f53-"},
       {u"\u0436\u0438\u043b\u044c", u"\u0436\u0438\u043b\u044c"},
       {u"a b.c", u"A_B_C"},
       {u"\u00e9t\u00e9", u"\u00c9T\u00c9"},
@@ -72,6 +75,13 @@ TEST(CodePageText, NamesForOldReleasesKeepForeignLettersThatFit) {
     EXPECT_EQ(OdDbCodePageText(OdString(row.name), kWesternCodePage).nameForOldRelease(),
               OdString(row.named));
   }
+  // ANSI_936: 16 letters are 32 bytes.
+  const OdString letters(u"\u5efa\u7b51\u5e73\u9762\u56fe\u5c42\u7ed9\u6392\u6c34\u7ba1\u7ebf"
+                         u"\u5899\u4f53\u95e8\u7a97\u8f6e");
+  EXPECT_EQ(OdDbCodePageText(letters, CP_ANSI_936).nameForOldRelease(true, false), letters);
+  EXPECT_EQ(OdDbCodePageText(letters, CP_ANSI_936).nameForOldRelease(true, true),
+            letters.leftPart(15));
+  EXPECT_EQ(OdDbCodePageText(letters, CP_ANSI_936).narrowLength(), 32);
 }
 
 } // namespace

@@ -395,7 +395,7 @@ TEST_F(TableStyleFilingTest, ReleasesThatCannotHoldTheStyleDropItFromTheDictiona
     bool kept;
   };
   const Row rows[] = {
-      {OdDb::kAC1009, OdDb::kDwg, true, false},  {OdDb::kAC1014, OdDb::kDxf, true, false},
+      {OdDb::kAC1009, OdDb::kDwg, true, false},  {OdDb::kAC1014, OdDb::kDxf, true, true},
       {OdDb::kAC1014, OdDb::kDwg, true, true},   {OdDb::kAC1014, OdDb::kDwg, false, false},
       {OdDb::kAC1015, OdDb::kDwg, false, false}, {OdDb::kAC1018, OdDb::kDwg, false, true}};
   OdChar name[] = u"Dropped0";

@@ -4,6 +4,7 @@
 #include "database/entities/tables/OdDbDataTable.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/testsupport/OdTestFilers.h"
@@ -338,7 +339,7 @@ TEST_F(DataTable, HostileDwgCountsAreContained) {
   EXPECT_EQ(counts, (std::vector<OdInt64>{1, 1}));
 }
 
-// Erased for R12 and for DXF up to R14.
+// Erased for R12 and for DXF up to R14, which the save names.
 TEST_F(DataTable, ErasedForReleasesThatCannotHoldIt) {
   struct Case {
     OdDb::DwgVersion version;
@@ -351,8 +352,11 @@ TEST_F(DataTable, ErasedForReleasesThatCannotHoldIt) {
     SCOPED_TRACE(::testing::Message() << int(c.version) << " " << int(c.format));
     const OdDbDataTablePtr table = everyType();
     const OdDbObjectId added = drawing.database->addObject(table.get());
+    OdDbNotSavedReport& report = oddbNotSavedReport(drawing.database);
+    report.clear();
     OdDbObjectImpl::getImpl(table.get())->decomposeForSave(table.get(), c.format, c.version);
     EXPECT_EQ(added.isErased(), c.erased);
+    EXPECT_EQ(report.contains(OdUInt64(added.getHandle())), c.erased && c.version > OdDb::kAC1009);
   }
 }
 
