@@ -235,11 +235,28 @@ BOOL CLumdexApp::OnIdle(LONG count) {
   // Warnings given outside an open (a drawing drawn again, a thread) reach the command window.
   if (mainFrame())
     FlushWarnings();
+  // The splash goes at the first idle pass that has the first drawing on screen (or no drawing
+  // to wait for), at the latest on its timer.
+  if (CMainFrame* frame = mainFrame();
+      frame && frame->SplashShown() && !DrawingAwaitsFirstPicture())
+    frame->CloseSplash();
   // The test hook's map follows the window at every idle pass.
   if (const char* map = std::getenv("LUMDEX_UI_MAP"); map && *map)
     if (CMainFrame* frame = mainFrame())
       frame->WriteUiMap(map);
   return more;
+}
+
+bool CLumdexApp::DrawingAwaitsFirstPicture() const {
+  if (CDwgDoc::Opening())
+    return true;
+  if (!m_pDrawingTemplate)
+    return false;
+  for (POSITION position = m_pDrawingTemplate->GetFirstDocPosition(); position;)
+    if (auto* drawing = dynamic_cast<CDwgDoc*>(m_pDrawingTemplate->GetNextDoc(position));
+        drawing && drawing->m_bFirstDrawPending)
+      return true;
+  return false;
 }
 
 CDocument* CLumdexApp::OpenDocumentFile(LPCTSTR path) {

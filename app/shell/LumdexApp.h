@@ -74,6 +74,8 @@ public:
   void WriteOutputLine(LPCTSTR text);
   BOOL IsOutputPaneVisible();
   CMainFrame* mainFrame() const;
+  // Whether a drawing is being opened or read and not yet drawn once: the splash stays meanwhile.
+  bool DrawingAwaitsFirstPicture() const;
 
   // Open dispatcher. While a drawing opens (CDwgDoc::Opening), the files asked for are held and
   // opened in order once it has ended (the command window says so); null is answered then.

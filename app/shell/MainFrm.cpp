@@ -693,7 +693,8 @@ void CMainFrame::WriteUiMap(const char* path) {
   // The command window's lines.
   write("output", windowRect(m_wndOutput.m_wndOutput));
   write("notice", windowRect(m_wndNoticeBar));
-  // The splash while it shows: it closes on a timer, a few seconds after the start.
+  // The splash while it shows: it closes once the first drawing is on screen, at the latest on
+  // its timer.
   if (m_pSplash && m_pSplash->m_hWnd && m_pSplash->IsWindowVisible())
     write("splash", windowRect(*m_pSplash));
   CMFCTabCtrl& tabs = GetMDITabs();
@@ -1186,19 +1187,23 @@ LRESULT CMainFrame::OnOpenForwardedFile(WPARAM, LPARAM) {
   return 0;
 }
 
+void CMainFrame::CloseSplash() {
+  if (!m_pSplash)
+    return;
+  if (m_pSplash->m_hWnd)
+    m_pSplash->DestroyWindow();
+  delete m_pSplash;
+  m_pSplash = nullptr;
+  SetActiveWindow();
+}
+
 void CMainFrame::OnTimer(UINT_PTR id) {
   switch (id) {
   case kUiMapTimer:
     break;
   case 100:
     KillTimer(100);
-    if (m_pSplash) {
-      if (m_pSplash->m_hWnd)
-        m_pSplash->DestroyWindow();
-      delete m_pSplash;
-      m_pSplash = nullptr;
-      SetActiveWindow();
-    }
+    CloseSplash();
     if (m_bFirstBulletin) {
       m_bFirstBulletin = false;
       if (LoadLocalBulletin())

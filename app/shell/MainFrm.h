@@ -52,6 +52,9 @@ public:
   // ("tree.<folder>"), a line each ("<name>\t<left>\t<top>\t<right>\t<bottom>"); the file is
   // rewritten when that changes.
   void WriteUiMap(const char* path);
+  // The splash goes (the frame becomes the active window); timer 100 still reads the bulletins.
+  void CloseSplash();
+  bool SplashShown() const { return m_pSplash != nullptr; }
 
   // Announcements: bulletins rotating in the notice bar, the update file and the desktop alerts.
   BOOL LoadLocalBulletin();

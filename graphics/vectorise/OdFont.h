@@ -119,6 +119,19 @@ public:
     (void)underline;
     (void)properties;
   }
+  // What drawing the character for extents (regeneration type 7) gives, without drawing it: the
+  // advance and the points of that drawing in font units, at most kMaxExtentsPoints. False when
+  // the font gives its extents only by drawing (the base).
+  static constexpr int kMaxExtentsPoints = 8;
+  virtual bool getExtentsPoints(OdChar character, OdGePoint2d& advance, OdGePoint3d* points,
+                                int& count, const OdCharProperties& properties) {
+    (void)character;
+    (void)advance;
+    (void)points;
+    (void)count;
+    (void)properties;
+    return false;
+  }
   // Raw font-file data; -1 when the font has none.
   virtual int getFontData(OdUInt32 table, OdUInt32 offset, void* buffer, OdUInt32 size) const {
     (void)table;

@@ -507,6 +507,35 @@ void OdGiDefaultContext::drawText(OdGiCommonDraw* draw, const OdGePoint3d& posit
 
 namespace {
 
+// The fonts, matrices and parameters of the draw-context form, for a drawing of that regeneration
+// type in that drawing context.
+TextRun drawRun(const OdGiContext& context, const OdGiContext* drawContext, OdGiRegenType regenType,
+                const OdGiTextStyle& style, OdUInt32 flags) {
+  TextRun run;
+  run.setFonts(style);
+  run.f = glyphTransform(style, run.height);
+  run.b = glyphTransform(style, run.bigHeight);
+  run.k = glyphTransform(style, run.fallbackHeight);
+  run.t = glyphTransform(style, run.typefaceHeight);
+  const bool raw = (flags & OdGiContext::kTextRaw) != 0;
+  OdGiTextDrawParams& params = run.params;
+  if (context.contextFlagJ())
+    params.flags |= OdGiTextDrawParams::kContextSwitch1;
+  if (style.isVertical())
+    params.flags |= OdGiTextDrawParams::kVertical;
+  if (flags & OdGiContext::kTextBoxOnly)
+    params.flags |= OdGiTextDrawParams::kBoxOnly;
+  params.tracking = style.trackingPercent();
+  if (raw || regenType == kOdGiRegenForExtents)
+    addStyleLines(params, style);
+  if (drawContext) {
+    params.quality = OdInt16(drawContext->databaseSettingB());
+    if (drawContext->contextFlagE())
+      params.flags |= OdGiTextDrawParams::kContextSwitch2;
+  }
+  return run;
+}
+
 // The draw-context form of text and shapes: drawn at the origin of the current model space,
 // continuous, with the thickness carried into glyph units.
 void drawIntoDraw(const OdGiContext& context, OdGiCommonDraw& draw, OdGePoint3d& endPoint,
@@ -516,39 +545,69 @@ void drawIntoDraw(const OdGiContext& context, OdGiCommonDraw& draw, OdGePoint3d&
   LinetypeScope linetype(traits, &OdGiSubEntityTraits::lineType, &OdGiSubEntityTraits::setLineType);
   linetype.set(nullptr);
 
-  TextRun run;
-  run.setFonts(style);
-  run.f = glyphTransform(style, run.height);
-  run.b = glyphTransform(style, run.bigHeight);
-  run.k = glyphTransform(style, run.fallbackHeight);
-  run.t = glyphTransform(style, run.typefaceHeight);
-
-  const bool raw = (flags & OdGiContext::kTextRaw) != 0;
+  TextRun run = drawRun(context, draw.context(), draw.regenType(), style, flags);
   ThicknessScope thickness(traits, &OdGiSubEntityTraits::thickness,
                            &OdGiSubEntityTraits::setThickness);
   const double scale = style.textSize() / run.height;
   if (std::fabs(thickness.saved()) > 1e-10 && std::fabs(scale) > 1e-10)
     thickness.set(thickness.saved() / scale);
-
-  OdGiTextDrawParams& params = run.params;
-  if (context.contextFlagJ())
-    params.flags |= OdGiTextDrawParams::kContextSwitch1;
-  if (style.isVertical())
-    params.flags |= OdGiTextDrawParams::kVertical;
-  if (flags & OdGiContext::kTextBoxOnly)
-    params.flags |= OdGiTextDrawParams::kBoxOnly;
-  params.tracking = style.trackingPercent();
-  if (raw || draw.regenType() == kOdGiRegenForExtents)
-    addStyleLines(params, style);
-  if (const OdGiContext* drawContext = draw.context()) {
-    params.quality = OdInt16(drawContext->databaseSettingB());
-    if (drawContext->contextFlagE())
-      params.flags |= OdGiTextDrawParams::kContextSwitch2;
-  }
   DrawTarget target(draw);
   body(target, run);
   endPoint = run.f * OdGePoint3d::kOrigin;
 }
+
+// Extents without drawing: each glyph's extents points from its font, placed by its matrix; a
+// glyph whose font cannot give them is drawn into an extents calculator.
+class ExtentsTarget : public GlyphTarget {
+public:
+  explicit ExtentsTarget(OdGiContext& context) : m_context(context) {}
+
+  void draw(OdFont& font, const OdGeMatrix3d& placing, OdChar code, OdGePoint2d& advance,
+            const OdGiTextDrawParams& params) override {
+    OdGePoint3d points[OdFont::kMaxExtentsPoints];
+    int count = 0;
+    bool given = false;
+    try {
+      given = font.getExtentsPoints(code, advance, points, count, params);
+    } catch (const OdError&) {
+      advance.set(0.0, 0.0);
+      return;
+    }
+    if (!given) {
+      calculator().draw(font, placing, code, advance, params);
+      return;
+    }
+    for (int i = 0; i < count; ++i)
+      m_extents.addPoint(placing * points[i]);
+  }
+  void drawPair(OdFont& font, const OdGeMatrix3d& placing, OdChar high, OdChar low,
+                OdGePoint2d& advance, const OdGiTextDrawParams& params) override {
+    calculator().drawPair(font, placing, high, low, advance, params);
+  }
+  void getExtents(OdGeExtents3d& extents) const {
+    extents = m_extents;
+    if (m_calculator)
+      m_calculator->calculator.getExtents(extents);
+  }
+
+private:
+  struct Calculator {
+    explicit Calculator(OdGiContext& context) : target(calculator.worldDraw()) {
+      calculator.setContext(&context);
+    }
+    OdStaticRxObject<OdGiExtCalc> calculator;
+    DrawTarget target;
+  };
+  DrawTarget& calculator() {
+    if (!m_calculator)
+      m_calculator = std::make_unique<Calculator>(m_context);
+    return m_calculator->target;
+  }
+
+  OdGiContext& m_context;
+  OdGeExtents3d m_extents;
+  std::unique_ptr<Calculator> m_calculator;
+};
 
 } // namespace
 
@@ -598,15 +657,25 @@ void OdGiDefaultContext::textExtentsByVectorizing(const OdGiTextStyle& style, co
       *endPoint = value.endPoint;
     return;
   }
-  OdStaticRxObject<OdGiExtCalc> calculator;
-  calculator.setContext(this);
   OdGiTextStyle measured = style;
   measured.setUpsideDown(false);
   measured.setBackward(false);
   OdGePoint3d end = OdGePoint3d::kOrigin;
-  drawText(&calculator.worldDraw(), end, text, length, measured, flags);
   OdGeExtents3d extents;
-  calculator.getExtents(extents);
+  const LoadedStyle loaded(measured, database());
+  if (loaded->font() && loaded->font()->isShxFont()) {
+    // What the drawing into an extents calculator gives, glyph by glyph from the fonts.
+    TextRun run = drawRun(*this, this, kOdGiRegenForExtents, *loaded, flags);
+    ExtentsTarget target(*this);
+    drawCharacters(target, run, *this, text, length, (flags & kTextRaw) != 0, loaded->codePage());
+    end = run.f * OdGePoint3d::kOrigin;
+    target.getExtents(extents);
+  } else {
+    OdStaticRxObject<OdGiExtCalc> calculator;
+    calculator.setContext(this);
+    drawText(&calculator.worldDraw(), end, text, length, *loaded, flags);
+    calculator.getExtents(extents);
+  }
   answerExtents(extents, value.minPoint, value.maxPoint);
   value.endPoint = end;
   minPoint = value.minPoint;

@@ -5,6 +5,8 @@
 #include "app/drawing/DrawingRead.h"
 #include "app/drawing/DwgDoc.h"
 #include "app/drawing/DwgViewer.h"
+#include "app/resources/Resource.h"
+#include "app/shell/ChildFrm.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
@@ -307,6 +309,41 @@ TEST_F(DrawingRead, AnOpenStoppedInItsFirstDrawingClosesTheDocument) {
     EXPECT_GE(output.Find(u"已取消打开图纸<"), 0) << output.toNarrow(65001);
     EXPECT_EQ(output.Find(u"said by the stopped drawing"), -1) << output.toNarrow(65001);
   }
+}
+
+// The splash stays over a drawing read but not yet drawn and goes at the first idle pass after its
+// first picture, or at once with no drawing to wait for; the bulletins still wait for timer 100.
+TEST_F(DrawingRead, TheSplashGoesOnceTheFirstDrawingIsOnScreen) {
+  const bool firstBulletin = frame->m_bFirstBulletin;
+  auto showSplash = [&] {
+    if (!frame->m_pSplash) {
+      frame->m_pSplash = new CSplashDlg;
+      ASSERT_TRUE(frame->m_pSplash->Create(IDD_SPLASH, frame));
+      frame->m_pSplash->ShowWindow(SW_SHOW);
+    }
+  };
+  showSplash();
+  const int before = drawingDocuments();
+  const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg");
+  auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(path));
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(document->m_bFirstDrawPending);
+  app->OnIdle(0);
+  EXPECT_NE(frame->m_pSplash, nullptr);
+  POSITION position = document->GetFirstViewPosition();
+  auto* view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+  ASSERT_NE(view, nullptr);
+  view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_FALSE(document->m_bFirstDrawPending);
+  app->OnIdle(0);
+  EXPECT_EQ(frame->m_pSplash, nullptr);
+  EXPECT_EQ(frame->m_bFirstBulletin, firstBulletin);
+  document->OnCloseDocument();
+  ASSERT_EQ(drawingDocuments(), before);
+
+  showSplash();
+  app->OnIdle(0);
+  EXPECT_EQ(frame->m_pSplash, nullptr);
 }
 
 // A warning of the drawing shown (given after its open, when it was drawn) is written before the

@@ -49,7 +49,8 @@ for _ in $(seq 300); do
   sleep 0.2
 done
 read -r _ _ top right bottom < <(grep '^prompt' "$work/typed.map") || fail "no prompt in the map"
-# The splash closes after 2 s; then the frame takes the focus and the input line the click.
+# The splash closes at the latest after 2 s; then the frame takes the focus and the input line
+# the click.
 sleep 2.5
 focus "$typed"
 xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1

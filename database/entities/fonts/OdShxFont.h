@@ -87,6 +87,10 @@ public:
   bool hasCharacter(OdChar character) override;
   void getCharMetrics(OdChar character, OdGePoint2d& advance, OdTextSegment* overline,
                       OdTextSegment* underline, const OdCharProperties& properties) override;
+  // The box and line points of the extents drawing; eCharacterNotFound gives advance (0, 0) and
+  // no points, as the drawing does.
+  bool getExtentsPoints(OdChar character, OdGePoint2d& advance, OdGePoint3d* points, int& count,
+                        const OdCharProperties& properties) override;
   bool supportsVerticalMode() override { return (m_modes & 2) != 0; }
   OdString getFileName() const override { return m_fileName; }
   void getFontDescriptor(OdFontDescriptor& descriptor) const override;

@@ -557,6 +557,30 @@ private:
   OdGiConveyorGeometry& m_geometry;
 };
 
+// The points of the polylines drawn, as an extents calculator takes them; an arc, a circle or
+// more points than there is room for fail it.
+class PointsTarget {
+public:
+  PointsTarget(OdGePoint3d* points, int& count) : m_points(points), m_count(count) {}
+  void polyline(OdInt32 count, const OdGePoint3d* points) {
+    for (OdInt32 i = 0; i < count; ++i) {
+      if (m_count >= OdFont::kMaxExtentsPoints) {
+        m_failed = true;
+        return;
+      }
+      m_points[m_count++] = points[i];
+    }
+  }
+  void arc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&) { m_failed = true; }
+  void circle(const OdGePoint3d&, double) { m_failed = true; }
+  bool failed() const { return m_failed; }
+
+private:
+  OdGePoint3d* m_points;
+  int& m_count;
+  bool m_failed = false;
+};
+
 OdGePoint3d to3d(const OdGePoint2d& point) {
   return OdGePoint3d(point.x, point.y, 0.0);
 }
@@ -613,6 +637,14 @@ OdResult OdShxFont::drawCharacter(OdChar character, OdGePoint2d& advance, OdGiCo
   DrawTarget target(draw->geometry());
   return drawGlyph(character, advance, target, draw->regenType() == kOdGiRegenForExtents,
                    properties);
+}
+
+bool OdShxFont::getExtentsPoints(OdChar character, OdGePoint2d& advance, OdGePoint3d* points,
+                                 int& count, const OdCharProperties& properties) {
+  count = 0;
+  PointsTarget target(points, count);
+  drawGlyph(character, advance, target, true, properties);
+  return !target.failed();
 }
 
 OdResult OdShxFont::drawCharacterToConveyor(OdChar character, OdGePoint2d& advance,

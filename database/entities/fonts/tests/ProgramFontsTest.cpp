@@ -7,6 +7,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/fonts/OdFontTable.h"
@@ -16,6 +17,7 @@
 #include "database/entities/text/OdDbText.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/extents/OdGiExtCalc.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdCodePage.h"
@@ -24,6 +26,7 @@
 #include "database/entities/testsupport/OdTestGlyphRecorder.h"
 
 #include "LumdexProgramFonts.h"
+#include "LumdexTestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -314,4 +317,91 @@ INSTANTIATE_TEST_SUITE_P(CodePages, ProgramFontsInCodePage,
                            return info.param == CP_ANSI_936 ? "Ansi936" : "Ansi1252";
                          });
 
+// The extents of SHX text taken from the fonts without drawing equal those of the text drawn into
+// an extents calculator: over the program's and the corpus's SHX fonts, with a big font, texts
+// with special codes, lines, characters no font has, and the style's settings and the flags.
+TEST_F(ProgramFonts, ShxTextExtentsEqualTheDrawnOnes) {
+  OdTestEntityDatabase drawing;
+  OdStaticRxObject<OdTestFontFolderHost<OdTestHostAppServices>> host;
+  host.setFontFolder(kFontFolder);
+  OdDbDatabaseImpl::getImpl(drawing.database)->m_pAppServices = &host;
+  OdStaticRxObject<OdGiContextForDbDatabase> context;
+  context.setDatabase(drawing.database.get());
+  const OdString corpus(OdAnsiString(LUMDEX_CORPUS_DIR));
+  const std::pair<OdString, OdString> fonts[] = {
+      {u"txt.shx", u""},
+      {u"txt.shx", u"hztxt.shx"},
+      {corpus + u"/ezdxf/fonts/strokefonts/kst32b.shx", u""},
+      {corpus + u"/ezdxf/fonts/strokefonts/iso3098.shx", u"hztxt.shx"},
+      {corpus + u"/acadsharp/test_shape.shx", u""},
+  };
+  const char16_t* texts[] = {u"T1234",
+                             u"Ay/ gj",
+                             u"  lead and trail  ",
+                             u"%%uunder%%u %%oover %%kstrike",
+                             u"%%d%%p%%c 50%%% %%123",
+                             u"\\U+00B0x\\U+2205",
+                             u"图纸 ab 中們",
+                             u"\x01\x7f"};
+  struct Setting {
+    double size, xScale, oblique, tracking;
+    bool backward, upsideDown, vertical, overlined, underlined;
+  };
+  const Setting settings[] = {
+      {1.0, 1.0, 0.0, 1.0, false, false, false, false, false},
+      {2.5, 0.7, 0.2617993877991494, 1.0, false, false, false, false, false},
+      {3.0, 1.3, -0.5, 1.4, true, true, false, false, false},
+      {1.0, 1.0, 0.0, 0.8, false, false, true, false, false},
+      {0.4, 1.0, 0.0, 1.0, false, false, false, true, true},
+  };
+  const OdUInt32 flagSets[] = {0, OdGiContext::kTextRaw, OdGiContext::kTextBoxOnly,
+                               OdGiContext::kTextRaw | OdGiContext::kTextBoxOnly};
+  const auto expectSame = [](const OdGePoint3d& actual, const OdGePoint3d& expected) {
+    EXPECT_EQ(actual.x, expected.x);
+    EXPECT_EQ(actual.y, expected.y);
+    EXPECT_EQ(actual.z, expected.z);
+  };
+  const auto narrow = [](const OdString& text) {
+    std::string ascii;
+    for (const OdChar* c = text.wideChars(); *c; ++c)
+      ascii += *c < 0x80 ? char(*c) : '?';
+    return ascii;
+  };
+  int measured = 0;
+  for (const auto& [file, bigFile] : fonts)
+    for (const Setting& setting : settings) {
+      OdGiTextStyle style;
+      style.set(file, bigFile, setting.size, setting.xScale, setting.oblique, setting.tracking,
+                setting.backward, setting.upsideDown, setting.vertical, setting.overlined,
+                setting.underlined);
+      style.loadFonts(drawing.database.get());
+      ASSERT_NE(style.font(), nullptr) << narrow(file);
+      ASSERT_TRUE(style.font()->isShxFont());
+      for (const char16_t* text : texts)
+        for (OdUInt32 flags : flagSets) {
+          SCOPED_TRACE(narrow(file) + " " + narrow(text) + " flags " + std::to_string(flags) +
+                       " size " + std::to_string(setting.size));
+          OdGePoint3d low;
+          OdGePoint3d high;
+          OdGePoint3d end;
+          context.textExtentsByVectorizing(style, text, -1, flags, low, high, &end);
+
+          OdStaticRxObject<OdGiExtCalc> calculator;
+          calculator.setContext(&context);
+          OdGiTextStyle drawn = style;
+          drawn.setBackward(false);
+          drawn.setUpsideDown(false);
+          OdGePoint3d drawnEnd;
+          context.drawText(&calculator.worldDraw(), drawnEnd, text, -1, drawn, flags);
+          OdGeExtents3d extents;
+          calculator.getExtents(extents);
+          const bool valid = extents.isValidExtents();
+          expectSame(low, valid ? extents.minPoint() : OdGePoint3d::kOrigin);
+          expectSame(high, valid ? extents.maxPoint() : OdGePoint3d::kOrigin);
+          expectSame(end, drawnEnd);
+          measured += valid ? 1 : 0;
+        }
+    }
+  EXPECT_GT(measured, 500);
+}
 } // namespace
