@@ -314,22 +314,31 @@ void CPreviewView::renderPages(QPrinter* printer) {
   if (title.IsEmpty())
     title = AfxGetAppName();
   CWnd* main = AfxGetMainWnd();
+  const HWND focus = ::GetFocus();
   CPrintingDialog status(title,
                          info.m_pPD->m_pd.hDevNames ? info.m_pPD->GetDeviceName() : CString(),
                          main && main->m_hWnd ? main : m_pFrame);
   if (status.Create())
     ::SetAbortProc(printerDc, &lumdex::mfc::previewAbortProc);
+  // The status window goes; the main window and the window that had the keys get them back.
   struct EndOfRendering {
     CPreviewView& preview;
     HDC printerDc;
     CPrintingDialog& status;
+    CWnd* main;
+    HWND focus;
     ~EndOfRendering() {
       ::SetAbortProc(printerDc, nullptr);
       preview.m_stopped = preview.m_stopped || status.UserAborted();
-      if (status.m_hWnd)
-        status.DestroyWindow();
+      if (!status.m_hWnd)
+        return;
+      status.DestroyWindow();
+      if (main && ::IsWindow(main->m_hWnd))
+        ::SetActiveWindow(main->m_hWnd);
+      if (focus && ::IsWindow(focus))
+        ::SetFocus(focus);
     }
-  } endOfRendering{*this, printerDc, status};
+  } endOfRendering{*this, printerDc, status, main, focus};
   try {
     QPainter painter(printer);
     if (!painter.isActive())
