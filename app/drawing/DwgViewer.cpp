@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CDwgViewer, CView)
@@ -203,27 +204,43 @@ CString loaded(UINT id) {
   return text;
 }
 
-// The main window's progress meter over the steps of a printed page; nothing when not shown (a
-// preview, or a page without a window: a conversion's).
+// The main window's progress meter over the steps of a printed or previewed page; nothing when
+// not shown (a page without a window: a conversion's). A preview's goes at the end of its page,
+// however the page ends; a job's stays until the job ends (a stopped job's short of its limit).
 class PrintMeter {
 public:
-  PrintMeter(bool shown, long long steps) : m_app(shown ? lumdexApp() : nullptr) {
+  PrintMeter(bool shown, long long steps, bool preview)
+      : m_app(shown ? lumdexApp() : nullptr), m_preview(preview) {
     if (!m_app)
       return;
     m_app->startMeter(OdString(loaded(IDS_PRINTING).GetString()));
     m_app->setMeterLimit(int(std::clamp<long long>(steps, 1, 1 << 30)));
   }
+  PrintMeter(const PrintMeter&) = delete;
+  PrintMeter& operator=(const PrintMeter&) = delete;
+  ~PrintMeter() {
+    if (m_preview)
+      finish();
+  }
   void step() {
     if (m_app)
       m_app->stepMeter();
   }
+  // A preview's meter goes from the status bar with its page; a job's with the job.
   void finish() {
-    if (m_app)
-      m_app->stopMeter();
+    CLumdexApp* app = std::exchange(m_app, nullptr);
+    if (!app)
+      return;
+    app->stopMeter();
+    if (CMainFrame* frame = m_preview ? app->mainFrame() : nullptr) {
+      frame->ShowProgress(FALSE);
+      frame->SetStatusText(CString());
+    }
   }
 
 private:
   CLumdexApp* m_app;
+  bool m_preview;
 };
 
 // The entities of the drawing's model space (0 without one).
@@ -1291,10 +1308,10 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
     DeleteObject(region);
   }
 
-  // A print job's page shows its progress in the main window.
-  const bool progress = info && !info->m_bPreview && m_hWnd;
+  // A print job's or a preview's page shows its progress in the main window.
+  const bool progress = info && m_hWnd;
   if (!bitmap) {
-    PrintMeter meter(progress, 1);
+    PrintMeter meter(progress, 1, info && info->m_bPreview);
     helper->onSize(OdGsDeviceRect{area.xmin, area.ymin, area.xmax, area.ymax});
     OdRxDictionaryPtr properties = helper->properties();
     if (properties.isNull() && !helper->underlyingDevice().isNull())
@@ -1304,19 +1321,20 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
     helper->update();
     meter.finish();
   } else {
-    DrawPrintTiles(dc, area.xmin, area.ymax, area.xmax, area.ymin, visible, progress);
+    DrawPrintTiles(dc, area.xmin, area.ymax, area.xmax, area.ymin, visible, progress,
+                   info && info->m_bPreview);
   }
 }
 
 void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom,
-                                const lumdex::app::PageBox& visible, bool progress) {
+                                const lumdex::app::PageBox& visible, bool progress, bool preview) {
   OdGsLayoutHelper* helper = m_pPrintLayoutHelper.get();
   const OdGsTileGrid grid = OdGsTileGrid::forTarget(OdGsDeviceRect{left, top, right, bottom});
   const lumdex::app::TilePlan plan = lumdex::app::PlanPrintTiles(grid);
   const lumdex::app::TileRange tiles = lumdex::app::VisibleTiles(grid, visible);
   if (tiles.count() == 0)
     return;
-  PrintMeter meter(progress, tiles.count());
+  PrintMeter meter(progress, tiles.count(), preview);
   OdGsTileRenderer renderer(helper, grid.outputRect);
   helper->onSize(grid.outputRect);
 

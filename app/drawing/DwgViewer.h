@@ -324,9 +324,10 @@ protected:
   void DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap);
   // The bitmap path: 1000-pixel tiles of the output rectangle copied onto the page; only those
   // that fall on `visible` (the page's clip box) are rendered. With `progress` the main window's
-  // meter counts the tiles; a job the user stopped (CDC::QueryAbort) ends after its tile.
+  // meter counts the tiles (a preview's meter goes with its page); a job or preview the user
+  // stopped (CDC::QueryAbort) ends after its tile.
   void DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom,
-                      const lumdex::app::PageBox& visible, bool progress);
+                      const lumdex::app::PageBox& visible, bool progress, bool preview);
 
   // The first drawing of a drawing just opened: its document, whether it was stopped, what
   // waits for its end.

@@ -31,6 +31,13 @@ namespace lumdex::mfc {
 
 namespace {
 
+// The abort procedure of the preview's printer while pages are rendered: FALSE once the user
+// stopped them in the status window.
+BOOL previewAbortProc(HDC, int) {
+  const CPrintingDialog* status = CPrintingDialog::Shown();
+  return status && status->UserAborted() ? FALSE : TRUE;
+}
+
 // The output device context of a preview page: the page's painter, the printer's measures.
 class PreviewTarget : public gdi::PainterTarget {
 public:
@@ -113,6 +120,7 @@ public:
     // once, at the size they are shown, never shown reduced from the printer's pixels.
     if (QLayout* pane = layout())
       pane->activate();
+    m_view = view;
     m_measuring = true;
     QObject::connect(m_preview, &QPrintPreviewWidget::paintRequested, m_preview,
                      [this, view](QPrinter* printer) {
@@ -154,7 +162,7 @@ protected:
       m_rescaleAfter = true;
       return;
     }
-    if (!m_preview->isVisible() || m_preview->pageCount() == 0)
+    if (!m_preview->isVisible() || m_preview->pageCount() == 0 || (m_view && m_view->Stopped()))
       return;
     const double scale = fittedScale();
     if (!(scale > 0) || std::abs(scale - m_shownScale) <= 0.02 * m_shownScale)
@@ -218,6 +226,7 @@ private:
   QAction* m_next = nullptr;
   QAction* m_previous = nullptr;
   QPrintPreviewWidget* m_preview = nullptr;
+  CPreviewView* m_view = nullptr;
   double m_shownScale = 1.0;
   bool m_measuring = false;
   bool m_rendering = false;
@@ -296,6 +305,40 @@ BOOL CPreviewView::Start(CView* view) {
 void CPreviewView::renderPages(QPrinter* printer) {
   CPrintInfo& info = *m_info;
   HDC printerDc = m_printerDc.m_hDC;
+  if (m_stopped)
+    return;
+  // While the pages are drawn the print's status window offers to stop them; the preview's
+  // printer context answers its state (CDC::QueryAbort of a page's context asks it too).
+  CDocument* document = m_pPrintView->GetDocument();
+  CString title = document ? document->GetTitle() : CString();
+  if (title.IsEmpty())
+    title = AfxGetAppName();
+  CWnd* main = AfxGetMainWnd();
+  const HWND focus = ::GetFocus();
+  CPrintingDialog status(title,
+                         info.m_pPD->m_pd.hDevNames ? info.m_pPD->GetDeviceName() : CString(),
+                         main && main->m_hWnd ? main : m_pFrame);
+  if (status.Create())
+    ::SetAbortProc(printerDc, &lumdex::mfc::previewAbortProc);
+  // The status window goes; the main window and the window that had the keys get them back.
+  struct EndOfRendering {
+    CPreviewView& preview;
+    HDC printerDc;
+    CPrintingDialog& status;
+    CWnd* main;
+    HWND focus;
+    ~EndOfRendering() {
+      ::SetAbortProc(printerDc, nullptr);
+      preview.m_stopped = preview.m_stopped || status.UserAborted();
+      if (!status.m_hWnd)
+        return;
+      status.DestroyWindow();
+      if (main && ::IsWindow(main->m_hWnd))
+        ::SetActiveWindow(main->m_hWnd);
+      if (focus && ::IsWindow(focus))
+        ::SetFocus(focus);
+    }
+  } endOfRendering{*this, printerDc, status, main, focus};
   try {
     QPainter painter(printer);
     if (!painter.isActive())
@@ -325,6 +368,8 @@ void CPreviewView::renderPages(QPrinter* printer) {
         printer->newPage();
       lumdex::winspool::preparePage(painter, printerDc);
       m_pPrintView->OnPrint(&dc, &info);
+      if (status.UserAborted())
+        break;
     }
   } catch (...) {
     m_failure = std::current_exception();
@@ -368,10 +413,16 @@ void CPreviewView::Close() {
 }
 
 BOOL CPreviewView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
-  // Its own commands wait while the pages are rendered.
+  // Its own commands wait while the pages are rendered; those that leave the preview stop the
+  // rendering first.
   AFX_CMDHANDLERINFO own{};
   if (code == CN_COMMAND && !handlerInfo && m_pane && m_pane->rendering() &&
       CWnd::OnCmdMsg(id, code, nullptr, &own)) {
+    if (id == AFX_ID_PREVIEW_CLOSE || id == AFX_ID_PREVIEW_PRINT || id == ID_FILE_PRINT) {
+      m_stopped = true;
+      if (CPrintingDialog* status = CPrintingDialog::Shown())
+        status->OnCancel();
+    }
     m_pane->defer(id);
     return TRUE;
   }

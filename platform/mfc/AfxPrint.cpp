@@ -564,7 +564,9 @@ CPrintInfo::~CPrintInfo() {
 }
 
 BOOL CDC::QueryAbort() const {
-  return ::QueryAbort(m_hDC, 0);
+  // A preview page draws on an output context of its own; the job's state is its printer's.
+  return ::QueryAbort(m_hDC, 0) &&
+         (!m_hAttribDC || m_hAttribDC == m_hDC || ::QueryAbort(m_hAttribDC, 0));
 }
 
 // The print job's status window.

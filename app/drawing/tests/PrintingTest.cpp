@@ -1566,6 +1566,39 @@ TEST_F(PrintedPage, StatusWindowStopsTheJobBetweenTiles) {
   }
 }
 
+// The preview draws its page on the print's tile path under the print's status window and the
+// main window's meter, the main window staying usable: Escape stops the page between tiles, the
+// preview stays (its print device kept, the page not drawn again) and 关闭 then closes it at once.
+TEST_F(PrintedPage, PreviewStopsBetweenTilesAndStaysOpen) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  CFrameWnd* frame = view->GetParentFrame();
+  ASSERT_NE(frame, nullptr);
+  PrintStopper::way = PrintStopper::kEscape;
+  PrintStopper::seen = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 5, &PrintStopper::onTimer);
+  view->OnFilePrintPreview();
+  KillTimer(nullptr, timer);
+  ASSERT_TRUE(PrintStopper::seen) << "no status window while the page was drawn";
+  EXPECT_TRUE(PrintStopper::mainEnabled);
+  EXPECT_EQ(PrintStopper::document, document->GetTitle());
+  EXPECT_LT(PrintStopper::stepsSeen, app->m_nMeterLimit);
+  EXPECT_EQ(CPrintingDialog::Shown(), nullptr);
+  ASSERT_NE(frame->GetPreviewView(), nullptr);
+  OdGsLayoutHelper* const helper = view->printLayoutHelper();
+  EXPECT_NE(helper, nullptr);
+  const int meterLimit = app->m_nMeterLimit;
+  app->m_nMeterLimit = -1;
+  for (int i = 0; i < 20; ++i)
+    QCoreApplication::processEvents();
+  EXPECT_EQ(app->m_nMeterLimit, -1) << "the stopped page was drawn again";
+  app->m_nMeterLimit = meterLimit;
+  EXPECT_EQ(view->printLayoutHelper(), helper);
+  frame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+  EXPECT_EQ(frame->GetPreviewView(), nullptr);
+  EXPECT_EQ(view->printLayoutHelper(), nullptr);
+  EXPECT_EQ(answers.questions(), "");
+}
+
 // The model of sample_AC1018.dwg printed with "DWG To PDF.pc3" after its paper was changed from
 // the device's inch paper to ISO A3: fit stays on, and the page renders the tiles of one A3 page
 // (5 x 4 at 300 dpi), not those of a plot many times larger.

@@ -4,7 +4,8 @@
 # tiles are drawn the status window "正在打印" shows with its 取消 and the status bar counts
 # "处理文档已完成<n%>" up, repainted as it goes; Escape stops the print: the status window goes,
 # the status bar says the print was stopped and the PDF file's folder stays empty. A second print
-# is stopped by a click on 取消 alike; the program goes on and quits cleanly.
+# is stopped by a click on 取消 alike; a preview of the page is stopped by its 取消 alike and stays
+# until its 关闭; the program goes on and quits cleanly.
 #   PrintCancelE2E.sh <lumdex-viewer> <Line.dwg> <work folder>
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/RunSetup.sh"
@@ -31,7 +32,7 @@ pdf=$work/out/line.pdf
 # Each print: the page set-up (PDF device, ARCH E, extents fitted and centred), then the file.
 setup="OK${tab}1143=DWG To PDF.pc3${tab}1135=ARCH E (36.00 x 48.00 Inches)${tab}1148=充满"
 setup+="${tab}1259=1${tab}1258=1"
-printf '%s\n' "$setup" "OK${tab}$pdf" "$setup" "OK${tab}$pdf" >"$work/answers"
+printf '%s\n' "$setup" "OK${tab}$pdf" "$setup" "OK${tab}$pdf" "$setup${tab}1003=1" >"$work/answers"
 : >"$work/questions"
 LUMDEX_OUTPUT_LOG="$work/output.log" LUMDEX_UI_MAP="$work/map" "$viewer" "$line" \
   2>"$work/viewer.err" &
@@ -114,6 +115,36 @@ label=$(pixel_text cancel-button $((cleft + 3)) $((ctop + 3)) $((cright - 3)) $(
 text_holds "$label" "取消" 0 || fail "the status window's button reads \"$label\""
 xdotool mousemove $(((cleft + cright) / 2)) $(((ctop + cbottom) / 2)) click 1
 check_stopped button
+
+# A preview of the same page (the page set-up's preview button, 1003) draws it under the same
+# status window and meter; its 取消 stops it, the preview stays with its tool bar and writes
+# nothing, and its 关闭 brings the drawing back.
+start_print preview
+button="$((bleft + (bright - bleft) * 95 / 190)) $((btop + (bbottom - btop) * 52 / 66))"
+read -r cx cy <<<"$button"
+xdotool mousemove "$cx" "$cy" click 1
+wait_for '! status_window >/dev/null'
+[[ -z $(ls -A "$work/out") ]] || fail "the preview wrote $(ls -A "$work/out")"
+kill -0 "$pid" 2>/dev/null || fail "the program ended in the preview"
+bar_bottom=$((vtop + 30))
+bar=$(screen_text previewbar "$vleft" "$vtop" "$vright" "$bar_bottom")
+text_holds "$bar" "关闭" 0 || fail "the stopped preview's tool bar reads \"$bar\""
+# 关闭 is the bar's last button (one page: no page buttons): the last run of dark text columns
+# (gaps of 8 pixels or more between words) on the bar's grey.
+read -r from to < <(convert "$work/previewbar.png" -colorspace Gray -threshold 20% -negate \
+  -filter Box -scale "$((vright - vleft))x1!" txt:- | awk -F'[,: ()]+' '
+    BEGIN { start = -1 }
+    NR > 1 {
+      if ($3 > 0) { if (start < 0) start = $1; last = $1; gap = 0 }
+      else if (start >= 0 && ++gap >= 8) { print start, last; start = -1 }
+    }
+    END { if (start >= 0) print start, last }' | tail -1) ||
+  fail "no buttons on the preview's tool bar"
+close=$((vleft + (from + to) / 2))
+xdotool mousemove "$close" $(((vtop + bar_bottom) / 2)) click 1
+wait_for '! text_holds "$(screen_text previewbar-closed "$vleft" "$vtop" "$vright" "$bar_bottom")" \
+  "关闭" 0'
+kill -0 "$pid" 2>/dev/null || fail "the program ended closing the preview"
 
 # The program takes input again: the typed QUIT ends it (typed again while keys are lost before
 # the command window has the focus).

@@ -25,6 +25,9 @@ public:
   void Close();
   // The pages of the last rendering.
   int PageCount() const;
+  // Whether the user stopped a rendering (取消, Escape, or 关闭 while it ran): its pages stay as
+  // far as they were drawn and are not rendered again.
+  bool Stopped() const { return m_stopped; }
 
   void OnDraw(CDC*) override {}
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
@@ -52,6 +55,7 @@ private:
   CDC m_printerDc;
   lumdex::mfc::PreviewPane* m_pane = nullptr;
   bool m_ended = false;
+  bool m_stopped = false;
   std::exception_ptr m_failure;
   friend class lumdex::mfc::PreviewPane;
 };

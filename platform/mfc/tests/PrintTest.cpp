@@ -89,6 +89,7 @@ public:
       }
       calls.push_back(GetParentFrame()->GetPreviewView() == preview ? "printed in the preview"
                                                                     : "preview gone");
+      calls.push_back(dc->QueryAbort() ? "going on" : "stopped");
     }
     m_rect = rect;
     HRGN region = CreateRectRgn(0, 0, 0, 0);
@@ -554,13 +555,46 @@ TEST_F(PrintPreview, AnExceptionWhileRenderingEndsThePreview) {
   EXPECT_EQ(view->GetParentFrame()->GetActiveView(), view);
 }
 
-// The rendering runs the messages between its parts: the preview's commands wait for its end.
+// The rendering runs the messages between its parts: the preview's commands wait for its end;
+// 关闭 stops the page drawn now (the view sees it from the page's context) and no other page is
+// drawn.
 TEST_F(PrintPreview, CommandsWhileRenderingWaitForItsEnd) {
+  CPrintTestView::lastPage = 3;
   CPrintTestView::sendWhilePrinting = AFX_ID_PREVIEW_CLOSE;
   command(ID_FILE_PRINT_PREVIEW);
   CPrintTestView::sendWhilePrinting = 0;
   EXPECT_EQ(count("printed in the preview"), 1);
+  EXPECT_EQ(count("stopped"), 1);
+  EXPECT_EQ(count("print 2 2380x3408"), 0);
   EXPECT_EQ(count("end"), 0);
+  pump(10);
+  EXPECT_EQ(preview(), nullptr);
+  EXPECT_EQ(count("end"), 1);
+  EXPECT_TRUE(::IsWindowVisible(view->m_hWnd));
+}
+
+// While the pages are drawn the print's status window shows, the main window staying usable; its
+// 取消 stops the page and the pages after it, the preview stays without drawing them again, and
+// 关闭 then closes it.
+TEST_F(PrintPreview, TheStatusWindowStopsThePages) {
+  CPrintTestView::lastPage = 3;
+  CPrintTestView::stopOnPage1 = true;
+  command(ID_FILE_PRINT_PREVIEW);
+  ASSERT_NE(preview(), nullptr);
+  EXPECT_EQ(CPrintTestView::status.rfind("平面图|在 ", 0), 0u) << CPrintTestView::status;
+  EXPECT_NE(CPrintTestView::status.find("|shown|going on"), std::string::npos)
+      << CPrintTestView::status;
+  EXPECT_EQ(count("stopped"), 1);
+  EXPECT_EQ(count("print 1 2380x3408"), 1);
+  EXPECT_EQ(count("print 2 2380x3408"), 0);
+  EXPECT_EQ(CPrintingDialog::Shown(), nullptr);
+  EXPECT_TRUE(preview()->Stopped());
+  // A new fit renders nothing again.
+  previewWidget()->fitInView();
+  previewAction(QStringLiteral("放大"))->trigger();
+  pump(20);
+  EXPECT_EQ(count("print 1 2380x3408"), 1);
+  previewAction(QStringLiteral("关闭"))->trigger();
   pump(10);
   EXPECT_EQ(preview(), nullptr);
   EXPECT_EQ(count("end"), 1);
