@@ -795,9 +795,12 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
   // A recording's TrueType fill mode ends with it. Only recordings play into the entry: the
   // first transform node is given the plain device transform again only for a recording that
   // played inside another.
+  // Played into the device, geometry never passes the linetyper.
   struct Restore {
     ExGDIVectorizeView& view;
+    bool bypassed;
     ~Restore() {
+      view.setLinetypeBypassed(bypassed);
       view.m_playTransform = &OdGeMatrix3d::kIdentity;
       view.m_playStamp = 0;
       if (--view.m_playDepth > 0)
@@ -806,7 +809,8 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
         device->geometry().setTtfFillMode(false);
       view.endPlayedText();
     }
-  } restore{*this};
+  } restore{*this, linetypeBypassed()};
+  setLinetypeBypassed(!this->recording());
   ++m_playDepth;
   applyFirstTransform();
   recording->play(m_entry.destGeometry(), this);

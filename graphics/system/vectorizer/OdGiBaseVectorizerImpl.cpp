@@ -439,6 +439,17 @@ void OdGiBaseVectorizerImpl::affectTraits(const OdGiSubEntityTraitsValues* sourc
   }
 }
 
+const OdGiSubEntityTraitsValues& OdGiBaseVectorizerImpl::settledEffectiveTraits() const {
+  auto& traits = const_cast<OdGiBaseVectorizerImpl*>(this)->recomputedEffectiveTraits();
+  if (m_linetypeUnsettled && !m_linetypeBypassed) {
+    // settleLinetype only reads the traits' linetype and scale, which affectTraits keeps.
+    auto& self = const_cast<OdGiBaseVectorizerImpl&>(*this);
+    self.m_settledLinetype =
+        self.settleLinetype(byBlockTraits(), const_cast<OdGiSubEntityTraitsValues&>(traits));
+  }
+  return traits;
+}
+
 void OdGiBaseVectorizerImpl::affectByBlockTraits(const OdGiSubEntityTraitsValues* source,
                                                  OdGiSubEntityTraitsValues& traits) {
   affectTraits(source, traits);
@@ -502,6 +513,11 @@ OdDbStub* OdGiBaseVectorizerImpl::settleLinetype(const OdGiSubEntityTraitsValues
   m_effectiveLinetypeGeneration = m_linetypeGeneration;
   if (!m_pView)
     return traits.m_linetype;
+  if (m_linetypeBypassed) {
+    m_linetypeUnsettled = true;
+    return traits.m_linetype;
+  }
+  m_linetypeUnsettled = false;
   if ((m_traitsFlags & kTraitsFillPlane) && !(m_traitsFlags & kTraitsNoPlaneGeneration) &&
       m_linetypeGeneration == 1 && m_pView->mode() == 0) {
     addAware(kVpCamViewDir);

@@ -118,6 +118,16 @@ public:
   // the compound is drawn with, not the compound's "ByLayer".
   void affectByBlockTraits(const OdGiSubEntityTraitsValues* source,
                            OdGiSubEntityTraitsValues& traits) override;
+  // The base's, with the linetype settled where a play left it unsettled.
+  const OdGiSubEntityTraitsValues& effectiveTraits() const override {
+    if ((traitsChangedFlags() & kAllTraitsChanged) || (m_linetypeUnsettled && !m_linetypeBypassed))
+      return settledEffectiveTraits();
+    return m_effectiveTraitsData;
+  }
+  // While on, what is drawn reaches the device past the linetyper (a played recording): the
+  // linetype is then left unsettled, and settled on the next effectiveTraits once off.
+  void setLinetypeBypassed(bool bypassed) { m_linetypeBypassed = bypassed; }
+  bool linetypeBypassed() const { return m_linetypeBypassed; }
 
   OdUInt32 awareFlags() const { return m_awareFlags; }
   void setAwareFlags(OdUInt32 flags) { m_awareFlags = flags; }
@@ -161,6 +171,7 @@ protected:
   // layer (a ByBlock source left by layer resolves by layer too). Answers the linetype resolved.
   OdDbStub* settleLinetype(const OdGiSubEntityTraitsValues* source,
                            OdGiSubEntityTraitsValues& traits);
+  const OdGiSubEntityTraitsValues& settledEffectiveTraits() const;
   void addAware(OdUInt32 bits) const { m_awareFlags |= bits; }
   // Gives the transform node the view's eye frame and device projection.
   void setupViewTransforms();
@@ -182,6 +193,8 @@ protected:
   OdUInt8 m_linetypeGeneration = 0;
   OdUInt8 m_effectiveLinetypeGeneration = 0;
   OdDbStub* m_settledLinetype = nullptr; // what the last affectTraits resolved the linetype to
+  bool m_linetypeUnsettled = false;      // the last settlement was skipped while bypassed
+  bool m_linetypeBypassed = false;
   OdPsPlotStyleValues m_plotStyleData;
   OdInt32 m_lastPlotStyleIndex = -1;
   OdDbStub* m_pLastPlotStyleId = nullptr;

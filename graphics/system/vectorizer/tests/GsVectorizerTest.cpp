@@ -716,4 +716,52 @@ TEST_F(GsVectorizer, LinetypesAreLaidAlongTheCurves) {
   m_device->setUserGiContext(nullptr);
 }
 
+TEST_F(GsVectorizer, ALinetypeResolvedWhileBypassedIsSettledWhenDrawingReachesTheLinetyper) {
+  OdTestDrawablePtr dashed = odTestNewDrawable();
+  dashed->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (const OdGiLinetypeTraitsPtr linetype = OdGiLinetypeTraits::cast(traits)) {
+      OdGiLinetypeDashEntryArray dashes;
+      for (double length : {2.0, -2.0}) {
+        OdGiLinetypeDashEntry dash;
+        dash.m_length = length;
+        dashes.append(dash);
+      }
+      linetype->setDashes(dashes);
+    }
+    return 0;
+  };
+  OdStaticRxObject<OdTestGiContext> context;
+  context.m_drawables[odTestStub(20)] = dashed;
+  m_device->setUserGiContext(&context);
+  bool continuousWhileBypassed = false;
+  OdTestDrawablePtr line = odTestNewDrawable();
+  line->m_worldDraw = [&](OdGiWorldDraw* draw) {
+    auto& vectorizer = dynamic_cast<OdTestGsVectorizer&>(*draw);
+    vectorizer.effectiveTraits();
+    // Resolved while bypassed (as a played recording's traits are), the dashes are not given to
+    // the linetyper; the traits are not set again before the line.
+    vectorizer.setLinetypeBypassed(true);
+    draw->subEntityTraits().setLineType(odTestStub(20));
+    vectorizer.effectiveTraits();
+    continuousWhileBypassed = (vectorizer.traitsFlags() & 0x100u) != 0;
+    vectorizer.setLinetypeBypassed(false);
+    const OdGePoint3d points[] = {OdGePoint3d(0, 5, 0), OdGePoint3d(10, 5, 0)};
+    draw->geometry().polyline(2, points);
+    return true;
+  };
+  m_left->add(line.get(), nullptr);
+  m_left->setViewportBorderVisibility(false);
+  m_right->setViewportBorderVisibility(false);
+  m_device->update();
+  OdTestRasterizer grid(221, 101);
+  m_device->paint(grid);
+  EXPECT_TRUE(continuousWhileBypassed);
+  EXPECT_TRUE(grid.isLit(10, 50));
+  EXPECT_FALSE(grid.isLit(30, 50));
+  EXPECT_TRUE(grid.isLit(50, 50));
+  EXPECT_FALSE(grid.isLit(70, 50));
+  EXPECT_EQ(joinOf(m_left).traitsFlags() & 0x100u, 0u);
+  m_device->setUserGiContext(nullptr);
+}
+
 } // namespace
