@@ -16,8 +16,11 @@
 
 class TestApcQueue : public OdApcQueue {
 public:
+  // The atoms posted to any queue of the process.
+  static inline std::atomic<OdInt32> s_posted{0};
   ~TestApcQueue() override { wait(); }
   void post(OdApcAtom* atom, OdIntPtr parameter) override {
+    ++s_posted;
     std::lock_guard<std::mutex> lock(m_lock);
     m_threads.emplace_back([atom, parameter] { atom->apcEntryPoint(parameter); });
   }

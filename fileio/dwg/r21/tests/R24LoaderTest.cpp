@@ -453,4 +453,27 @@ TEST(DwgCorpusR18R24, ThreadedLoadOf2010ReadsTheSameObjects) {
   EXPECT_EQ(single.at("AcDbLine"), 68u);
 }
 
+TEST(DwgCorpusR18R24, InfoReadsOnTheLoadingThreadsWhatOneThreadReads) {
+  const auto collect = [](FileIoEngineScope& scope) {
+    return oddbCollectDwgInfo(corpusStream("libredwg/example_2010.dwg").get(), &scope.host());
+  };
+  OdDwgInfo single;
+  {
+    FileIoEngineScope scope;
+    single = collect(scope);
+  }
+  const ThreadPoolModuleScope modules;
+  FileIoEngineScope scope;
+  scope.host().setMtMode(1);
+  const OdInt32 posted = TestApcQueue::s_posted;
+  const OdDwgInfo threaded = collect(scope);
+  EXPECT_GT(TestApcQueue::s_posted - posted, 1);
+  EXPECT_EQ(threaded.objectMapCount, single.objectMapCount);
+  EXPECT_EQ(threaded.objectsPerClass, single.objectsPerClass);
+  EXPECT_EQ(threaded.consumedObjects, single.consumedObjects);
+  EXPECT_EQ(threaded.lostObjects, single.lostObjects);
+  EXPECT_EQ(threaded.warnings, single.warnings);
+  EXPECT_EQ(single.objectsPerClass.at("AcDbLine"), 68u);
+}
+
 } // namespace
