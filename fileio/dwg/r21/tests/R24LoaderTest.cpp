@@ -22,6 +22,8 @@
 #include "fileio/dwg/tools/OdDwgInfo.h"
 
 #include "runtime/streams/OdFlatMemStream.h"
+#include "runtime/system/ExProgramModules.h"
+#include "runtime/system/RxDynamicLinker.h"
 #include "runtime/testsupport/TestThreadPool.h"
 
 #include <cmath>
@@ -474,6 +476,27 @@ TEST(DwgCorpusR18R24, InfoReadsOnTheLoadingThreadsWhatOneThreadReads) {
   EXPECT_EQ(threaded.lostObjects, single.lostObjects);
   EXPECT_EQ(threaded.warnings, single.warnings);
   EXPECT_EQ(single.objectsPerClass.at("AcDbLine"), 68u);
+}
+
+// The set-up of the viewer's and the tools' hosts: the program's module table and its MtMode.
+TEST(DwgCorpusR18R24, AProgramsHostReadsOnThePoolsWorkerThreads) {
+  if (ExThreadPoolModule::usableProcessorCount() < 2)
+    GTEST_SKIP() << "one usable core: the pool makes no worker";
+  static constexpr auto kModules = exProgramModuleTable();
+  const OdRxStaticModuleEntry* previous = odrxStaticModuleTable();
+  odrxSetStaticModuleTable(kModules.data());
+  {
+    FileIoEngineScope scope;
+    scope.host().setMtMode(kExMtModeProgram);
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream("libredwg/example_2013.dwg"), false, false);
+    const OdRxModulePtr module =
+        odrxGetDynamicLinker()->loadModule(OdString(kOdThreadPoolModuleName), true);
+    const auto* pool = dynamic_cast<const ExThreadPoolModule*>(module.get());
+    ASSERT_NE(pool, nullptr);
+    EXPECT_GT(pool->workerCount(), 0);
+  }
+  odrxSetStaticModuleTable(previous);
 }
 
 } // namespace
