@@ -9,6 +9,8 @@
 #include "platform/mfc/dialogs/AfxDlgs.h"
 #include "platform/shell/WinShell.h"
 #include "platform/win32/fileinfo/WinFileInfo.h"
+#include "runtime/system/OdRxThreadPoolService.h"
+#include "runtime/system/RxDynamicLinker.h"
 
 #include <algorithm>
 #include <set>
@@ -405,7 +407,11 @@ void CConvertView::OnStartConversion() {
 }
 
 int CConvertView::DefaultWorkerLimit() {
-  return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+  OdRxDynamicLinker* linker = odrxGetDynamicLinker();
+  const OdRxModulePtr module =
+      linker ? linker->loadModule(OdString(kOdThreadPoolModuleName), true) : OdRxModulePtr();
+  const OdRxThreadPoolServicePtr pool = OdRxThreadPoolService::cast(module.get());
+  return pool.isNull() ? 1 : std::clamp(int(pool->boundedThreadCount()), 1, 4);
 }
 
 void CConvertView::OnPauseConversion() {

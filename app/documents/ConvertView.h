@@ -97,8 +97,8 @@ public:
   // The run's answer to the recover question: not asked yet, recover, refuse.
   enum { kRecoverNotAsked = 0, kRecoverYes = 1, kRecoverNo = 2 };
   std::atomic<OdInt32> m_nRecoverChoice{kRecoverNotAsked};
-  // How many files a run converts side by side at most (half the cores, at least one, at most
-  // four), and how many workers the running one has.
+  // How many files a run converts side by side at most (the thread pool's bounded count, at
+  // least one, at most four), and how many workers the running one has.
   int m_nWorkerLimit = DefaultWorkerLimit();
   int m_nWorkers = 0;
   static int DefaultWorkerLimit();

@@ -51,7 +51,7 @@ ON_COMMAND(ID_APP_ABOUT, &CLumdexApp::OnAppAbout)
 END_MESSAGE_MAP()
 
 CLumdexApp::CLumdexApp() : m_strDisplayDevice(u"WinGDI.txv"), m_strLanguage(u"CHS") {
-  setMtMode(kExMtModeLoad | kExMtModeRegen);
+  setMtMode(kExMtModeProgram);
 }
 
 CLumdexApp::~CLumdexApp() = default;

@@ -13,8 +13,7 @@
 #include "modules/rasterprocessor/OdRasterProcessingServicesImpl.h"
 #include "modules/rasterservices/ExRasterModule.h"
 #include "modules/recomputedimblock/OdRecomputeDimBlockModule.h"
-#include "runtime/system/ExThreadPoolModule.h"
-#include "runtime/system/RxStaticModuleTable.h"
+#include "runtime/system/ExProgramModules.h"
 
 namespace lumdex::app {
 
@@ -23,29 +22,30 @@ namespace {
 // In the order of the module list: "WinGDI.txv", "WinDirectX.txv", "RxRasterServices",
 // "ModelerGeometry", "GripPoints", "PlotSettingsValidator", "PlotStyleServices", "TD_DynBlocks",
 // "RasterProcessor", "ExDynamicBlocks", "RecomputeDimBlock", "RO_Ziz", "TD_Dwf7Import"; only
-// those that exist are listed. "ThreadPool" gives the loads and regenerations their threads.
-const OdRxStaticModuleEntry kModules[] = {
-    {WinGDIModule::kModuleName, &WinGDIModule::createModule},
-    {WinDirectXModule::kModuleName, &WinDirectXModule::createModule},
-    {ExRasterModule::kModuleName, &ExRasterModule::createModule},
-    {ModelerModule::kModuleName, &ModelerModule::createModule},
-    {OdGripPointsModule::kModuleName, &OdGripPointsModule::createModule},
-    {OdPlotSettingsValidatorModule::kModuleName, &OdPlotSettingsValidatorModule::createModule},
-    {OdPsPlotStyleServices::kModuleName, &OdPsPlotStyleServicesImpl::createModule},
-    {TD_DynBlocksModule::kModuleName, &TD_DynBlocksModule::createModule},
-    {OdRasterProcessingServicesImpl::kModuleName, &OdRasterProcessingServicesImpl::createModule},
-    {ExDynamicBlocksModule::kModuleName, &ExDynamicBlocksModule::createModule},
-    {OdRecomputeDimBlockModule::kModuleName, &OdRecomputeDimBlockModule::createModule},
-    {OdAveModuleImpl::kModuleName, &OdAveModuleImpl::createModule},
-    {OdDwfImportModule::kModuleName, &TD_DWF_IMPORT::createDwf7ImportModule},
-    {ExThreadPoolModule::kModuleName, &ExThreadPoolModule::createModule},
-    {nullptr, nullptr},
-};
+// those that exist are listed; then the modules of every program.
+const auto kModules = exProgramModuleTable(
+    OdRxStaticModuleEntry{WinGDIModule::kModuleName, &WinGDIModule::createModule},
+    OdRxStaticModuleEntry{WinDirectXModule::kModuleName, &WinDirectXModule::createModule},
+    OdRxStaticModuleEntry{ExRasterModule::kModuleName, &ExRasterModule::createModule},
+    OdRxStaticModuleEntry{ModelerModule::kModuleName, &ModelerModule::createModule},
+    OdRxStaticModuleEntry{OdGripPointsModule::kModuleName, &OdGripPointsModule::createModule},
+    OdRxStaticModuleEntry{OdPlotSettingsValidatorModule::kModuleName,
+                          &OdPlotSettingsValidatorModule::createModule},
+    OdRxStaticModuleEntry{OdPsPlotStyleServices::kModuleName,
+                          &OdPsPlotStyleServicesImpl::createModule},
+    OdRxStaticModuleEntry{TD_DynBlocksModule::kModuleName, &TD_DynBlocksModule::createModule},
+    OdRxStaticModuleEntry{OdRasterProcessingServicesImpl::kModuleName,
+                          &OdRasterProcessingServicesImpl::createModule},
+    OdRxStaticModuleEntry{ExDynamicBlocksModule::kModuleName, &ExDynamicBlocksModule::createModule},
+    OdRxStaticModuleEntry{OdRecomputeDimBlockModule::kModuleName,
+                          &OdRecomputeDimBlockModule::createModule},
+    OdRxStaticModuleEntry{OdAveModuleImpl::kModuleName, &OdAveModuleImpl::createModule},
+    OdRxStaticModuleEntry{OdDwfImportModule::kModuleName, &TD_DWF_IMPORT::createDwf7ImportModule});
 
 } // namespace
 
 const OdRxStaticModuleEntry* applicationModuleTable() {
-  return kModules;
+  return kModules.data();
 }
 
 } // namespace lumdex::app

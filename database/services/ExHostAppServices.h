@@ -14,6 +14,8 @@ class OdTtfFaceDescriptor;
 // them (the display devices' "EnableMultithread").
 inline constexpr OdInt16 kExMtModeLoad = 1;
 inline constexpr OdInt16 kExMtModeRegen = 2;
+// What every host of the program sets.
+inline constexpr OdInt16 kExMtModeProgram = kExMtModeLoad | kExMtModeRegen;
 
 class ExHostAppServices : public OdDbHostAppServices2, public ExHostAppProgressMeter {
 public:

@@ -953,6 +953,11 @@ OdRxObjectPtr OdDwgFileLoader::newUnloadResolver(const OdDbObjectId& id, OdUInt6
   return OdObjUnloadResolver::create(id, position, gsNode);
 }
 
+OdDwgFileLoader::RecordsReadObserver*& OdDwgFileLoader::recordsReadObserverOnThread() {
+  thread_local RecordsReadObserver* observer = nullptr;
+  return observer;
+}
+
 void OdDwgFileLoader::endDbLoading() {
   OdDbDatabase* db = database();
   if (!db)
@@ -985,6 +990,8 @@ void OdDwgFileLoader::endDbLoading() {
   m_idsByPage.clear();
   m_pThreadReferences.reset();
   if (!onDemand) {
+    if (RecordsReadObserver* observer = recordsReadObserverOnThread())
+      observer->recordsRead(*this);
     refuseDamagedRootEntries();
     resolveEntityChains();
     oddbKeepNamedAnonymousBlocks(db);

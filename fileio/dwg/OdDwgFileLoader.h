@@ -147,6 +147,17 @@ public:
 
   // The number of object-map entries read.
   OdUInt32 objectMapCount() const { return m_objectMapCount; }
+  // Told on the loading thread once a complete load has read every record, before the load
+  // completes the drawing (entity chains, anonymous blocks, the proxies' restores).
+  class RecordsReadObserver {
+  public:
+    virtual void recordsRead(OdDwgFileLoader& loader) = 0;
+
+  protected:
+    ~RecordsReadObserver() = default;
+  };
+  // The observer of the loads on the calling thread, null for none; the caller keeps it.
+  static RecordsReadObserver*& recordsReadObserverOnThread();
   // The number of objects read from the file so far (bound to their ids, proxies included; an
   // object a loading thread handed back counts again when the main thread reads it), and the
   // bytes of their records' data.

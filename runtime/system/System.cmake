@@ -8,6 +8,7 @@ list(APPEND RUNTIME_HEADERS
   system/RxModule.h
   system/OdRxThreadPoolService.h
   system/ExThreadPoolModule.h
+  system/ExProgramModules.h
   system/RxStaticModuleTable.h
   system/ExSystemServices.h
   system/OdDbHostAppProgressMeter.h

@@ -20,8 +20,12 @@ public:
   // The atoms of all test queues running now.
   static inline std::atomic<OdInt32> s_running{0};
 
+  // The atoms posted to any queue of the process.
+  static inline std::atomic<OdInt32> s_posted{0};
+
   ~TestApcQueue() override { wait(); }
   void post(OdApcAtom* atom, OdIntPtr parameter) override {
+    ++s_posted;
     std::lock_guard<std::mutex> lock(m_lock);
     ++s_running;
     m_threads.emplace_back([atom, parameter] {

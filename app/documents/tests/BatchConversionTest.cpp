@@ -10,6 +10,8 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "fileio/dwg/tests/DwgDamageSupport.h"
 #include "platform/user/widgets/WidgetBinding.h"
+#include "runtime/testsupport/TestSupport.h"
+#include "runtime/testsupport/TestThreadPool.h"
 
 #include <LumdexTestPaths.h>
 #include <QAbstractItemView>
@@ -59,6 +61,20 @@ struct RecordedState : CCmdUI {
   int enabled = -1;
   void Enable(BOOL on) override { enabled = on ? 1 : 0; }
 };
+
+TEST(BatchConversion, WorkersSideBySideAreThePoolsBoundedCountAtMostFour) {
+  const ThreadPoolModuleScope modules;
+  OdTestStartedRuntime runtime;
+  const struct {
+    OdInt32 bounded;
+    int limit;
+  } cases[] = {{1, 1}, {3, 3}, {4, 4}, {8, 4}, {0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bounded);
+    const TestThreadPoolCounts counts(16, c.bounded);
+    EXPECT_EQ(CConvertView::DefaultWorkerLimit(), c.limit);
+  }
+}
 
 TEST(BatchConversion, RowTexts) {
   const struct {

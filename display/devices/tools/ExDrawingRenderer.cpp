@@ -24,10 +24,9 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
+#include "runtime/system/ExProgramModules.h"
 #include "runtime/system/ExSystemServices.h"
-#include "runtime/system/ExThreadPoolModule.h"
 #include "runtime/system/RxDynamicLinker.h"
-#include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/text/OdUtf8Text.h"
 #include "runtime/values/OdPalette.h"
 #include "runtime/values/OdRxVariant.h"
@@ -42,15 +41,14 @@
 
 namespace {
 
-const OdRxStaticModuleEntry kModules[] = {
-    {WinGDIModule::kModuleName, &WinGDIModule::createModule},
-    {WinDirectXModule::kModuleName, &WinDirectXModule::createModule},
-    {u"RxRasterServices", &odrxCreateRasterServicesModule},
-    {u"ModelerGeometry", &odrxCreateModelerGeometryModule},
-    {u"RasterProcessor", &odrxCreateRasterProcessorModule},
-    {u"TD_DynBlocks", &odrxCreateDynBlocksModule},
-    {ExThreadPoolModule::kModuleName, &ExThreadPoolModule::createModule},
-    {nullptr, nullptr}};
+// The renderer's modules, then those of every program.
+constexpr auto kModules = exProgramModuleTable(
+    OdRxStaticModuleEntry{WinGDIModule::kModuleName, &WinGDIModule::createModule},
+    OdRxStaticModuleEntry{WinDirectXModule::kModuleName, &WinDirectXModule::createModule},
+    OdRxStaticModuleEntry{u"RxRasterServices", &odrxCreateRasterServicesModule},
+    OdRxStaticModuleEntry{u"ModelerGeometry", &odrxCreateModelerGeometryModule},
+    OdRxStaticModuleEntry{u"RasterProcessor", &odrxCreateRasterProcessorModule},
+    OdRxStaticModuleEntry{u"TD_DynBlocks", &odrxCreateDynBlocksModule});
 
 // The host services without the progress lines on the standard output, its warnings on standard
 // error when asked; fonts found nowhere else come from the program's font folder (its txt.shx and
@@ -175,7 +173,7 @@ OdUInt32 ExRenderedImage::pixel(OdUInt32 x, OdUInt32 y) const {
 // --- Engine -------------------------------------------------------------------------------------
 
 ExRenderEngineScope::ExRenderEngineScope() : m_previousTable(odrxStaticModuleTable()) {
-  odrxSetStaticModuleTable(kModules);
+  odrxSetStaticModuleTable(kModules.data());
   try {
     oddbStartGraphicsEngine(&systemServices());
   } catch (...) {
@@ -190,7 +188,7 @@ ExRenderEngineScope::~ExRenderEngineScope() {
 }
 
 const OdRxStaticModuleEntry* ExRenderEngineScope::moduleTable() {
-  return kModules;
+  return kModules.data();
 }
 
 // --- Devices and pictures -----------------------------------------------------------------------
@@ -274,7 +272,7 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
     throw OdError(eInvalidInput);
   Parts& parts = *m_parts;
   parts.host.printWarnings = settings.printWarnings;
-  parts.host.setMtMode(settings.multithreaded ? kExMtModeLoad | kExMtModeRegen : 0);
+  parts.host.setMtMode(settings.multithreaded ? kExMtModeProgram : 0);
   if (recover) {
     const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
     file->open(path, OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);

@@ -44,6 +44,23 @@ OdString classNameOf(const OdRxClass* objectClass, const OdRxClass* original) {
   return name;
 }
 
+// Counts the objects of a complete DWG load once it has read every record.
+struct Census : OdDwgFileLoader::RecordsReadObserver {
+  explicit Census(OdDwgInfo& info) : info(info), previous(slot()) { slot() = this; }
+  ~Census() { slot() = previous; }
+  static OdDwgFileLoader::RecordsReadObserver*& slot() {
+    return OdDwgFileLoader::recordsReadObserverOnThread();
+  }
+  void recordsRead(OdDwgFileLoader& loader) override {
+    info.objectMapCount = loader.objectMapCount();
+    oddbCountObjectsPerClass(loader.database(), info);
+    counted = true;
+  }
+  OdDwgInfo& info;
+  OdDwgFileLoader::RecordsReadObserver* previous;
+  bool counted = false;
+};
+
 } // namespace
 
 OdString oddbDwgInfoClassName(const OdDbObject* object) {
@@ -62,11 +79,22 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
   std::vector<std::pair<Classes, OdUInt32>> counts;
   std::size_t last = 0;
   for (const OdDbObjectId& id : ids) {
-    if (id.stub()->object() == database)
+    OdDbStub* stub = id.stub();
+    OdRxObject* held = stub->object();
+    if (held == database)
       continue;
-    const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
-    if (object.isNull()) {
-      ++(id.stub()->hasFlag(OdDbStub::kErased) ? info.consumedObjects : info.lostObjects);
+    // An object read already is counted where its id holds it; only what is still unread (or
+    // stands for another id) is opened, which reads it.
+    OdDbObjectPtr opened;
+    const OdDbObject* object = nullptr;
+    if (stub->hasFlag(OdDbStub::kLoadPending) || stub->hasFlag(OdDbStub::kRedirected)) {
+      opened = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
+      object = opened.get();
+    } else {
+      object = dynamic_cast<const OdDbObject*>(held);
+    }
+    if (!object) {
+      ++(stub->hasFlag(OdDbStub::kErased) ? info.consumedObjects : info.lostObjects);
       continue;
     }
     const Classes classes{object->getRxClass(),
@@ -99,20 +127,25 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
     info.headerString += static_cast<char>(head[i]);
   stream->seek(0, OdDb::kSeekFromStart);
 
-  stream->seek(0, OdDb::kSeekFromStart);
-  // A partial load reads no object yet: the loader it keeps attached knows the object map.
-  const OdDbDatabasePtr database = host->readDrawingStream(stream, false, true);
+  // A complete load, on the host's loading threads where it has them. The objects are counted
+  // once every record is read, as the file holds them, before the load completes the drawing.
+  OdDbDatabasePtr database;
+  bool counted = false;
+  {
+    Census census(info);
+    database = host->readDrawingStream(stream, false, false);
+    counted = census.counted;
+  }
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
-  if (const OdDwgFileLoaderPtr loader = OdDwgFileLoader::cast(impl->m_pFilerController.get()))
-    info.objectMapCount = loader->objectMapCount();
   info.versionCode = impl->m_loadedFileVersion;
   info.releaseName =
       narrow(OdString(oddbDwgReleaseName(static_cast<OdDb::DwgVersion>(info.versionCode))));
   info.maintenanceVersion = impl->m_loadedFileMaintenance;
   info.codePage = impl->m_header.m_DWGCODEPAGE;
 
-  oddbCountObjectsPerClass(database.get(), info);
-  database->finishLoading();
+  // Files no complete DWG load reads (before R13) are counted as they are.
+  if (!counted)
+    oddbCountObjectsPerClass(database.get(), info);
   if (warnings) {
     for (const auto& [code, id] : *warnings) {
       std::string text =

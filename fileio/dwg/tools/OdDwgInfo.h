@@ -46,7 +46,7 @@ using OdDwgInfoWarnings = std::vector<std::pair<OdResult, OdDbObjectId>>;
 // The class name an object counts under: its class, proxies with the class they stand for.
 OdString oddbDwgInfoClassName(const OdDbObject* object);
 
-// Counts every object of the database's map, opening each (which reads what is still unread).
+// Counts every object of the database's map; only those still unread are opened (which reads them).
 void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info);
 
 // Reads the stream completely through the host and fills the description. OdError on failure.

@@ -11,9 +11,8 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
+#include "runtime/system/ExProgramModules.h"
 #include "runtime/system/ExSystemServices.h"
-#include "runtime/system/ExThreadPoolModule.h"
-#include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/text/OdUtf8Text.h"
 
 #include <algorithm>
@@ -27,7 +26,7 @@ namespace {
 // No progress meter: standard output holds the report only.
 class InfoHost : public ExHostAppServices {
 public:
-  InfoHost() { setMtMode(kExMtModeLoad); }
+  InfoHost() { setMtMode(kExMtModeProgram); }
   OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
   using ExHostAppServices::warning;
   void warning(const char*, OdResult code, const OdDbObjectId& id) override {
@@ -39,12 +38,11 @@ public:
   std::vector<OdString> m_texts;
 };
 
-// The modules linked into the tool.
-const OdRxStaticModuleEntry kModules[] = {
-    {ExThreadPoolModule::kModuleName, &ExThreadPoolModule::createModule}, {nullptr, nullptr}};
+// The modules linked into the tool: those of every program.
+constexpr auto kModules = exProgramModuleTable();
 
 int run(const char* path) {
-  odrxSetStaticModuleTable(kModules);
+  odrxSetStaticModuleTable(kModules.data());
   OdStaticRxObject<ExSystemServices> services;
   oddbStartFileIoEngine(&services);
   int status = 0;

@@ -36,10 +36,9 @@
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
+#include "runtime/system/ExProgramModules.h"
 #include "runtime/system/ExSystemServices.h"
-#include "runtime/system/ExThreadPoolModule.h"
 #include "runtime/system/RxDynamicLinker.h"
-#include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/text/OdUtf8Text.h"
 
 #include <cstdio>
@@ -75,7 +74,7 @@ OdDb::DwgVersion releaseOf(const char* name) {
 // standard error.
 class ConvertHost : public ExHostAppServices {
 public:
-  ConvertHost() { setMtMode(kExMtModeLoad); }
+  ConvertHost() { setMtMode(kExMtModeProgram); }
   OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
   using ExHostAppServices::warning;
   void warning(const char*, const OdString& text) override {
@@ -175,15 +174,13 @@ void writeFile(OdDbDatabase* database, const std::string& path, OdDb::SaveType t
   }
 }
 
-// The modules linked into the tool.
-const OdRxStaticModuleEntry kModules[] = {
-    {u"ModelerGeometry", &odrxCreateModelerGeometryModule},
-    {u"TD_DynBlocks", &odrxCreateDynBlocksModule},
-    {ExThreadPoolModule::kModuleName, &ExThreadPoolModule::createModule},
-    {nullptr, nullptr}};
+// The modules linked into the tool, then those of every program.
+constexpr auto kModules = exProgramModuleTable(
+    OdRxStaticModuleEntry{u"ModelerGeometry", &odrxCreateModelerGeometryModule},
+    OdRxStaticModuleEntry{u"TD_DynBlocks", &odrxCreateDynBlocksModule});
 
 int run(const Options& options) {
-  odrxSetStaticModuleTable(kModules);
+  odrxSetStaticModuleTable(kModules.data());
   OdStaticRxObject<ExSystemServices> services;
   oddbStartDxfFileIoEngine(&services);
   odrxGetDynamicLinker()->loadModule(OdString(u"TD_DynBlocks"), true);

@@ -1,5 +1,6 @@
 #include "runtime/system/ExThreadPoolModule.h"
 
+#include "runtime/system/ExProgramModules.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/testsupport/TestSupport.h"
@@ -264,6 +265,28 @@ TEST(ExThreadPoolModule, TheModuleTableOffersItAsTheThreadPoolService) {
     queue->post(&atom, 1);
     queue->wait();
     EXPECT_EQ(atom.m_parameters.size(), 1u);
+  }
+  odrxSetStaticModuleTable(nullptr);
+}
+
+OdRxModule* createOwnModule(const OdString&) {
+  return nullptr;
+}
+
+TEST(ExThreadPoolModule, EveryProgramTableHoldsItAfterTheProgramsOwnModules) {
+  static constexpr auto kBare = exProgramModuleTable();
+  static constexpr auto kOwn =
+      exProgramModuleTable(OdRxStaticModuleEntry{u"Own", &createOwnModule},
+                           OdRxStaticModuleEntry{u"Other", &createOwnModule});
+  ASSERT_EQ(kOwn.size(), 4u);
+  EXPECT_EQ(OdString(kOwn[0].name), OdString(u"Own"));
+  EXPECT_EQ(OdString(kOwn[1].name), OdString(u"Other"));
+  EXPECT_EQ(kOwn[3].name, nullptr);
+  for (const OdRxStaticModuleEntry* table : {kBare.data(), kOwn.data()}) {
+    odrxSetStaticModuleTable(table);
+    const OdRxStaticModuleEntry* found = odrxFindStaticModule(OdString(kOdThreadPoolModuleName));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->entryPoint, &ExThreadPoolModule::createModule);
   }
   odrxSetStaticModuleTable(nullptr);
 }

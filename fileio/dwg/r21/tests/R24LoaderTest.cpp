@@ -22,6 +22,8 @@
 #include "fileio/dwg/tools/OdDwgInfo.h"
 
 #include "runtime/streams/OdFlatMemStream.h"
+#include "runtime/system/ExProgramModules.h"
+#include "runtime/system/RxDynamicLinker.h"
 #include "runtime/testsupport/TestThreadPool.h"
 
 #include <cmath>
@@ -451,6 +453,50 @@ TEST(DwgCorpusR18R24, ThreadedLoadOf2010ReadsTheSameObjects) {
   scope.host().setMtMode(1);
   EXPECT_EQ(completeLoadCounts(scope), single);
   EXPECT_EQ(single.at("AcDbLine"), 68u);
+}
+
+TEST(DwgCorpusR18R24, InfoReadsOnTheLoadingThreadsWhatOneThreadReads) {
+  const auto collect = [](FileIoEngineScope& scope) {
+    return oddbCollectDwgInfo(corpusStream("libredwg/example_2010.dwg").get(), &scope.host());
+  };
+  OdDwgInfo single;
+  {
+    FileIoEngineScope scope;
+    single = collect(scope);
+  }
+  const ThreadPoolModuleScope modules;
+  FileIoEngineScope scope;
+  scope.host().setMtMode(1);
+  const OdInt32 posted = TestApcQueue::s_posted;
+  const OdDwgInfo threaded = collect(scope);
+  EXPECT_GT(TestApcQueue::s_posted - posted, 1);
+  EXPECT_EQ(threaded.objectMapCount, single.objectMapCount);
+  EXPECT_EQ(threaded.objectsPerClass, single.objectsPerClass);
+  EXPECT_EQ(threaded.consumedObjects, single.consumedObjects);
+  EXPECT_EQ(threaded.lostObjects, single.lostObjects);
+  EXPECT_EQ(threaded.warnings, single.warnings);
+  EXPECT_EQ(single.objectsPerClass.at("AcDbLine"), 68u);
+}
+
+// The set-up of the viewer's and the tools' hosts: the program's module table and its MtMode.
+TEST(DwgCorpusR18R24, AProgramsHostReadsOnThePoolsWorkerThreads) {
+  if (ExThreadPoolModule::usableProcessorCount() < 2)
+    GTEST_SKIP() << "one usable core: the pool makes no worker";
+  static constexpr auto kModules = exProgramModuleTable();
+  const OdRxStaticModuleEntry* previous = odrxStaticModuleTable();
+  odrxSetStaticModuleTable(kModules.data());
+  {
+    FileIoEngineScope scope;
+    scope.host().setMtMode(kExMtModeProgram);
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream("libredwg/example_2013.dwg"), false, false);
+    const OdRxModulePtr module =
+        odrxGetDynamicLinker()->loadModule(OdString(kOdThreadPoolModuleName), true);
+    const auto* pool = dynamic_cast<const ExThreadPoolModule*>(module.get());
+    ASSERT_NE(pool, nullptr);
+    EXPECT_GT(pool->workerCount(), 0);
+  }
+  odrxSetStaticModuleTable(previous);
 }
 
 } // namespace
