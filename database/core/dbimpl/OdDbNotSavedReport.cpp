@@ -27,7 +27,7 @@ const OdChar OdDbNotSavedReport::kSavedAsBlock[] =
     u"saved as anonymous blocks of what they draw: the release has no form for them";
 const OdChar OdDbNotSavedReport::kRenamed[] = u"renamed: the release cannot hold their names";
 const OdChar OdDbNotSavedReport::kCutAtNul[] =
-    u"cut at their first NUL character: the format written cannot hold one";
+    u"cut at the first NUL character: the format written cannot hold one";
 const OdChar OdDbNotSavedReport::kLetGoByConversion[] =
     u"the conversion for the release let them go";
 

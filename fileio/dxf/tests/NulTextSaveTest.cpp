@@ -30,7 +30,7 @@ TEST(NulTextSave, KeptWholeOrTheCutIsNamed) {
     space->appendEntity(text.get());
     handle = text->objectId().getHandle();
   }
-  const std::string cut = "AcDbText: 1 entities cut at their first NUL character: the format "
+  const std::string cut = "AcDbText: 1 entity cut at the first NUL character: the format "
                           "written cannot hold one (" +
                           narrow(handle.toHexString()) + ")";
   struct Case {
