@@ -126,6 +126,8 @@ xdotool mousemove "$cx" "$cy" click 1
 wait_for '! status_window >/dev/null'
 [[ -z $(ls -A "$work/out") ]] || fail "the preview wrote $(ls -A "$work/out")"
 kill -0 "$pid" 2>/dev/null || fail "the program ended in the preview"
+# The preview paints its tool bar again once the status window has gone.
+wait_settled
 bar_bottom=$((vtop + 30))
 bar=$(screen_text previewbar "$vleft" "$vtop" "$vright" "$bar_bottom")
 text_holds "$bar" "关闭" 0 || fail "the stopped preview's tool bar reads \"$bar\""
