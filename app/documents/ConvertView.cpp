@@ -411,7 +411,7 @@ int CConvertView::DefaultWorkerLimit() {
   const OdRxModulePtr module =
       linker ? linker->loadModule(OdString(kOdThreadPoolModuleName), true) : OdRxModulePtr();
   const OdRxThreadPoolServicePtr pool = OdRxThreadPoolService::cast(module.get());
-  return pool.isNull() ? 1 : std::clamp(int(pool->boundedThreadCount()), 1, 4);
+  return pool.isNull() ? 1 : WorkerLimitOfBoundedCount(OdInt32(pool->boundedThreadCount()));
 }
 
 void CConvertView::OnPauseConversion() {

@@ -102,6 +102,10 @@ public:
   int m_nWorkerLimit = DefaultWorkerLimit();
   int m_nWorkers = 0;
   static int DefaultWorkerLimit();
+  // The limit for a pool of that bounded count: the count, at least one, at most four.
+  static int WorkerLimitOfBoundedCount(OdInt32 bounded) {
+    return bounded < 1 ? 1 : bounded > 4 ? 4 : int(bounded);
+  }
   CWinThread* m_pThread = nullptr;
   // The kind of conversion (0 version, 1 pictures, 2 DWF, 3 PDF), read when the view is set up.
   int m_nConvertType = 0;

@@ -10,6 +10,8 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "fileio/dwg/tests/DwgDamageSupport.h"
 #include "platform/user/widgets/WidgetBinding.h"
+#include "runtime/system/OdRxThreadPoolService.h"
+#include "runtime/system/RxDynamicLinker.h"
 #include "runtime/testsupport/TestSupport.h"
 #include "runtime/testsupport/TestThreadPool.h"
 
@@ -62,18 +64,24 @@ struct RecordedState : CCmdUI {
   void Enable(BOOL on) override { enabled = on ? 1 : 0; }
 };
 
+// The limit follows the bounded count of the pool the program has loaded (the test pool's, or
+// the program's own when the application loaded it first).
 TEST(BatchConversion, WorkersSideBySideAreThePoolsBoundedCountAtMostFour) {
-  const ThreadPoolModuleScope modules;
-  OdTestStartedRuntime runtime;
   const struct {
     OdInt32 bounded;
     int limit;
   } cases[] = {{1, 1}, {3, 3}, {4, 4}, {8, 4}, {0, 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bounded);
-    const TestThreadPoolCounts counts(16, c.bounded);
-    EXPECT_EQ(CConvertView::DefaultWorkerLimit(), c.limit);
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(CConvertView::WorkerLimitOfBoundedCount(c.bounded), c.limit) << c.bounded;
+  const ThreadPoolModuleScope modules;
+  OdTestStartedRuntime runtime;
+  const TestThreadPoolCounts counts(16, 3);
+  const OdRxModulePtr module =
+      odrxGetDynamicLinker()->loadModule(OdString(kOdThreadPoolModuleName), true);
+  const OdRxThreadPoolServicePtr pool = OdRxThreadPoolService::cast(module.get());
+  ASSERT_FALSE(pool.isNull());
+  EXPECT_EQ(CConvertView::DefaultWorkerLimit(),
+            CConvertView::WorkerLimitOfBoundedCount(OdInt32(pool->boundedThreadCount())));
 }
 
 TEST(BatchConversion, RowTexts) {
