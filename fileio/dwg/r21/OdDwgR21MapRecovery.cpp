@@ -74,9 +74,11 @@ OdUInt64 alignedPage(OdUInt64 size) {
 }
 
 // The number of interleaved code words of the data coder that make up a data page at `at`: the
-// first word is a code word as it is, or with `correctFirst` once corrected (and not of one byte
-// repeated, which any code takes), the last ends with the fill bytes after the stored area, every
-// one is a code word once corrected; 0 when no count does.
+// first word is a code word as it is (and not of one byte repeated, which any code takes), the
+// last ends with the fill bytes after the stored area, every one is a code word once corrected;
+// 0 when no count does. With `correctFirst` the first word may be one once corrected, and then
+// another word must be one as it is: about half of all words are within two bytes of a code word,
+// so a correction alone tells nothing of where a page is.
 OdUInt64 dataPageWordsAt(const std::vector<OdUInt8>& file, OdUInt64 at,
                          const OdDwgReedSolomonCoder& coder, const OdUInt8* fill,
                          bool correctFirst) {
@@ -88,12 +90,17 @@ OdUInt64 dataPageWordsAt(const std::vector<OdUInt8>& file, OdUInt64 at,
     for (OdUInt64 i = 0; i < kWord; ++i)
       word[i] = file[std::size_t(at + index + i * words)];
   };
+  const auto exact = [&] {
+    return !std::all_of(word + 1, word + kWord, [&](OdUInt8 byte) { return byte == word[0]; }) &&
+           coder.isCodeWord(word);
+  };
   for (OdUInt64 words = 1; words <= kMaxPageWords && words * kWord <= left; ++words) {
     gather(words, 0);
     if (std::all_of(word + 1, word + kWord, [&](OdUInt8 byte) { return byte == word[0]; }) ||
         !(correctFirst ? coder.decodeBlock(word) : coder.isCodeWord(word)))
       continue;
     gather(words, words - 1);
+    bool confirmed = !correctFirst || (words > 1 && exact());
     if (!coder.decodeBlock(word))
       continue;
     // The stored area ends on a multiple of 8 within the last word's data.
@@ -104,9 +111,10 @@ OdUInt64 dataPageWordsAt(const std::vector<OdUInt8>& file, OdUInt64 at,
     bool whole = filled;
     for (OdUInt64 d = 1; d + 1 < words && whole; ++d) {
       gather(words, d);
+      confirmed = confirmed || exact();
       whole = coder.decodeBlock(word);
     }
-    if (whole)
+    if (whole && confirmed)
       return words;
   }
   return 0;

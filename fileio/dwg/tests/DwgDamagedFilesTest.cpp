@@ -31,6 +31,8 @@
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/tables/OdDbTable.h"
+#include "platform/win32/time/WinTime.h"
+#include "runtime/values/OdJulianDateTime.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -1882,11 +1884,27 @@ TEST(DwgDamagedFiles, ACutFileKeepsTheEntitiesOfItsOwnClasses) {
 
 namespace {
 
+// A clock that stands still at 2024-03-01 12:00:02: the fill bytes of the 2007 save it seeds make
+// a small page and the start of the next one a word within two bytes of a code word.
+void clockOfDeceptiveFill(SYSTEMTIME* time) {
+  *time = SYSTEMTIME{};
+  time->wYear = 2024;
+  time->wMonth = 3;
+  time->wDay = 1;
+  time->wHour = 12;
+  time->wSecond = 2;
+}
+
 // A large drawing saved as 2007 by this program, whose page map goes after its pages, cut short:
 // the page map and the section map are gone. The recover finds the pages by their code words and
 // puts the objects' pages in order, records that run over several pages (the drawing's solids)
 // included, and reads every object whose record the pages the copy holds still hold.
 TEST(DwgDamagedFiles, A2007FileWithoutItsPageMapRecoversEveryObjectItsPagesHold) {
+  struct ClockScope {
+    ClockScope() : previous(odrxSetLocalClockReader(&clockOfDeceptiveFill)) {}
+    ~ClockScope() { odrxSetLocalClockReader(previous); }
+    OdLocalClockReader previous;
+  } clock;
   EngineScope scope;
   const OdDbDatabasePtr source = scope.host().readDrawingStream(
       memoryStream(readBytes(corpusPath("acadsharp/sample_AC1018.dwg"))), false, false);
