@@ -113,7 +113,8 @@ bool oddbMeasureViewExtents(const OdDbObject* object, const OdDbObjectId& blockI
   static_cast<OdGsViewImpl*>(view.get())->init(nullptr, &info);
   const OdDbObjectPtr block = blockId.openObjectOrThrow();
   OdGeExtents3d world;
-  const bool cached = cachedWorldExtents(block.get(), world);
+  // A paper-space viewport shows its own frozen layers, which no cached view of the block shares.
+  const bool cached = OdDbViewport::cast(object).isNull() && cachedWorldExtents(block.get(), world);
   if (!cached)
     view->add(OdGiDrawable::cast(block.get()).get(), nullptr);
   viewPE->setView(view.get(), object);

@@ -127,10 +127,10 @@ public:
 // Measures what the view of the object shows with a device-less view of the graphics system
 // ("OdGsViewImpl" of "VO_Do.dll"; OdError 254 when the module does not register it), a temporary
 // drawing context bound to the object's database without a reactor, and the block; the module,
-// view and context are held for the call only. Where a view of a graphics model that caches the
-// block shows it, the block's world extents come from that view's cache instead of a pass over
-// every entity. False, nothing measured, when the module cannot be loaded. The view measurer of
-// the record extensions.
+// view and context are held for the call only. For an object other than a paper-space viewport,
+// where a view of a graphics model that caches the block shows it, the block's world extents come
+// from that view's cache instead of a pass over every entity. False, nothing measured, when the
+// module cannot be loaded. The view measurer of the record extensions.
 bool oddbMeasureViewExtents(const OdDbObject* object, const OdDbObjectId& blockId,
                             OdGeBoundBlock3d& extents, OdGeMatrix3d& worldToEye);
 
