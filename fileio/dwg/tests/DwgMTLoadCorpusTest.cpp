@@ -7,6 +7,8 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/curves/OdDbCurvesImpl.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/tests/DwgCheckTable.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
@@ -24,9 +26,11 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -229,6 +233,121 @@ TEST(DwgMTLoadCorpus, AStopDuringTheThreadedReadEndsItWithTheStop) {
       EXPECT_GT(host.m_meter.m_atomsRunning, 0);
     EXPECT_EQ(odThreadsCounter().load(), 1);
   }
+}
+
+// Records the thread of every step, and whether the loading threads were running then.
+class ThreadRecordingMeter : public OdDbHostAppProgressMeter {
+public:
+  void start(const OdString&) override {}
+  void stop() override {}
+  void setLimit(OdInt32) override {}
+  void meterProgress() override {
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_threads.push_back(std::this_thread::get_id());
+    m_whileThreadsRan += odThreadsCounter().load() >= 2 ? 1 : 0;
+  }
+
+  std::mutex m_lock;
+  std::vector<std::thread::id> m_threads;
+  int m_whileThreadsRan = 0;
+};
+
+class ThreadRecordingHost : public RecordingHost {
+public:
+  OdDbHostAppProgressMeter* newProgressMeter() override { return &m_meter; }
+  void releaseProgressMeter(OdDbHostAppProgressMeter*) override {}
+  ThreadRecordingMeter m_meter;
+};
+
+// The host's meter is stepped on the thread that reads the drawing, also for the objects the
+// loading threads read (a host draws its meter in a window of that thread), and it is stepped
+// while they run.
+TEST(DwgMTLoadCorpus, TheMeterIsSteppedOnTheReadingThreadOnly) {
+  for (const bool programPool : {false, true}) {
+    SCOPED_TRACE(programPool ? "the program's pool" : "a thread per atom");
+    const OdRxStaticModuleEntry* previous = odrxStaticModuleTable();
+    odrxSetStaticModuleTable(programPool ? kProgramPool : kTestThreadPoolModules);
+    struct Restore {
+      const OdRxStaticModuleEntry* table;
+      ~Restore() { odrxSetStaticModuleTable(table); }
+    } restore{previous};
+    const TestThreadPoolCounts counts(4, 2);
+    if (programPool && ExThreadPoolModule::usableProcessorCount() < 2)
+      continue;
+    FileIoEngineScope scope;
+    OdStaticRxObject<ThreadRecordingHost> host;
+    host.setMtMode(1);
+    const OdDbDatabasePtr database =
+        host.readDrawingStream(corpusStream("acadsharp/sample_AC1027.dwg"), false, false);
+    ASSERT_EQ(database->threadingMode(), 2);
+    const std::vector<std::thread::id>& threads = host.m_meter.m_threads;
+    ASSERT_FALSE(threads.empty());
+    const auto others = std::count_if(threads.begin(), threads.end(), [](std::thread::id id) {
+      return id != std::this_thread::get_id();
+    });
+    EXPECT_EQ(others, 0) << "of " << threads.size() << " steps";
+    EXPECT_GT(host.m_meter.m_whileThreadsRan, 0);
+  }
+}
+
+// Lines whose conversion after the read throws, as data for another release that does not fit
+// the object does.
+class ThrowingLine : public OdObjectWithImpl<OdDbLine, OdDbLineImpl> {
+public:
+  static OdRxObjectPtr create() { return OdRxObjectPtr(new ThrowingLine, kOdRxObjAttach); }
+  void convertAfterLoad(OdDb::SaveType, OdDb::DwgVersion, OdAuditInfo*) override {
+    throw OdError(eInvalidInput);
+  }
+};
+
+// Keeps every warning as text.
+class TextRecordingHost : public RecordingHost {
+public:
+  using RecordingHost::warning;
+  void warning(const char*, const OdString& text) override {
+    m_texts.push_back(odTestPrintable(text));
+  }
+  OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+  std::vector<std::string> m_texts;
+};
+
+// Each line whose conversion throws is reported and kept as read by a read on the pool's threads,
+// where the loading thread converts what the threads read, as by a read on one thread.
+TEST(DwgMTLoadCorpus, AConversionThatThrowsIsReportedAndKeptAsOnOneThread) {
+  const ThreadPoolModuleScope modules;
+  const TestThreadPoolCounts counts(2, 2);
+  FileIoEngineScope scope;
+  OdRxClass* lines = OdDbLine::classDescriptor();
+  const OdPseudoConstructorType saved = lines->pseudoConstructor();
+  lines->setPseudoConstructor(&ThrowingLine::create);
+  struct Restore {
+    OdRxClass* lines;
+    OdPseudoConstructorType constructor;
+    ~Restore() { lines->setPseudoConstructor(constructor); }
+  } restore{lines, saved};
+
+  const auto read = [](TextRecordingHost& host, OdDbDatabasePtr& database) {
+    return errorCodeOf([&] {
+      database = host.readDrawingStream(corpusStream("libredwg/example_2004.dwg"), false, false);
+    });
+  };
+  OdStaticRxObject<TextRecordingHost> single;
+  OdDbDatabasePtr first;
+  ASSERT_EQ(read(single, first), eOk);
+  OdStaticRxObject<TextRecordingHost> threaded;
+  threaded.setMtMode(1);
+  OdDbDatabasePtr second;
+  ASSERT_EQ(read(threaded, second), eOk);
+  ASSERT_EQ(second->threadingMode(), 2);
+
+  const auto reportedLines =
+      std::count_if(single.m_texts.begin(), single.m_texts.end(), [](const std::string& text) {
+        return text.rfind("Object AcDbLine(", 0) == 0 &&
+               text.find(") has invalid data") != std::string::npos;
+      });
+  EXPECT_GT(reportedLines, 10);
+  EXPECT_EQ(threaded.m_texts, single.m_texts);
+  EXPECT_EQ(differences(filedObjects(first), filedObjects(second)), "");
 }
 
 // A clock that stands still, so that saves stamp the same times.
