@@ -214,11 +214,13 @@ bool OdDwgR12Recover::readR12Entity(OdSmartPtr<OdDbEntity>& result) {
                         static_cast<OdUInt32>(m_entityStart)),
                 message(eSkip));
     result.release();
-    // The record's class as its type names it; it has no handle to give.
+    // The record's class as its type names it; it has no handle to give. The drawing counts the
+    // record as lost, as the other readers' drawings do.
     const OdRxObjectPtr entityClass =
         odrxGetClassDictionary()->getByKey(OdString(entityTypeName(m_entityType)));
     oddbReadReport(database())
         .noteDropped(OdDbObjectId(), dynamic_cast<const OdRxClass*>(entityClass.get()));
+    ++OdDbDatabaseImpl::getImpl(database())->m_objectsSkippedOnRead;
     // A jump back into the list's own bytes ends the list.
     if (m_jumpLoops) {
       m_jumpLoops = false;

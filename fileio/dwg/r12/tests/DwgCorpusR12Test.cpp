@@ -6,6 +6,7 @@
 #include "fileio/dwg/r12/tests/R12TestSupport.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
@@ -290,6 +291,42 @@ TEST(DwgCorpusR12, DamagedEntityRecordsAreReportedAndPassedOver) {
     std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
                  [](const Frame& frame) { return frame.start != kArc; });
     EXPECT_EQ(recordedFrames(), expected);
+  }
+}
+
+// ACEB10.dwg cut at a fifth, recovered: the drawing counts every entity record the recover
+// skipped as lost, as the other readers' drawings do (the converter prints that count), the read
+// report names them and the cut, and a save names them as not saved.
+TEST(DwgCorpusR12, ARecoverCountsTheEntityRecordsItSkipped) {
+  FileIoEngineScope scope;
+  OdStaticRxObject<R12WarningHost> host;
+  Bytes bytes = readBytes(corpusPath("libredwg/r11/ACEB10.dwg"));
+  bytes.resize(bytes.size() / 5);
+  recover_test::Recovered recovered;
+  recover_test::recoverInto(recovered, host, bytes);
+  ASSERT_EQ(recovered.error, eOk);
+  const std::vector<std::string> findings = recovered.log.findings();
+  const auto skipped = std::count_if(findings.begin(), findings.end(), [](const std::string& line) {
+    return line.rfind(".dwg file | Load entity ", 0) == 0 && line.size() >= 6 &&
+           line.compare(line.size() - 6, 6, "| Skip") == 0;
+  });
+  ASSERT_GT(skipped, 10);
+  OdDbDatabase* database = recovered.database.get();
+  EXPECT_EQ(OdDbDatabaseImpl::getImpl(database)->m_objectsSkippedOnRead, OdUInt32(skipped));
+  EXPECT_EQ(oddbReadReport(database).dropped().size(), std::size_t(skipped));
+  const std::vector<OdDbReadReport::Part> parts = oddbReadReport(database).parts();
+  EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [](const OdDbReadReport::Part& part) {
+    return part.name == OdString(u"entities") && part.action == eUnexpectedEndOfFile;
+  }));
+
+  for (const OdDb::DwgVersion release : {OdDb::kAC1009, OdDb::kAC1015}) {
+    SCOPED_TRACE(int(release));
+    host.m_texts.clear();
+    database->writeDrawing(memoryStream(Bytes()).get(), OdDb::kDwg, release);
+    const std::string said =
+        std::to_string(skipped) + " objects not saved: they were damaged in the file read";
+    EXPECT_NE(std::find(host.m_texts.begin(), host.m_texts.end(), said), host.m_texts.end())
+        << said;
   }
 }
 

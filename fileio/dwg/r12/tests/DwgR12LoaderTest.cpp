@@ -434,19 +434,9 @@ TEST(DwgR12Loader, CurrentLinetypeIndices) {
   }
 }
 
-// Keeps the texts of the warnings it is given.
-class TextWarningHost : public RecordingHost {
-public:
-  using RecordingHost::warning;
-  void warning(const char*, const OdString& text) override {
-    m_texts.push_back(odTestPrintable(text));
-  }
-  std::vector<std::string> m_texts;
-};
-
 TEST(DwgR12Loader, RecordNamesAreFixedUp) {
   FileIoEngineScope scope;
-  OdStaticRxObject<TextWarningHost> host;
+  OdStaticRxObject<R12WarningHost> host;
   R12File file;
   int layer = 0;
   // Colour 7, linetype ByLayer.

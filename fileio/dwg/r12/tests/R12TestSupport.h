@@ -20,6 +20,17 @@ namespace r12_test {
 using namespace dwg_test;
 using Bytes = std::vector<OdUInt8>;
 
+// Keeps the texts of the warnings it is given; no progress meter.
+class R12WarningHost : public RecordingHost {
+public:
+  using RecordingHost::warning;
+  void warning(const char*, const OdString& text) override {
+    m_texts.push_back(odTestPrintable(text));
+  }
+  OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+  std::vector<std::string> m_texts;
+};
+
 inline void putShort(Bytes& bytes, std::size_t at, OdUInt16 value) {
   bytes[at] = OdUInt8(value);
   bytes[at + 1] = OdUInt8(value >> 8);
