@@ -475,13 +475,14 @@ std::size_t bitOffsetOf(const std::vector<OdUInt8>& bytes, const std::string& te
 // A 2004 drawing saved with a menu name, then one character of it made a control character in
 // the header's data (the page's data and checksums written again, the header's CRC left wrong):
 // the damage first shows in a text. The recover keeps the variables read before it, gives the
-// menu name its default and names it, never keeping the damaged text.
+// menu name and those read after it their defaults and names them, never keeping the damaged text.
 TEST(DwgDamagedReads, AHeaderDamageThatFirstShowsInATextDefaultsTheText) {
   EngineScope scope;
   const OdDbDatabasePtr source = scope.host().readDrawingStream(
       memoryStream(readBytes(corpusPath("libredwg/2004/Point.dwg"))), false, false);
   source->setMENUNAME(OdString(u"HEADERMARKER"));
   source->setLTSCALE(2.5);
+  source->setELEVATION(3.5);
   const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
   source->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1018);
   const std::vector<OdUInt8> original = streamBytes(saved.get());
@@ -515,8 +516,10 @@ TEST(DwgDamagedReads, AHeaderDamageThatFirstShowsInATextDefaultsTheText) {
   EXPECT_TRUE(audit.found("File section \"AcDb:Header\" has invalid data | CRC does not match"));
   EXPECT_EQ(database->getMENUNAME(), scope.host().createDatabase(false)->getMENUNAME());
   EXPECT_EQ(database->getLTSCALE(), 2.5);
+  EXPECT_EQ(database->getELEVATION(), 0.0);
   EXPECT_TRUE(std::any_of(audit.m_infos.begin(), audit.m_infos.end(), [](const std::string& info) {
-    return info.rfind("AcDb:Header: ", 0) == 0 && info.find("MENUNAME") != std::string::npos;
+    return info.rfind("AcDb:Header: ", 0) == 0 && info.find("MENUNAME") != std::string::npos &&
+           info.find("LTSCALE") == std::string::npos;
   }));
 }
 
