@@ -262,7 +262,7 @@ public:
 // The host's meter is stepped on the thread that reads the drawing, also for the objects the
 // loading threads read (a host draws its meter in a window of that thread), and it is stepped
 // while they run.
-TEST(DwgMTLoadCorpus, TheMeterIsSteppedOnTheReadingThreadOnly) {
+TEST(DwgMTLoadCorpus, TheThreadedLoadStepsTheMeterOnTheReadingThreadOnly) {
   for (const bool programPool : {false, true}) {
     SCOPED_TRACE(programPool ? "the program's pool" : "a thread per atom");
     const OdRxStaticModuleEntry* previous = odrxStaticModuleTable();
@@ -313,7 +313,7 @@ public:
 
 // Each line whose conversion throws is reported and kept as read by a read on the pool's threads,
 // where the loading thread converts what the threads read, as by a read on one thread.
-TEST(DwgMTLoadCorpus, AConversionThatThrowsIsReportedAndKeptAsOnOneThread) {
+TEST(DwgMTLoadCorpus, AThreadedLoadReportsAndKeepsAConversionThatThrowsAsOneThreadDoes) {
   const ThreadPoolModuleScope modules;
   const TestThreadPoolCounts counts(2, 2);
   FileIoEngineScope scope;
