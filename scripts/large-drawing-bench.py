@@ -126,16 +126,32 @@ class Run:
         self.wall, self.cpu, self.peak = wall, cpu, peak
 
 
+# Where GNU time writes a measured process's peak (in the run's work folder).
+PEAK_FILE = os.path.join(tempfile.gettempdir(), f"large-drawing-bench.peak.{os.getpid()}")
+
+
 def measure(command, env=None, check=True):
+    # A process started from here begins as a copy of this one, whose resident size its own peak
+    # would keep: GNU time, small, starts it and gives its peak.
+    timed = ["/usr/bin/time", "-f", "%M", "-o", PEAK_FILE] if os.access("/usr/bin/time",
+                                                                        os.X_OK) else []
     started = time.monotonic()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+    child = subprocess.Popen(timed + command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             env=env)
     errors = child.stderr.read().decode(errors="replace")
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.monotonic() - started
     child.stderr.close()
     if status != 0 and check:
         raise SystemExit(f"{' '.join(command)} failed ({status}):\n{errors[-2000:]}")
-    return Run(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss)
+    peak = usage.ru_maxrss
+    if timed:
+        try:
+            with open(PEAK_FILE) as f:
+                peak = int(f.read().split()[-1])
+        except (OSError, ValueError, IndexError):
+            pass
+    return Run(wall, usage.ru_utime + usage.ru_stime, peak)
 
 
 def pad(text, width):
@@ -884,6 +900,8 @@ def main():
                                  "build without sanitizers\").")
     pin = ["taskset", "-c", args.pin] if args.pin else []
     work = tempfile.mkdtemp(prefix="large-drawing-bench.")
+    global PEAK_FILE
+    PEAK_FILE = os.path.join(work, "peak")
     drawings = args.drawings or os.path.join(work, "drawings")
     os.makedirs(drawings, exist_ok=True)
     figures = Figures()
@@ -1081,8 +1099,9 @@ def main():
                 figures.add("全图显示 vs the sample's", size,
                             mine / sample_time if mine and sample_time else None, {100000: 3.0},
                             unit="x")
-                for what in ("全图显示", "wheel at full"):
-                    figures.add(f"{what} at full view", size, table.wall(base, labels[-1], what),
+                for what, figure in (("全图显示", "全图显示"),
+                                     ("wheel at full", "wheel step at full view")):
+                    figures.add(figure, size, table.wall(base, labels[-1], what),
                                 {1000000: 1.0, 3000000: 3.0}, unit=" s")
                 peak = max((table.peak(base, labels[-1], what) or 0
                             for what in ("to settled", "全图显示", "wheel at full")), default=0)
