@@ -698,10 +698,12 @@ def red_gone(screen, box):
     return share_of(screen.grab(box), RED) < 0.005
 
 
-def open_session(program, drawing, work, pin, screen, quiet, timeout):
-    """Probes while the drawing opens: [(what, Run, whether the open was still going)]."""
+def open_session(program, drawing, work, pin, screen, quiet, timeout, probes):
+    """Probes while the drawing opens, into `probes`: (what, Run, whether the open was still
+    going)."""
     viewer = Viewer(program, drawing, work, pin, screen, quiet)
-    probes = []
+    # A probe that takes a minute is not waited for further.
+    probe = min(timeout, 60.0)
 
     def opening():
         return viewer.line_seen(READ_DONE) is None or not viewer.view_box() or uniform(
@@ -720,7 +722,7 @@ def open_session(program, drawing, work, pin, screen, quiet, timeout):
             going = opening()
             screen.uncover(cover)
             viewer.mark()
-            viewer.wait(lambda: red_gone(screen, box), timeout, "the uncovered part painted")
+            viewer.wait(lambda: red_gone(screen, box), probe, "the uncovered part painted")
             probes.append(("repaint", viewer.phase(), going and opening()))
         finally:
             screen.uncover(cover, destroy=True)
@@ -738,11 +740,11 @@ def open_session(program, drawing, work, pin, screen, quiet, timeout):
                     return True
             return False
 
-        viewer.wait(menu_shown, timeout, "the menu's window")
+        viewer.wait(menu_shown, probe, "the menu's window")
         probes.append(("menu", viewer.phase(), going and opening()))
         # The same title again closes it.
         xdotool("click", "1")
-        viewer.wait(lambda: not (set(viewer.windows(name="")) - shown_before), timeout,
+        viewer.wait(lambda: not (set(viewer.windows(name="")) - shown_before), probe,
                     "the menu closed")
         # Esc: time until the command window says the open was stopped.
         going = opening()
@@ -760,11 +762,10 @@ def open_session(program, drawing, work, pin, screen, quiet, timeout):
                 raise
     finally:
         viewer.close()
-    return probes
 
 
-def print_session(program, drawing, work, pin, screen, quiet, timeout):
-    """The page set-up and the preview: [(what, Run)]."""
+def print_session(program, drawing, work, pin, screen, quiet, timeout, phases):
+    """The page set-up and the preview, into `phases`: (what, Run)."""
     os.makedirs(os.path.join(work, "spool"))
     answers = os.path.join(work, "answers")
     questions = os.path.join(work, "questions")
@@ -774,7 +775,6 @@ def print_session(program, drawing, work, pin, screen, quiet, timeout):
     viewer = Viewer(program, drawing, work, pin, screen, quiet, {
         "LUMDEX_SPOOLER": "fake:" + os.path.join(work, "spool"), "LUMDEX_RESPONDER": answers,
         "LUMDEX_RESPONDER_LOG": questions})
-    phases = []
 
     def asked():
         try:
@@ -832,7 +832,6 @@ def print_session(program, drawing, work, pin, screen, quiet, timeout):
         phases.append(("preview page", viewer.phase(viewer.settle(timeout, before, box))))
     finally:
         viewer.close()
-    return phases
 
 
 def instructions(command, work):
@@ -1117,8 +1116,14 @@ def main():
             for size, (_, dwg, _, _) in files.items():
                 for _ in range(args.repeats):
                     for program, label in viewer_program:
-                        for what, run, going in open_session(program, dwg, session_folder(), pin,
-                                                             screen, args.quiet, args.timeout):
+                        probes = []
+                        try:
+                            open_session(program, dwg, session_folder(), pin, screen, args.quiet,
+                                         args.timeout, probes)
+                        except SystemExit as failure:
+                            # What was probed stays; the others are not measured.
+                            print(f"open probes of {os.path.basename(dwg)}: {failure}")
+                        for what, run, going in probes:
                             table.add(os.path.basename(dwg), label, what + ("" if going else " *"),
                                       run)
             table.print()
@@ -1136,8 +1141,13 @@ def main():
             for size, (_, dwg, _, _) in files.items():
                 for _ in range(args.repeats):
                     for program, label in viewer_program:
-                        for what, run in print_session(program, dwg, session_folder(), pin,
-                                                       screen, args.quiet, args.timeout):
+                        phases = []
+                        try:
+                            print_session(program, dwg, session_folder(), pin, screen, args.quiet,
+                                          args.timeout, phases)
+                        except SystemExit as failure:
+                            print(f"page set-up of {os.path.basename(dwg)}: {failure}")
+                        for what, run in phases:
                             table.add(os.path.basename(dwg), label, what, run)
             table.print()
             for size, (_, dwg, _, _) in files.items():
