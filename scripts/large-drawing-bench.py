@@ -28,8 +28,9 @@ The sections (--sections, by default all of them: read,corpus,start,render,viewe
   LUMDEX_OUTPUT_LOG) to the first picture, then a wheel notch in at the view's centre, a pan (a
   middle-button drag of 200 pixels), 全图显示 (Z, A typed in the command window) and a wheel
   notch at that full view, each until the view has settled; the status bar's progress pane is
-  read by grabs throughout the open (the share of its bar that is filled) and "progress falls"
-  counts the times it went back by more than 2 % of the bar;
+  read by grabs throughout the open (the share of its bar that is filled), every fall by more
+  than 2 % of the bar is listed, and those that last (the next reading stays below; not a bar
+  drawn empty for one reading) are counted;
 - open: the viewer on the DWG file again, probed while it opens: "repaint" maps a small window of
   the script's own over the command window and, once it shows, unmaps it and times until none of
   its pixels are left; "menu" clicks the menu bar's first menu and times until its window is
@@ -597,15 +598,25 @@ def xdotool(*arguments):
     subprocess.run(["xdotool", *arguments], check=True)
 
 
-def falls(readings):
-    """How often the progress went back by more than 2 % of the bar."""
-    count, highest = 0, None
-    for _, share in readings:
+def fall_list(readings):
+    """The progress's falls by more than 2 % of the bar: (seconds since the first reading, the
+    highest share before, the share it fell to, whether the next reading was back up: a bar
+    drawn empty for a moment)."""
+    found, highest = [], None
+    for i, (when, share) in enumerate(readings):
         if highest is not None and share < highest - 0.02:
-            count += 1
+            back = i + 1 < len(readings) and readings[i + 1][1] >= highest - 0.02
+            found.append((when - readings[0][0], highest, share, back))
+            if back:
+                continue
             highest = share
         highest = share if highest is None else max(highest, share)
-    return count
+    return found
+
+
+def falls(readings):
+    """The falls that lasted (the next reading stayed below)."""
+    return sum(1 for fall in fall_list(readings) if not fall[3])
 
 
 def view_centre(viewer):
@@ -1076,19 +1087,22 @@ def main():
                             table.add(os.path.basename(drawing), label, what, run)
                         progress.setdefault((drawing, label), []).append(readings)
             table.print()
-            print("progress pane (share of the bar filled, by grabs; readings, falls):")
+            print("progress pane (share of the bar filled, by grabs; readings, lasting falls):")
             for (drawing, label), sessions_read in progress.items():
                 print(f"  {os.path.basename(drawing):<28} {label:<20} " + "; ".join(
                     f"{len(r)} readings, {falls(r)} falls" +
                     (f" ({' '.join(f'{s:.2f}' for _, s in r[:: max(1, len(r) // 12)])})"
-                     if r else "") for r in sessions_read))
+                     if r else "") +
+                    "".join(f"; fell at {t:.1f} s from {a:.2f} to {b:.2f}" +
+                            (" for a reading" if back else "")
+                            for t, a, b, back in fall_list(r)) for r in sessions_read))
             sample = os.path.basename(SAMPLE)
             figures.add("sample's picture uncovered from the start", None,
                         table.wall(sample, labels[-1], "to uncovered"), 0.5, unit=" s")
             for size, (_, dwg, _, _) in files.items():
                 base = os.path.basename(dwg)
                 readings = progress.get((dwg, labels[-1]), [])
-                figures.add("open: progress falls (most of a session's)", size,
+                figures.add("open: progress falls that last (most of a session's)", size,
                             max((falls(r) for r in readings), default=None)
                             if any(readings) else None, 0, kind="==", digits=0)
                 figures.add("open: read's end to the stored view's picture", size,
