@@ -167,6 +167,29 @@ bool closesWindow(const MSG& message) {
   }
 }
 
+// Whether a menu or accelerator command held while the drawing was first drawn, when the menus
+// offered every command, is not available now that the drawing has ended.
+bool menuCommandUnavailable(const MSG& message) {
+  if (message.message != WM_COMMAND || message.lParam != 0 || HIWORD(message.wParam) > 1)
+    return false;
+  auto* target = dynamic_cast<CCmdTarget*>(CWnd::FromHandlePermanent(message.hwnd));
+  if (!target)
+    return false;
+  struct State : CCmdUI {
+    BOOL enabled = TRUE;
+    void Enable(BOOL on) override {
+      enabled = on;
+      m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int) override {}
+    void SetRadio(BOOL) override {}
+    void SetText(LPCTSTR) override {}
+  } state;
+  state.m_nID = LOWORD(message.wParam);
+  state.DoUpdate(target, state.m_nID < 0xF000);
+  return !state.enabled;
+}
+
 // Runs the pending messages but those that would close a window, which come back afterwards;
 // false when the program is asked to quit (the request is posted again). Keys for a window of
 // its own beside the main window (the print job's status window) get that window's dialog keys.
@@ -842,7 +865,8 @@ void CDwgViewer::EndFirstDrawing() {
         frame->ShowProgress(FALSE);
   m_nDrawnShown = -1;
   for (const MSG& held : m_heldWhileDrawing)
-    ::PostMessageW(held.hwnd, held.message, held.wParam, held.lParam);
+    if (!menuCommandUnavailable(held))
+      ::PostMessageW(held.hwnd, held.message, held.wParam, held.lParam);
   m_heldWhileDrawing.clear();
   for (HWND window : m_paintAfterDrawing)
     if (::IsWindow(window))

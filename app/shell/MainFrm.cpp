@@ -1166,10 +1166,11 @@ void CMainFrame::OnStatusTextCommand() {
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
   // While a drawing just opened is drawn for the first time, its window answers but commands
-  // wait: they are shown disabled and not run (the program's exit holds until the end).
+  // wait: the menus offer them, and one chosen is held until the drawing has ended and runs then
+  // if it is still available; a close or the exit stops the open at once. None runs meanwhile.
   if (CDwgViewer::FirstDrawRunning() && id != ID_APP_EXIT) {
     if (code == CN_UPDATE_COMMAND_UI && extra) {
-      static_cast<CCmdUI*>(extra)->Enable(FALSE);
+      static_cast<CCmdUI*>(extra)->Enable(TRUE);
       return TRUE;
     }
     if (code == CN_COMMAND)

@@ -311,6 +311,85 @@ TEST_F(DrawingRead, AnOpenStoppedInItsFirstDrawingClosesTheDocument) {
   }
 }
 
+// While a drawing is first drawn its menus offer their commands: one chosen (posted as the menu
+// bar posts it) is held and runs once the drawing has ended; 关闭 stops the open as a close does.
+TEST_F(DrawingRead, AMenuCommandChosenDuringTheFirstDrawingRunsAfterItAndACloseStopsTheOpen) {
+  const fs::path hold = folder / "draw-hold";
+  ::setenv("LUMDEX_DRAW_HOLD", hold.string().c_str(), 1);
+  struct Chosen {
+    UINT command = 0;
+    fs::path hold;
+    bool seen = false;
+    UINT closeState = 0;
+    UINT chosenState = 0;
+    bool ranDuring = false;
+    bool outputVisible = false;
+  };
+  static Chosen s_chosen;
+  for (const UINT command : {UINT(ID_VIEW_COMMANDWND), UINT(ID_FILE_CLOSE)}) {
+    SCOPED_TRACE(command == ID_FILE_CLOSE ? "close" : "command window");
+    frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
+    const int before = drawingDocuments();
+    const bool outputVisible = frame->m_wndOutput.IsVisible() != FALSE;
+    std::ofstream(hold) << "hold";
+    s_chosen = Chosen{command, hold, false, 0, 0, false, outputVisible};
+    const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg");
+    auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(path));
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->m_bFirstDrawPending);
+    POSITION position = document->GetFirstViewPosition();
+    auto* view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+    ASSERT_NE(view, nullptr);
+    // In the drawing's hold: the menus are opened (their items updated), the command chosen.
+    const UINT_PTR timer =
+        ::SetTimer(frame->m_hWnd, 0x5EAF, 20, [](HWND window, UINT, UINT_PTR id, DWORD) {
+          if (!CDwgViewer::FirstDrawRunning())
+            return;
+          ::KillTimer(window, id);
+          const HMENU bar = ::GetMenu(window);
+          for (int index = 0; bar && index < ::GetMenuItemCount(bar); ++index)
+            ::SendMessageW(window, WM_INITMENUPOPUP,
+                           reinterpret_cast<WPARAM>(::GetSubMenu(bar, index)), index);
+          s_chosen.closeState = ::GetMenuState(bar, ID_FILE_CLOSE, MF_BYCOMMAND);
+          s_chosen.chosenState = ::GetMenuState(bar, s_chosen.command, MF_BYCOMMAND);
+          ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(s_chosen.command, 0), 0);
+          // A few rounds of the drawing's serving: the command waits meanwhile.
+          ::SetTimer(window, 0x5EB0, 150, [](HWND window, UINT, UINT_PTR id, DWORD) {
+            ::KillTimer(window, id);
+            CMainFrame* main = lumdexApp()->mainFrame();
+            s_chosen.ranDuring = (main->m_wndOutput.IsVisible() != FALSE) != s_chosen.outputVisible;
+            s_chosen.seen = true;
+            std::error_code error;
+            fs::remove(s_chosen.hold, error);
+          });
+        });
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ::KillTimer(frame->m_hWnd, timer);
+    ::KillTimer(frame->m_hWnd, 0x5EB0);
+    std::error_code error;
+    fs::remove(hold, error);
+    EXPECT_FALSE(s_chosen.closeState & (MF_GRAYED | MF_DISABLED));
+    EXPECT_FALSE(s_chosen.chosenState & (MF_GRAYED | MF_DISABLED));
+    if (command == ID_FILE_CLOSE) {
+      // The close ends the drawing at once.
+      EXPECT_TRUE(pumpUntil([&] { return drawingDocuments() == before; }));
+      const CString output = outputText();
+      EXPECT_GE(output.Find(u"已取消打开图纸<" + path + u">"), 0) << output.toNarrow(65001);
+    } else {
+      EXPECT_TRUE(s_chosen.seen);
+      EXPECT_FALSE(s_chosen.ranDuring);
+      EXPECT_TRUE(
+          pumpUntil([&] { return (frame->m_wndOutput.IsVisible() != FALSE) != outputVisible; }));
+      frame->SendMessage(WM_COMMAND, ID_VIEW_COMMANDWND);
+      EXPECT_EQ(frame->m_wndOutput.IsVisible() != FALSE, outputVisible);
+      EXPECT_EQ(drawingDocuments(), before + 1);
+      document->OnCloseDocument();
+    }
+    ASSERT_EQ(drawingDocuments(), before);
+  }
+  ::unsetenv("LUMDEX_DRAW_HOLD");
+}
+
 // The splash stays over a drawing read but not yet drawn and goes at the first idle pass after its
 // first picture, or at once with no drawing to wait for; the bulletins still wait for timer 100.
 TEST_F(DrawingRead, TheSplashGoesOnceTheFirstDrawingIsOnScreen) {

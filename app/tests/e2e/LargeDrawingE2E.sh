@@ -6,7 +6,7 @@
 # echoed and put off) until it is drawn. "-s<path>" with "-exit" still saves a drawing read so.
 # A 2013 DWG drawn by the pool's threads: while the user interface's thread waits for them, the
 # window repaints what another window uncovered, the status bar counts the entities drawn, and Esc
-# stops the open.
+# stops the open; handed over again, the menu bar's menu opens and its 关闭 stops the open.
 # The test holds the read (at 30 per cent), the first drawing and its threads' part while the
 # files that LUMDEX_READ_HOLD, LUMDEX_DRAW_HOLD and LUMDEX_THREADS_HOLD name exist, so that it never
 # races the open.
@@ -166,6 +166,38 @@ xdotool key Escape
 wait_for 'grep -qxF "已取消打开图纸<$threads>" "$work/threads.log"'
 wait_for '! grep -qsP "^tab\.threads\.dwg\t" "$work/map"'
 kill -0 "$pid" 2>/dev/null || fail "the program ended with the cancel"
+# Handed over again, held as before: a click on the menu bar opens the 文件 menu within 0.3 s
+# while the threads' drawing waits, and its 关闭 stops the open as a close does.
+timeout 60 "$viewer" "$threads" || fail "the hand-over ended with $?"
+wait_for 'grep -qsP "^tab\.threads\.dwg\t" "$work/map"'
+wait_for 'text_holds "$(status_text held)" "正在绘制图形：已绘制" 4'
+read -r left top right bottom < <(place menu "$work/map") || fail "no menu bar"
+menu_window() {
+  local window
+  for window in $(xdotool search --pid "$pid" --onlyvisible --name '' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || continue
+    ((Y > top && Y <= bottom + 12 && HEIGHT > 60 && WIDTH < 500)) &&
+      echo "$X $Y $((X + WIDTH)) $((Y + HEIGHT))" && return 0
+  done
+  return 1
+}
+focus "$pid"
+read -r from to < <(ink_items menubar "$left" "$top" $((left + 500)) "$bottom" across) ||
+  fail "no menu in the menu bar"
+xdotool mousemove $((left + (from + to) / 2)) $(((top + bottom) / 2)) click 1
+menu=
+for _ in $(seq 15); do
+  menu=$(menu_window) && break
+  sleep 0.02
+done
+[[ -n $menu ]] || fail "the menu did not open within 0.3 s of the click during the drawing"
+read -r mleft mtop mright mbottom <<<"$menu"
+wait_settled "$((mright - mleft))x$((mbottom - mtop))+$mleft+$mtop"
+item=$(menu_item_place file "关闭" 1 "$mleft" "$mtop" "$mright" "$mbottom")
+xdotool mousemove ${item% *} ${item#* } click 1
+wait_for '(($(grep -cxF "已取消打开图纸<$threads>" "$work/threads.log") == 2))'
+wait_for '! grep -qsP "^tab\.threads\.dwg\t" "$work/map"'
+kill -0 "$pid" 2>/dev/null || fail "the program ended with the close"
 rm -f "$work/hold-threads"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
