@@ -423,13 +423,10 @@ void OdDbDxfLoaderImpl::readTable(OdUInt64 start, OdUInt64 line) {
   }
 
   if (table.isNull()) {
-    if (OdAuditInfo* auditInfo = getAuditInfo()) {
-      auditInfo->addErrorsFound(1);
-      auditInfo->addErrorsFixed(1);
-      auditInfo->printError(oddbFormatMessage(host, eDatabase),
-                            oddbFormatMessage(host, eUnknownSymbolTable, tableName),
-                            oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eIgnored));
-    }
+    // The table and its records are passed over; a plain read names them as the recover does.
+    reportDamage(oddbFormatMessage(host, eDatabase),
+                 oddbFormatMessage(host, eUnknownSymbolTable, tableName),
+                 oddbFormatMessage(host, eIgnored));
     skipToEndOfTable();
     return;
   }
