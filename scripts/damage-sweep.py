@@ -456,6 +456,7 @@ def damage_dxf(rng, kind, data):
         code = None
     where = "line %d" % (2 * p + 2)
     if kind == "dxf-code":
+        where = "line %d" % (2 * p + 1)
         new = rng.choice((b"x1", b"99999", b"-7", b"", b"1 0", str((code or 0) + rng.choice(
             (1, -1, 10, 1000))).encode()))
         return [put(code_at, code_text, new + eol)], "%s: group code %r -> %r" % (

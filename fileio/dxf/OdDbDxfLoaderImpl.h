@@ -293,6 +293,9 @@ private:
   // Whether a record became a proxy: only then do the proxies' references need a walk of the
   // drawing after the read.
   bool m_proxyRead = false;
+  // Whether a damaged CLASS record left its number without a class: the list is closed up once
+  // the records that name classes by number are read.
+  bool m_classNumberLeftEmpty = false;
   // The search for the next section passes over a section no reader took: its records are no
   // damage.
   bool m_passingOverSection = false;

@@ -21,6 +21,7 @@
 #include "database/services/OdDbProxy.h"
 #include "fileio/dwg/ds/OdDsObjects.h"
 #include "runtime/containers/RxDictionary.h"
+#include "runtime/containers/RxDictionaryImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
@@ -276,8 +277,14 @@ void OdDbDxfLoaderImpl::readClassesSection() {
     try {
       readClassRecord(start, line);
     } catch (const OdError& error) {
-      // A damaged entry costs that class entry.
+      // A damaged entry costs that class entry; its number stays taken, so that the classes after
+      // it keep the numbers that proxies name them by.
       passOverDamage(recordPlace(OdString(u"CLASS"), start, line), error, start);
+      if (auto* classes = dynamic_cast<OdRxClassesDictionaryImpl*>(
+              OdDbDatabaseImpl::getImpl(database())->m_pClassesDictionary.get())) {
+        classes->appendEmpty();
+        m_classNumberLeftEmpty = true;
+      }
     }
   }
 }

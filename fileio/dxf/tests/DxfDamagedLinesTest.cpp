@@ -7,6 +7,7 @@
 
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "fileio/dwg/tools/OdDwgInfo.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -284,6 +285,39 @@ TEST(DxfDamagedLines, ABadLayerNameOfAnEntityIsMended) {
         loadDxf(scope.host(), damagedLine(row.damage.file, row.damage.line, row.damage.edit,
                                           row.damage.text, row.damage.at));
     EXPECT_FALSE(oddbLayerIdByName(database.get(), OdString(row.mended)).isNull());
+  }
+}
+
+// Proxies name their class by its number, the place of its CLASS record: a CLASS record that
+// damage costs keeps its number, so that the proxies of the classes after it keep their classes,
+// read plainly and recovering.
+TEST(DxfDamagedLines, ALostClassRecordKeepsTheNumbersOfTheClassesAfterIt) {
+  DxfEngineScope scope;
+  const std::string file = "libredwg/2010/gh209_1.dxf";
+  // The group code 91 of the CLASS record ACDBPLACEHOLDER, the second of the file.
+  const std::string text = damagedLine(file, 1149, Edit::Replace, "x1");
+  for (const bool recover : {false, true}) {
+    SCOPED_TRACE(recover ? "recover" : "plain");
+    RecordingAuditInfo wholeAudit;
+    const std::string whole = oddbListObjects(
+        loadDxf(scope.host(), readText(corpusPath(file)), recover ? &wholeAudit : nullptr).get());
+    RecordingAuditInfo audit;
+    OdDbDatabasePtr database;
+    ASSERT_EQ(
+        errorCodeOf([&] { database = loadDxf(scope.host(), text, recover ? &audit : nullptr); }),
+        eOk);
+    const std::string listed = oddbListObjects(database.get());
+    int proxies = 0;
+    for (std::size_t at = 0; at < whole.size();) {
+      const std::size_t end = whole.find('\n', at);
+      const std::string line = whole.substr(at, end - at + 1);
+      at = end + 1;
+      if (line.find("AcDbProxy") == std::string::npos)
+        continue;
+      ++proxies;
+      EXPECT_NE(listed.find(line), std::string::npos) << line;
+    }
+    EXPECT_GE(proxies, 3);
   }
 }
 
