@@ -280,12 +280,16 @@ void OdDbDxfLoaderImpl::readClassesSection() {
       // A damaged entry costs that class entry; its number stays taken, so that the classes after
       // it keep the numbers that proxies name them by.
       passOverDamage(recordPlace(OdString(u"CLASS"), start, line), error, start);
-      if (auto* classes = dynamic_cast<OdRxClassesDictionaryImpl*>(
-              OdDbDatabaseImpl::getImpl(database())->m_pClassesDictionary.get())) {
-        classes->appendEmpty();
-        m_classNumberLeftEmpty = true;
-      }
+      leaveClassNumberEmpty();
     }
+  }
+}
+
+void OdDbDxfLoaderImpl::leaveClassNumberEmpty() {
+  if (auto* classes = dynamic_cast<OdRxClassesDictionaryImpl*>(
+          OdDbDatabaseImpl::getImpl(database())->m_pClassesDictionary.get())) {
+    classes->appendEmpty();
+    m_classNumberLeftEmpty = true;
   }
 }
 
@@ -320,6 +324,14 @@ void OdDbDxfLoaderImpl::readClassRecord(OdUInt64 start, OdUInt64 line) {
     default:
       break;
     }
+  }
+  // A record without its class name (group 2) names no class: its records are no proxies of a
+  // nameless class, and its number stands for none.
+  if (className.isEmpty()) {
+    reportDamage(recordPlace(OdString(u"CLASS \"") + dxfName + OdString(u"\""), start, line),
+                 OdString(u"no class name (group 2)"));
+    leaveClassNumberEmpty();
+    return;
   }
   const OdProxyClassPtr classRecord = OdProxyClass::createObject();
   classRecord->setRecord(appName, className, dxfName, proxyFlags, wasProxy, isEntity);

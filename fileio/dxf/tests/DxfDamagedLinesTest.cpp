@@ -321,6 +321,32 @@ TEST(DxfDamagedLines, ALostClassRecordKeepsTheNumbersOfTheClassesAfterIt) {
   }
 }
 
+// A CLASS record whose class name is lost (its group 2 made a group 3) names no class: it is
+// reported, and the records of its name are passed over as records no class reads, never kept as
+// proxies of a class without a name.
+TEST(DxfDamagedLines, AClassRecordWithoutItsClassNameIsReported) {
+  DxfEngineScope scope;
+  const std::string text = damagedLine("libredwg/sample_2007.dxf", 1235, Edit::Replace, "3");
+  for (const bool recover : {false, true}) {
+    SCOPED_TRACE(recover ? "recover" : "plain");
+    scope.host().m_texts.clear();
+    RecordingAuditInfo audit;
+    OdDbDatabasePtr database;
+    ASSERT_EQ(
+        errorCodeOf([&] { database = loadDxf(scope.host(), text, recover ? &audit : nullptr); }),
+        eOk);
+    EXPECT_EQ(oddbListObjects(database.get()).find("()"), std::string::npos);
+    std::vector<OdString> reports = scope.host().m_texts;
+    for (const RecordingAuditInfo::Report& report : audit.m_reports)
+      reports.push_back(report.where + OdString(u" ") + report.what);
+    EXPECT_TRUE(anyHoldsAll(
+        reports, {"CLASS \"ACDBSECTIONVIEWSTYLE\" (line 1231)", "no class name (group 2)"}))
+        << joined(reports);
+    EXPECT_TRUE(anyHoldsAll(reports, {"ACDBSECTIONVIEWSTYLE", "no class reads it"}))
+        << joined(reports);
+  }
+}
+
 TEST(DxfDamagedLines, WhatIsPassedOverIsNamed) {
   DxfEngineScope scope;
   const Damage rows[] = {
