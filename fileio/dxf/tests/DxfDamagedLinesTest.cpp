@@ -726,8 +726,9 @@ TEST(DxfDamagedLines, ANewerReleaseIsNamedWithItsLine) {
 }
 
 // From outside: the converter names the damage on standard error and converts the drawing with
-// every entity: a damaged SECTION word or ENDBLK, and a damaged style dictionary that the save's
-// header conversion names (the save names the style it held as not saved).
+// every entity: a damaged SECTION word or ENDBLK, a damaged style dictionary that the save's
+// header conversion names (the save names the style it held as not saved), and the damaged only
+// attribute of an insert.
 TEST(DxfDamagedLines, TheConverterNamesTheDamageAndConverts) {
   struct Row {
     const char* file;
@@ -742,7 +743,10 @@ TEST(DxfDamagedLines, TheConverterNamesTheDamageAndConverts) {
                       {"libredwg/sample_2004.dxf", 1755, Edit::Replace, "- 1", 0,
                        "warning: ENDBLK (line 1749): Invalid group code (line 1755)"},
                       {"ezdxf/examples_dxf/text_alignments.dxf", 3477, Edit::Split, "", 1,
-                       "1 objects not saved: their owner (F) is gone"}};
+                       "1 objects not saved: their owner (F) is gone"},
+                      // The only attribute of an insert: its sequence end goes with it.
+                      {"libredwg/r10/entities.dxf", 1195, Edit::Replace, "1 0", 0,
+                       "warning: Object AcDbAttribute(4A) has invalid data (line 1177)"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.file) + " line " + std::to_string(row.line));
     const std::filesystem::path folder =
