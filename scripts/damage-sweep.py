@@ -20,6 +20,7 @@ KINDS) are converted with and without --recover, both with --verify and --list, 
                 no line of the run naming its handle
   silent-loss   objects of the undamaged read missing, exit 0 and no line naming a loss
   loss-named    objects missing, with the loss named (fine)
+  as-proxy      objects kept as proxies of their own class, nothing missing (fine)
   intact        every object of the undamaged read, each of its class (fine)
 
 Counts per kind and per class are printed; each bad outcome's damaged file and recipe go to
@@ -42,7 +43,7 @@ import tempfile
 import time
 
 BAD = ("crash", "hang", "unclear", "wrong-class", "silent-loss", "verify-failed", "save-failed")
-FINE = ("refused", "loss-named", "intact")
+FINE = ("refused", "loss-named", "as-proxy", "intact")
 SANITIZER = re.compile(r"ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:|"
                        r"UndefinedBehaviorSanitizer")
 
@@ -614,6 +615,10 @@ def classify(result, base):
             missing.append(handle)
         elif now != name:
             wrong.append((handle, name, now))
+    # Kept as a proxy of the class it had: its data is kept.
+    as_proxy = [w for w in wrong if re.fullmatch(r"AcDbProxy(Object|Entity)\(%s\)" % re.escape(
+        w[1]), w[2])]
+    wrong = [w for w in wrong if w not in as_proxy]
     lowest_missing = min((int(h, 16) for h in missing), default=None)
 
     def unnamed(entry):
@@ -636,6 +641,8 @@ def classify(result, base):
         if named:
             return "loss-named", "%d missing" % len(missing)
         return "silent-loss", "%d missing: %s" % (len(missing), " ".join(missing[:10]))
+    if as_proxy:
+        return "as-proxy", "; ".join("%s %s" % (w[0], w[2]) for w in as_proxy[:5])
     return "intact", ""
 
 
@@ -707,6 +714,10 @@ class Sweep:
         handles = fam in ("r15", "r18", "r21") or (fam == "dxf" and re.search(
             rb"\n *5\r?\n[0-9A-Fa-f]+\r?\n", data) is not None) or fam == "dxf-binary"
         carried = dxf_file_handles(data) if fam == "dxf" else None
+        # A DXF file whose undamaged read names damage gives objects handles of its own choice
+        # (duplicates, records without handles): its objects are compared per class.
+        if fam.startswith("dxf") and base[False]["stderr"].strip():
+            handles = False
         for recover in (False, True):
             base[recover]["handles"] = handles
             base[recover]["carried"] = carried
