@@ -207,6 +207,7 @@ void OdDbDxfLoaderImpl::loadDatabase() {
       progress->start(oddbFormatMessage(host, eLoadingDxfFile));
     m_stepsDone = 0;
     m_proxyRead = false;
+    m_classNumberLeftEmpty = false;
     m_bytesPerStep = std::max<OdUInt64>(1, stream()->length() / 100);
     if (progress)
       progress->setLimit(kMeterLimit);
@@ -323,6 +324,12 @@ void OdDbDxfLoaderImpl::loadDatabase() {
 
     // 9. Records that depend on external references find their block.
     bindDependentRecords(blockTableId);
+    // The numbers a damaged CLASS record left without a class go: the classes after them take
+    // the next numbers, as a save files them.
+    if (m_classNumberLeftEmpty) {
+      oddbDropClassCopies(db);
+      m_classNumberLeftEmpty = false;
+    }
 
     // 10.
     if (progress)

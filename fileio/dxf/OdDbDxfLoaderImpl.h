@@ -200,6 +200,8 @@ private:
   void dropRecordObject(const OdSmartPtr<OdDbObject>& object);
   // One CLASS record, its name read (its name code on `line`, the record at `start`).
   void readClassRecord(OdUInt64 start, OdUInt64 line);
+  // A CLASS record damage cost, or one without a class name: its number stays taken by none.
+  void leaveClassNumberEmpty();
   // One TABLE record and the records it holds (its name read; it starts at `start`, on `line`).
   void readTable(OdUInt64 start, OdUInt64 line);
   // Records passed over up to and including the next ENDTAB (a TABLE or the section's end stays).
@@ -293,6 +295,9 @@ private:
   // Whether a record became a proxy: only then do the proxies' references need a walk of the
   // drawing after the read.
   bool m_proxyRead = false;
+  // Whether a damaged CLASS record left its number without a class: the list is closed up once
+  // the records that name classes by number are read.
+  bool m_classNumberLeftEmpty = false;
   // The search for the next section passes over a section no reader took: its records are no
   // damage.
   bool m_passingOverSection = false;

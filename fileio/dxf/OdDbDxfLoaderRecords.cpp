@@ -166,10 +166,21 @@ OdDbHandle OdDbDxfLoaderImpl::readHandle() {
   OdDbHandle handle;
   if (dxf->dwgVersion() > OdDb::kAC1009) {
     const int code = dxf->nextItem();
-    if (code == 5 || code == 105)
-      handle = dxf->readHandle();
-    else
+    if (code == 5 || code == 105) {
+      // A value that is no number is named by the filer; an empty or zero one names no handle
+      // either: the record takes a new one, and the read says which.
+      if (!dxf->readHandleIfValid(handle)) {
+        handle = dxf->readHandle();
+      } else if (handle.isNull()) {
+        OdString what;
+        what.format(u"group %d holds no handle", code);
+        reportDamage(
+            positionText(), what,
+            oddbFormatMessage(db->appServices(), eSetTo_504, db->handseed().toHexString()));
+      }
+    } else {
       dxf->pushBackItem();
+    }
   } else if (!m_fileHandseed.isNull()) {
     // Old files give handles only with a handle seed; the record is read again afterwards.
     OdUInt64 position = 0;

@@ -21,6 +21,7 @@
 #include "database/services/OdDbProxy.h"
 #include "fileio/dwg/ds/OdDsObjects.h"
 #include "runtime/containers/RxDictionary.h"
+#include "runtime/containers/RxDictionaryImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
@@ -276,9 +277,19 @@ void OdDbDxfLoaderImpl::readClassesSection() {
     try {
       readClassRecord(start, line);
     } catch (const OdError& error) {
-      // A damaged entry costs that class entry.
+      // A damaged entry costs that class entry; its number stays taken, so that the classes after
+      // it keep the numbers that proxies name them by.
       passOverDamage(recordPlace(OdString(u"CLASS"), start, line), error, start);
+      leaveClassNumberEmpty();
     }
+  }
+}
+
+void OdDbDxfLoaderImpl::leaveClassNumberEmpty() {
+  if (auto* classes = dynamic_cast<OdRxClassesDictionaryImpl*>(
+          OdDbDatabaseImpl::getImpl(database())->m_pClassesDictionary.get())) {
+    classes->appendEmpty();
+    m_classNumberLeftEmpty = true;
   }
 }
 
@@ -313,6 +324,14 @@ void OdDbDxfLoaderImpl::readClassRecord(OdUInt64 start, OdUInt64 line) {
     default:
       break;
     }
+  }
+  // A record without its class name (group 2) names no class: its records are no proxies of a
+  // nameless class, and its number stands for none.
+  if (className.isEmpty()) {
+    reportDamage(recordPlace(OdString(u"CLASS \"") + dxfName + OdString(u"\""), start, line),
+                 OdString(u"no class name (group 2)"));
+    leaveClassNumberEmpty();
+    return;
   }
   const OdProxyClassPtr classRecord = OdProxyClass::createObject();
   classRecord->setRecord(appName, className, dxfName, proxyFlags, wasProxy, isEntity);
@@ -423,13 +442,10 @@ void OdDbDxfLoaderImpl::readTable(OdUInt64 start, OdUInt64 line) {
   }
 
   if (table.isNull()) {
-    if (OdAuditInfo* auditInfo = getAuditInfo()) {
-      auditInfo->addErrorsFound(1);
-      auditInfo->addErrorsFixed(1);
-      auditInfo->printError(oddbFormatMessage(host, eDatabase),
-                            oddbFormatMessage(host, eUnknownSymbolTable, tableName),
-                            oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eIgnored));
-    }
+    // The table and its records are passed over; a plain read names them as the recover does.
+    reportDamage(oddbFormatMessage(host, eDatabase),
+                 oddbFormatMessage(host, eUnknownSymbolTable, tableName),
+                 oddbFormatMessage(host, eIgnored));
     skipToEndOfTable();
     return;
   }

@@ -47,6 +47,10 @@ void OdRxClassesDictionaryImpl::appendCopyOfFirst() {
   m_items.append(OdRxDictionaryItemImpl(first.m_key, first.m_val.get()));
 }
 
+void OdRxClassesDictionaryImpl::appendEmpty() {
+  m_items.append(OdRxDictionaryItemImpl(OdString(), nullptr));
+}
+
 OdRxObjectPtr OdRxClassesDictionaryImpl::removeAt(OdUInt32 position) {
   const OdUInt32 id = m_sortedItems[position];
   OdRxObjectPtr removed = m_items[id].m_val;

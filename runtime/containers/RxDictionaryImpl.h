@@ -534,6 +534,8 @@ public:
   bool moveToEnd(const OdString& key);
   // Appends a copy of the first item (its key and value); OdError_InvalidIndex when there is none.
   void appendCopyOfFirst();
+  // Appends an item without key or value: its id stands for no entry (an erased one).
+  void appendEmpty();
 
 protected:
   OdRxObjectPtr removeAt(OdUInt32 position) override;

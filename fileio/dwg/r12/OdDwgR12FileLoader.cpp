@@ -355,8 +355,26 @@ bool OdDwgR12FileLoader::readR12SubEntities(OdDbEntity* owner) {
 bool OdDwgR12FileLoader::readR12EntityHeader() {
   OdStreamBuf* file = stream();
   const OdUInt8 type = file->getByte();
-  if (type == 0xFF)
+  if (type == 0xFF) {
+    // The list's end mark ends a list only at the end of its section: one before it cuts the
+    // list short, and the records after it are lost.
+    const OdUInt64 mark = m_entityStart;
+    if (mark + 1 < m_rangeEnd) {
+      OdDbDatabase* db = database();
+      if (OdDbHostAppServices* services = db ? db->appServices() : nullptr) {
+        OdString text;
+        text.format(u": an end of the list at 0x%llX, 0x%llX bytes before the end of its section; "
+                    u"the records after it are not read",
+                    static_cast<unsigned long long>(mark),
+                    static_cast<unsigned long long>(m_rangeEnd - mark));
+        services->warning(oddbFormatMessage(services, eFileSectionHasInvalidData,
+                                            OdString(m_owners[0] != m_owners[1] ? u"EntityList"
+                                                                                : u"BlockRecord")) +
+                          text);
+      }
+    }
     return false;
+  }
   m_entityDeleted = (type & 0x80) != 0;
   m_entityType = type & 0x7F;
   if (!isEntityType(m_entityType))

@@ -451,6 +451,33 @@ TEST(DwgDamagedReads, AnR9SectionTheFileHeaderEndsBeforeItsRecordsIsReadToThem) 
   EXPECT_EQ(audit.m_fileFindings, std::vector<std::string>{finding + " | " + detail + " | Resize"});
 }
 
+// r2.6/entities.dwg with the type byte of an entity record made the end mark 0xFF: the list ends
+// there, 0x211 bytes before the end of the entities section, and the read says so (it lost the
+// entities after it without a word).
+TEST(DwgDamagedReads, AnR12EndMarkBeforeTheEndOfItsSectionIsNamed) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/r2.6/entities.dwg"));
+  const std::size_t intact =
+      spaceEntityClasses(scope.host().readDrawingStream(memoryStream(original), false, false).get())
+          .size();
+  std::vector<OdUInt8> copy = original;
+  copy.at(0x5B7) = 0xFF;
+  const std::string finding = "File section \"EntityList\" has invalid data: an end of the list at "
+                              "0x5B7, 0x211 bytes before the end of its section";
+  scope.host().m_texts.clear();
+  const OdDbDatabasePtr plain = scope.host().readDrawingStream(memoryStream(copy), false, false);
+  EXPECT_LT(spaceEntityClasses(plain.get()).size(), intact);
+  EXPECT_TRUE(scope.host().said(finding));
+  scope.host().m_texts.clear();
+  FindingsAuditInfo audit;
+  ASSERT_FALSE(recovered(scope, copy, audit).isNull());
+  EXPECT_TRUE(scope.host().said(finding));
+  // The undamaged file's lists end at the ends of their sections.
+  scope.host().m_texts.clear();
+  scope.host().readDrawingStream(memoryStream(original), false, false);
+  EXPECT_FALSE(scope.host().said("an end of the list"));
+}
+
 } // namespace
 
 namespace {

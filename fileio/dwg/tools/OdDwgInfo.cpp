@@ -22,7 +22,9 @@
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/text/OdUtf8Text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -110,6 +112,36 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
   }
   for (const auto& [classes, count] : counts)
     info.objectsPerClass[narrow(classNameOf(classes.first, classes.second))] += count;
+}
+
+std::string oddbListObjects(OdDbDatabase* database) {
+  std::vector<std::pair<OdUInt64, std::string>> rows;
+  if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap()) {
+    rows.reserve(static_cast<std::size_t>(map->count()));
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      const OdDbObjectId id(it.stub());
+      OdDbStub* stub = id.stub();
+      if (stub->object() == database)
+        continue;
+      const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
+      std::string name;
+      if (object.isNull())
+        name = stub->hasFlag(OdDbStub::kErased) ? "(erased)" : "(lost)";
+      else
+        name = narrow(oddbDwgInfoClassName(object.get()));
+      rows.emplace_back(static_cast<OdUInt64>(id.getHandle()), std::move(name));
+    }
+  }
+  std::sort(rows.begin(), rows.end());
+  std::string text;
+  char hex[24];
+  for (const auto& [handle, name] : rows) {
+    std::snprintf(hex, sizeof hex, "%llX\t", static_cast<unsigned long long>(handle));
+    text += hex;
+    text += name;
+    text += '\n';
+  }
+  return text;
 }
 
 OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,

@@ -49,6 +49,11 @@ OdString oddbDwgInfoClassName(const OdDbObject* object);
 // Counts every object of the database's map; only those still unread are opened (which reads them).
 void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info);
 
+// One line per id of the database's map, in handle order: the handle in hexadecimal, a tab and
+// the class name the object counts under, "(erased)" for an id whose object the readers used up
+// or "(lost)" for one that opens to no object. Unread objects are opened (which reads them).
+std::string oddbListObjects(OdDbDatabase* database);
+
 // Reads the stream completely through the host and fills the description. OdError on failure.
 // `warnings`, when given, is the list the host fills; its entries are described while the
 // database still lives. `texts`, when given, is the list of warning texts the host fills (those

@@ -168,6 +168,15 @@ bool isVariableNamed(OdDbObject* object, const OdChar* name) {
   return !owner.isNull() && owner->nameOfEntry(object->objectId()) == OdString(name);
 }
 
+// Whether the id is that of a block reference without attributes.
+bool withoutAttributes(const OdDbObjectId& id) {
+  const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(id.openObjectOrNull());
+  if (reference.isNull())
+    return false;
+  const OdDbObjectIteratorPtr attributes = reference->attributeIterator();
+  return attributes.isNull() || attributes->done();
+}
+
 // The objects of the drawing that are not erased: class name and owner by handle. Those a save
 // does not keep by design are left out: objects a dictionary no longer lists, the
 // viewport-entity table with its records where the file has none (2004 and later, and DXF
@@ -190,10 +199,12 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const OdDwgSav
     if (kept.entitiesOnly && (!OdDbEntity::cast(object) || !OdDbBlockBegin::cast(object).isNull() ||
                               !OdDbBlockEnd::cast(object).isNull()))
       continue;
-    // A sequence end left by a polyline the read made lightweight (it has none, or no owner).
+    // A sequence end left by a polyline the read made lightweight (it has none, or no owner), or
+    // by a block reference whose attributes were all lost: a save writes none.
     if (!OdDbSequenceEnd::cast(object).isNull() &&
         (object->ownerId().isNull() ||
-         !OdDbPolyline::cast(object->ownerId().openObjectOrNull()).isNull()))
+         !OdDbPolyline::cast(object->ownerId().openObjectOrNull()).isNull() ||
+         withoutAttributes(object->ownerId())))
       continue;
     if (!kept.annotationScale && isVariableNamed(object.get(), u"CANNOSCALE"))
       continue;

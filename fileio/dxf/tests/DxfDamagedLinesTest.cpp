@@ -7,6 +7,7 @@
 
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "fileio/dwg/tools/OdDwgInfo.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -287,6 +288,65 @@ TEST(DxfDamagedLines, ABadLayerNameOfAnEntityIsMended) {
   }
 }
 
+// Proxies name their class by its number, the place of its CLASS record: a CLASS record that
+// damage costs keeps its number, so that the proxies of the classes after it keep their classes,
+// read plainly and recovering.
+TEST(DxfDamagedLines, ALostClassRecordKeepsTheNumbersOfTheClassesAfterIt) {
+  DxfEngineScope scope;
+  const std::string file = "libredwg/2010/gh209_1.dxf";
+  // The group code 91 of the CLASS record ACDBPLACEHOLDER, the second of the file.
+  const std::string text = damagedLine(file, 1149, Edit::Replace, "x1");
+  for (const bool recover : {false, true}) {
+    SCOPED_TRACE(recover ? "recover" : "plain");
+    RecordingAuditInfo wholeAudit;
+    const std::string whole = oddbListObjects(
+        loadDxf(scope.host(), readText(corpusPath(file)), recover ? &wholeAudit : nullptr).get());
+    RecordingAuditInfo audit;
+    OdDbDatabasePtr database;
+    ASSERT_EQ(
+        errorCodeOf([&] { database = loadDxf(scope.host(), text, recover ? &audit : nullptr); }),
+        eOk);
+    const std::string listed = oddbListObjects(database.get());
+    int proxies = 0;
+    for (std::size_t at = 0; at < whole.size();) {
+      const std::size_t end = whole.find('\n', at);
+      const std::string line = whole.substr(at, end - at + 1);
+      at = end + 1;
+      if (line.find("AcDbProxy") == std::string::npos)
+        continue;
+      ++proxies;
+      EXPECT_NE(listed.find(line), std::string::npos) << line;
+    }
+    EXPECT_GE(proxies, 3);
+  }
+}
+
+// A CLASS record whose class name is lost (its group 2 made a group 3) names no class: it is
+// reported, and the records of its name are passed over as records no class reads, never kept as
+// proxies of a class without a name.
+TEST(DxfDamagedLines, AClassRecordWithoutItsClassNameIsReported) {
+  DxfEngineScope scope;
+  const std::string text = damagedLine("libredwg/sample_2007.dxf", 1235, Edit::Replace, "3");
+  for (const bool recover : {false, true}) {
+    SCOPED_TRACE(recover ? "recover" : "plain");
+    scope.host().m_texts.clear();
+    RecordingAuditInfo audit;
+    OdDbDatabasePtr database;
+    ASSERT_EQ(
+        errorCodeOf([&] { database = loadDxf(scope.host(), text, recover ? &audit : nullptr); }),
+        eOk);
+    EXPECT_EQ(oddbListObjects(database.get()).find("()"), std::string::npos);
+    std::vector<OdString> reports = scope.host().m_texts;
+    for (const RecordingAuditInfo::Report& report : audit.m_reports)
+      reports.push_back(report.where + OdString(u" ") + report.what);
+    EXPECT_TRUE(anyHoldsAll(
+        reports, {"CLASS \"ACDBSECTIONVIEWSTYLE\" (line 1231)", "no class name (group 2)"}))
+        << joined(reports);
+    EXPECT_TRUE(anyHoldsAll(reports, {"ACDBSECTIONVIEWSTYLE", "no class reads it"}))
+        << joined(reports);
+  }
+}
+
 TEST(DxfDamagedLines, WhatIsPassedOverIsNamed) {
   DxfEngineScope scope;
   const Damage rows[] = {
@@ -306,6 +366,22 @@ TEST(DxfDamagedLines, WhatIsPassedOverIsNamed) {
        0,
        0,
        {"SECTION \"OBJECT\"", "line 1980"}},
+      {"a TABLE named STYLE\\x01",
+       "ezdxf/examples_dxf/text_alignments.dxf",
+       1448,
+       Edit::Replace,
+       "STYLE\x01",
+       0,
+       0,
+       {"Unknown Symbol Table STYLE"}},
+      {"the handle of the STYLE table emptied",
+       "libredwg/2007/Text.dxf",
+       1688,
+       Edit::Replace,
+       "",
+       0,
+       0,
+       {"line 1688", "group 5 holds no handle"}},
       {"a CIRCLE named LIME",
        "libredwg/sample_2004.dxf",
        1812,
@@ -650,8 +726,9 @@ TEST(DxfDamagedLines, ANewerReleaseIsNamedWithItsLine) {
 }
 
 // From outside: the converter names the damage on standard error and converts the drawing with
-// every entity: a damaged SECTION word or ENDBLK, and a damaged style dictionary that the save's
-// header conversion names (the save names the style it held as not saved).
+// every entity: a damaged SECTION word or ENDBLK, a damaged style dictionary that the save's
+// header conversion names (the save names the style it held as not saved), and the damaged only
+// attribute of an insert.
 TEST(DxfDamagedLines, TheConverterNamesTheDamageAndConverts) {
   struct Row {
     const char* file;
@@ -666,7 +743,10 @@ TEST(DxfDamagedLines, TheConverterNamesTheDamageAndConverts) {
                       {"libredwg/sample_2004.dxf", 1755, Edit::Replace, "- 1", 0,
                        "warning: ENDBLK (line 1749): Invalid group code (line 1755)"},
                       {"ezdxf/examples_dxf/text_alignments.dxf", 3477, Edit::Split, "", 1,
-                       "1 objects not saved: their owner (F) is gone"}};
+                       "1 objects not saved: their owner (F) is gone"},
+                      // The only attribute of an insert: its sequence end goes with it.
+                      {"libredwg/r10/entities.dxf", 1195, Edit::Replace, "1 0", 0,
+                       "warning: Object AcDbAttribute(4A) has invalid data (line 1177)"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.file) + " line " + std::to_string(row.line));
     const std::filesystem::path folder =

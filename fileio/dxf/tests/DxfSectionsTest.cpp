@@ -62,7 +62,10 @@ TEST(DxfSections, TablesOfUnknownNamesArePassedOver) {
                                     {0, "ENDTAB"}}});
   const std::string text = dxfFile("AC1015", kHandseed, dxfSection("TABLES", tables));
   const OdDbDatabasePtr database = loadDxf(scope.host(), text);
-  EXPECT_TRUE(scope.host().m_texts.empty());
+  // The plain read names the table it passes over, as the recover does.
+  ASSERT_EQ(scope.host().m_texts.size(), 1u);
+  EXPECT_EQ(scope.host().m_texts.front(),
+            OdString(u"Database: Unknown Symbol Table NO_SUCH_TABLE - Ignored"));
   // A second LAYER table fills the same table.
   const OdDbSymbolTablePtr layers =
       OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrNull().get());

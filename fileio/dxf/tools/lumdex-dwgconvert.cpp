@@ -1,6 +1,7 @@
-// lumdex-dwgconvert IN OUT --release R [--binary] [--verify] [--recover] [--strict]: reads a DWG or
-// DXF drawing and saves it as a DWG file of release R (R12, R13, R14, 2000, 2004, 2007, 2010,
-// 2013), or as DXF when OUT ends in ".dxf" (binary DXF with --binary), with the drawing's preview;
+// lumdex-dwgconvert IN OUT --release R [--binary] [--verify] [--recover] [--strict] [--list FILE]:
+// reads a DWG or DXF drawing and saves it as a DWG file of release R (R12, R13, R14, 2000, 2004,
+// 2007, 2010, 2013), or as DXF when OUT ends in ".dxf" (binary DXF with --binary), with the
+// drawing's preview;
 // prints the release written, the objects the drawing read holds that the release keeps, the
 // objects the written file holds, how many of the first the save named as not saved, and how
 // many objects the read dropped as damaged (the save names them too). The file is written beside
@@ -13,6 +14,9 @@
 // names, round-trip records it applies, the histories of later solids before 2010, a material's
 // xrecords held as proxies that it takes in once they are written as xrecords); per-scale data that
 // a release before 2010 keeps as a scale layer counts as read back when the read makes it again.
+// --list FILE writes the objects of the drawing read from IN to FILE, one line each (handle in
+// hexadecimal, a tab, the class name; "(erased)" or "(lost)" for an id without an object), before
+// the save.
 // --strict reads a DWG OUT back in the readers' strict mode: a section or record that a reader
 // of the release would flag fails the conversion.
 // As the viewer, the tool reads and writes dynamic blocks with "TD_DynBlocks" loaded and solids
@@ -114,6 +118,7 @@ struct Options {
   bool verify = false;
   bool recover = false;
   bool strict = false;
+  const char* list = nullptr;
 };
 
 OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path, bool recover = false,
@@ -174,6 +179,17 @@ void writeFile(OdDbDatabase* database, const std::string& path, OdDb::SaveType t
   }
 }
 
+// The object listing of --list.
+void writeList(OdDbDatabase* database, const char* path) {
+  const std::string text = oddbListObjects(database);
+  std::FILE* file = std::fopen(path, "wb");
+  if (!file)
+    throw OdError(eFileAccessError);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (std::fclose(file) != 0 || !written)
+    throw OdError(eFileWriteError);
+}
+
 // The modules linked into the tool, then those of every program.
 constexpr auto kModules = exProgramModuleTable(
     OdRxStaticModuleEntry{u"ModelerGeometry", &odrxCreateModelerGeometryModule},
@@ -194,6 +210,8 @@ int run(const Options& options) {
       if (options.binary && !dxf)
         throw OdError(eInvalidInput);
       const OdDbDatabasePtr database = readFile(host, options.input, options.recover);
+      if (options.list)
+        writeList(database.get(), options.list);
       const OdDwgSaveCheck check(database.get(), release, dxf);
       const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
       writeFile(database.get(), options.output, type, release);
@@ -250,6 +268,8 @@ int main(int argc, char** argv) {
       options.recover = true;
     else if (std::strcmp(argv[i], "--strict") == 0)
       options.strict = true;
+    else if (std::strcmp(argv[i], "--list") == 0 && i + 1 < argc)
+      options.list = argv[++i];
     else if (!options.input)
       options.input = argv[i];
     else if (!options.output)
@@ -260,7 +280,7 @@ int main(int argc, char** argv) {
   if (!usable || !options.input || !options.output || !options.release) {
     std::fprintf(stderr, "usage: lumdex-dwgconvert IN OUT --release "
                          "R12|R13|R14|2000|2004|2007|2010|2013 [--binary] [--verify] "
-                         "[--recover] [--strict]\n");
+                         "[--recover] [--strict] [--list FILE]\n");
     return 2;
   }
   return run(options);
