@@ -61,7 +61,7 @@ OdDbDatabaseImpl::OdDbDatabaseImpl() {
   m_flags &= ~OdUInt32(1 | 4 | 8 | 16 | 64 | 128);
   m_flags |= kPartialUndo;
 
-  OdDbStubExtFactory* factory = oddbCreateStubFactory();
+  OdDbStubExtFactory* factory = oddbCreateStubFactory(/*pooled=*/true);
   m_pObjectMap = new OdDbHandleTree(factory);
   factory->release();
 

@@ -1,10 +1,11 @@
 #pragma once
-// OdDbHandleTree: the handle map of a database, the object stubs by handle. A hash finds a stub
-// in one or two probes; the handle order lives in an array of the stubs sorted by handle, which
-// a stub entered above every handle joins at its end and one entered below them joins at the
-// next ordered walk (a radix sort of those alone and a merge), so that a file's handles enter in
-// any order at constant cost. It makes and frees the stubs through its stub factory and keeps the
-// handle seed, the next handle to hand out.
+// OdDbHandleTree: the handle map of a database, the object stubs by handle. The handles of a
+// drawing are mostly dense: those below a bound lie in pages of slots indexed by the handle
+// itself, so that a look-up is two loads and neighbouring handles share a memory page; the bound
+// follows the stub count (pages cover at most eight handles a stub), and handles above it (a
+// damaged file's, or those of a sparse drawing) lie in a hash beside an array sorted by handle.
+// A walk goes through the pages, then the sorted array. It makes and frees the stubs through its
+// stub factory and keeps the handle seed, the next handle to hand out.
 
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "runtime/OdTypes.h"
@@ -27,7 +28,7 @@ public:
   OdDbHandleTree(const OdDbHandleTree&) = delete;
   OdDbHandleTree& operator=(const OdDbHandleTree&) = delete;
 
-  // The stub with the handle, or null: one or two probes of the hash of the handles.
+  // The stub with the handle, or null: a page slot, or a probe or two of the sparse hash.
   OdDbStub* find(const OdDbHandle& handle) const;
   // Makes a stub for the handle and enters it. OdError 15 ("Handle already exists") when the
   // handle is there already; the map, count and seed stay as they were. The seed becomes the
@@ -53,32 +54,49 @@ private:
     OdUInt64 m_key;
     OdDbStub* m_pStub;
   };
-  // Brings the stubs entered below the ordered ones into the handle order. Walks on several
-  // threads may start together: the first sorts, the others wait for it.
+  using Slot = OdDbStub*;
+  // A page of slots: 2^kPageBits handles, null in the empty ones.
+  static constexpr int kPageBits = 9;
+  static constexpr OdUInt64 kPageSlots = OdUInt64(1) << kPageBits;
+
+  // The first handle the pages do not cover.
+  OdUInt64 pagedLimit() const noexcept { return OdUInt64(m_pages.size()) << kPageBits; }
+  OdDbStub* findPaged(OdUInt64 key) const noexcept {
+    const Slot* page = m_pages[std::size_t(key >> kPageBits)];
+    return page ? page[key & (kPageSlots - 1)] : nullptr;
+  }
+  OdDbStub* findSparse(OdUInt64 key) const noexcept;
+  // Extends the pages over `key` when the stub count allows; false leaves them as they are.
+  // The sparse stubs the pages then cover move into them.
+  bool coverByPages(OdUInt64 key);
+  // The slot of a paged key, its page made when missing.
+  Slot& pagedSlot(OdUInt64 key);
+  // The first paged stub at or above `key`, or null.
+  OdDbStub* firstFrom(OdUInt64 key) const;
+
+  // Brings the sparse stubs entered below the ordered ones into the handle order. Walks on
+  // several threads may start together: the first sorts, the others wait for it.
   void settle() const;
   // Sorts entries of distinct keys by key.
   static void sortByKey(std::vector<Entry>& entries);
-  const std::vector<Entry>& ordered() const noexcept { return m_ordered; }
 
-  // The hash: the stubs by their handles, open addressing with linear probing, a power of two
-  // slots at most 5/8 full (null in the empty ones). A probe reads the stub's handle: the stub
-  // found is the one the caller reads next.
-  using Slot = OdDbStub*;
+  // The sparse hash: open addressing with linear probing, a power of two slots at most 5/8 full.
   static std::size_t slotOf(OdUInt64 key, int bits) noexcept;
-  // Makes room for one stub more (the slots doubled and filled again when they would be more
-  // than 5/8 full).
   void growSlots();
-  // Enters a stub whose handle is not there yet; there is room.
   static void placeStub(std::vector<Slot>& slots, int bits, OdDbStub* stub) noexcept;
 
   OdDbHandle m_handleSeed = 1;
   OdInt32 m_nCount = 0;
   OdDbStubExtFactory* m_pFactory = nullptr;
   std::vector<OdDbStub*> m_retired;
+  // The pages by handle >> kPageBits (null where no stub lies).
+  std::vector<Slot*> m_pages;
+  // The sparse stubs, every handle at or above pagedLimit().
+  std::size_t m_nSparse = 0;
   std::vector<Slot> m_slots;
   int m_slotBits = 0;
-  // Every stub by ascending handle, but those in m_late: stubs entered below the largest
-  // handle here, in the order they came (m_lateAscending while that is ascending too).
+  // The sparse stubs by ascending handle, but those in m_late: stubs entered below the largest
+  // sparse handle, in the order they came (m_lateAscending while that is ascending too).
   mutable std::vector<Entry> m_ordered;
   mutable std::vector<Entry> m_late;
   mutable bool m_lateAscending = true;
@@ -87,23 +105,25 @@ private:
 };
 
 // Ascending handle order over a handle map; done at once over an empty one. A stub entered
-// during the walk is met when its handle is above all others, else by the next walk.
+// during the walk is met when its handle is above the walk's position, else by the next walk.
 class OdDbHandleTreeIterator {
 public:
   explicit OdDbHandleTreeIterator(const OdDbHandleTree& tree);
 
-  bool done() const noexcept { return m_nIndex >= m_pTree->ordered().size(); }
-  OdDbStub* stub() const noexcept {
-    return done() ? nullptr : m_pTree->ordered()[m_nIndex].m_pStub;
-  }
-  void next() noexcept {
-    if (!done())
-      ++m_nIndex;
-  }
+  bool done() const noexcept { return m_pStub == nullptr; }
+  OdDbStub* stub() const noexcept { return m_pStub; }
+  void next();
 
 private:
+  // Moves to the first stub at or above the handle, or to the end.
+  void seek(OdUInt64 from);
+
   const OdDbHandleTree* m_pTree;
-  std::size_t m_nIndex = 0;
+  OdDbStub* m_pStub = nullptr;
+  // The handle of m_pStub; where the next step starts looking.
+  OdUInt64 m_key = 0;
+  // Where m_pStub lies in the tree's sorted sparse stubs, while it is one of them.
+  std::size_t m_nSparseAt = 0;
 };
 
 // The name the object model uses for the database's handle map.

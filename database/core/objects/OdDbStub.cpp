@@ -5,6 +5,7 @@
 #include "runtime/memory/OdAlloc.h"
 #include "runtime/objects/OdError.h"
 
+#include <algorithm>
 #include <bit>
 #include <new>
 
@@ -173,8 +174,47 @@ void OdDbStub::releaseKeptOpen() {
 
 OdDbStubFactory::~OdDbStubFactory() = default;
 
+namespace {
+
+// A block holds 64 stubs at first, twice as many as the one before up to 4096.
+constexpr OdUInt32 kFirstBlockCells = 64;
+constexpr OdUInt32 kLargestBlockCells = 4096;
+
+} // namespace
+
+OdDbStubExtFactory::~OdDbStubExtFactory() {
+  for (OdUInt32 i = 0; i < m_nBlocks; ++i)
+    odrxFreeMemory(m_pBlocks[i]);
+  odrxFreeMemory(m_pBlocks);
+}
+
+void* OdDbStubExtFactory::takeCell() {
+  if (FreeCell* cell = m_pFree) {
+    m_pFree = cell->m_pNext;
+    return cell;
+  }
+  if (m_nUsedInLast == m_nLastCells) {
+    if (m_nBlocks == m_nBlocksAllocated) {
+      const OdUInt32 grown = m_nBlocksAllocated ? m_nBlocksAllocated * 2 : 16;
+      auto** blocks = static_cast<void**>(odrxAllocOrThrow(grown * sizeof(void*)));
+      for (OdUInt32 i = 0; i < m_nBlocks; ++i)
+        blocks[i] = m_pBlocks[i];
+      odrxFreeMemory(m_pBlocks);
+      m_pBlocks = blocks;
+      m_nBlocksAllocated = grown;
+    }
+    const OdUInt32 cells =
+        m_nLastCells ? std::min(m_nLastCells * 2, kLargestBlockCells) : kFirstBlockCells;
+    m_pBlocks[m_nBlocks] = odrxAllocOrThrow(std::size_t(cells) * sizeof(OdDbStub));
+    ++m_nBlocks;
+    m_nLastCells = cells;
+    m_nUsedInLast = 0;
+  }
+  return static_cast<OdDbStub*>(m_pBlocks[m_nBlocks - 1]) + m_nUsedInLast++;
+}
+
 OdDbStub* OdDbStubExtFactory::newStub(const OdDbHandle& handle, OdDbDatabase* database) {
-  void* block = odrxAllocOrThrow(sizeof(OdDbStub));
+  void* block = m_bPooled ? takeCell() : odrxAllocOrThrow(sizeof(OdDbStub));
   return ::new (block) OdDbStub(handle, database);
 }
 
@@ -186,9 +226,15 @@ void OdDbStubExtFactory::freeStub(OdDbStub* stub) {
     object->releaseReference();
   }
   stub->~OdDbStub();
-  odrxFreeMemory(stub);
+  if (!m_bPooled) {
+    odrxFreeMemory(stub);
+    return;
+  }
+  auto* cell = ::new (static_cast<void*>(stub)) FreeCell;
+  cell->m_pNext = m_pFree;
+  m_pFree = cell;
 }
 
-OdDbStubExtFactory* oddbCreateStubFactory() {
-  return new OdDbStubExtFactory;
+OdDbStubExtFactory* oddbCreateStubFactory(bool pooled) {
+  return new OdDbStubExtFactory(pooled);
 }

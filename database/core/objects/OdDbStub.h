@@ -151,8 +151,16 @@ public:
   virtual void freeStub(OdDbStub* stub) = 0;
 };
 
+// Makes each stub on the heap, or, pooled, carves them from blocks it frees when it goes itself:
+// a handle map's million stubs cost a few hundred allocations. A pooled factory frees only the
+// stubs it made, and none outlives it.
 class OdDbStubExtFactory : public OdDbStubFactory {
 public:
+  explicit OdDbStubExtFactory(bool pooled = false) noexcept : m_bPooled(pooled) {}
+  ~OdDbStubExtFactory() override;
+  OdDbStubExtFactory(const OdDbStubExtFactory&) = delete;
+  OdDbStubExtFactory& operator=(const OdDbStubExtFactory&) = delete;
+
   OdDbStub* newStub(const OdDbHandle& handle, OdDbDatabase* database) override;
   void freeStub(OdDbStub* stub) override;
 
@@ -164,8 +172,22 @@ public:
   }
 
 private:
+  // A freed stub's memory, until a new stub takes it.
+  struct FreeCell {
+    FreeCell* m_pNext;
+  };
+  void* takeCell();
+
   OdInt32 m_nUses = 1;
+  bool m_bPooled = false;
+  FreeCell* m_pFree = nullptr;
+  // The blocks, each of m_nBlockCells cells but the last, filled up to m_nUsedInLast.
+  void** m_pBlocks = nullptr;
+  OdUInt32 m_nBlocks = 0;
+  OdUInt32 m_nBlocksAllocated = 0;
+  OdUInt32 m_nUsedInLast = 0;
+  OdUInt32 m_nLastCells = 0;
 };
 
-// A new factory (use count 1) on every call.
-OdDbStubExtFactory* oddbCreateStubFactory();
+// A new factory (use count 1) on every call; `pooled` as OdDbStubExtFactory's.
+OdDbStubExtFactory* oddbCreateStubFactory(bool pooled = false);

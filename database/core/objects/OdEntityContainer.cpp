@@ -12,13 +12,56 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
-#include <unordered_set>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using List = OdDbObjectIdLinkedArray;
 using PointerIterator = OdDbNonDBROObjectIteratorImpl;
+
+// The stubs a walk has met: open addressing with linear probing in one array, at most half full,
+// so that a chain of a million entities costs a few allocations rather than one a stub.
+class StubSet {
+public:
+  // False when the stub is in the set already.
+  bool insert(OdDbStub* stub) {
+    if (!stub)
+      return !std::exchange(m_bHasNull, true);
+    if ((m_nCount + 1) * 2 > m_slots.size())
+      grow();
+    std::size_t at = slotOf(stub);
+    for (; m_slots[at]; at = (at + 1) & (m_slots.size() - 1)) {
+      if (m_slots[at] == stub)
+        return false;
+    }
+    m_slots[at] = stub;
+    ++m_nCount;
+    return true;
+  }
+
+private:
+  std::size_t slotOf(const OdDbStub* stub) const noexcept {
+    return std::size_t((reinterpret_cast<std::uintptr_t>(stub) * 0x9E3779B97F4A7C15ull) >>
+                       (64 - m_nBits));
+  }
+  void grow() {
+    std::vector<OdDbStub*> slots = std::move(m_slots);
+    m_nBits = slots.empty() ? 6 : m_nBits + 1;
+    m_slots.assign(std::size_t(1) << m_nBits, nullptr);
+    m_nCount = 0;
+    for (OdDbStub* stub : slots) {
+      if (stub)
+        insert(stub);
+    }
+  }
+
+  std::vector<OdDbStub*> m_slots;
+  std::size_t m_nCount = 0;
+  int m_nBits = 0;
+  bool m_bHasNull = false;
+};
 
 bool sameEntry(const OdDbObjectId& entry, const OdDbObjectId& value) {
   return entry.stub() == value.stub();
@@ -453,10 +496,10 @@ void OdEntityContainer::resolvePendingChain(OdDbFiler* filer) {
 
 OdDbObjectId OdEntityContainer::walkChainForward(bool tolerant) {
   // A damaged file may link an entity back to one already met: the walk stops there.
-  std::unordered_set<OdDbStub*> visited;
+  StubSet visited;
   OdDbObjectId current = m_firstChainId;
   OdDbObjectId lastAppended;
-  while (!current.isNull() && visited.insert(current.stub()).second) {
+  while (!current.isNull() && visited.insert(current.stub())) {
     insertAt(end(), current);
     lastAppended = current;
     const OdDbObjectPtr entity = openChainEntity(current, tolerant);
@@ -494,12 +537,12 @@ void OdEntityContainer::convertChainToList() {
 }
 
 void OdEntityContainer::completeChainBackwards(const OdDbObjectId& last, bool tolerant) {
-  std::unordered_set<OdDbStub*> visited;
+  StubSet visited;
   for (Position position = begin(); !isDone(position); moveForward(position))
     visited.insert(at(position).stub());
   Position insertion = end();
   OdDbObjectId current = m_lastChainId;
-  while (!current.isNull() && current != last && visited.insert(current.stub()).second) {
+  while (!current.isNull() && current != last && visited.insert(current.stub())) {
     const OdDbObjectPtr entity = openChainEntity(current, tolerant);
     if (entity.isNull())
       break;
@@ -543,12 +586,12 @@ void OdEntityContainer::audit(OdAuditInfo* auditInfo) {
   OdDbDatabase* database = ownerDatabase();
   const bool fix = auditInfo->isFixMode();
   OdInt32 errors = 0;
-  std::unordered_set<OdDbStub*> seen;
+  StubSet seen;
   for (Position position = begin(); !isDone(position); moveForward(position)) {
     OdDbObjectId& id = at(position);
     if (id.isErased())
       continue;
-    if (!seen.insert(id.stub()).second) {
+    if (!seen.insert(id.stub())) {
       ++errors;
       auditInfo->printError(
           owner.get(), oddbAuditText(database, eMultipleEntriesOfReference, oddbFormatObjectId(id)),

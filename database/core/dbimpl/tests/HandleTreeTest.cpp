@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,120 @@ TEST(HandleTree, AllOnesHandleNeverWrapsTheSeed) {
   EXPECT_EQ(OdUInt64(f.tree->handleSeed()), ~OdUInt64(0));
   EXPECT_NE(f.tree->find(~OdUInt64(0)), nullptr);
   EXPECT_EQ(f.tree->count(), 3);
+}
+
+// Handles far above the pages wait in the sparse index and move into the pages once the map
+// holds enough stubs; found and walked in handle order whatever the order they came in.
+TEST(HandleTree, SparseHandlesJoinThePagesAsTheMapFills) {
+  std::vector<OdUInt64> dense(40000);
+  std::iota(dense.begin(), dense.end(), OdUInt64(1));
+  const std::vector<OdUInt64> far = {150000, 200000, 200001, OdUInt64(1) << 33, ~OdUInt64(0) - 7};
+  struct Row {
+    const char* order;
+    std::vector<OdUInt64> handles;
+  };
+  std::vector<Row> rows;
+  std::vector<OdUInt64> farFirst = far;
+  farFirst.insert(farFirst.end(), dense.begin(), dense.end());
+  rows.push_back({"far first", farFirst});
+  std::vector<OdUInt64> farLast = dense;
+  farLast.insert(farLast.end(), far.begin(), far.end());
+  rows.push_back({"far last", farLast});
+  std::vector<OdUInt64> shuffled = farFirst;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20261228));
+  rows.push_back({"shuffled", shuffled});
+  rows.push_back({"descending", {farFirst.rbegin(), farFirst.rend()}});
+  std::vector<OdUInt64> expected = farFirst;
+  std::sort(expected.begin(), expected.end());
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.order);
+    TreeFixture f;
+    std::map<OdUInt64, OdDbStub*> stubs;
+    for (std::size_t i = 0; i < row.handles.size(); ++i) {
+      stubs[row.handles[i]] = f.tree->addStub(nullptr, row.handles[i]);
+      // Walks along the way see every handle entered so far.
+      if (i == 3 || i == 20000)
+        ASSERT_EQ(iterated(*f.tree).size(), i + 1);
+    }
+    EXPECT_EQ(f.tree->count(), OdInt32(expected.size()));
+    EXPECT_EQ(f.tree->handleSeed(), OdDbHandle(~OdUInt64(0) - 6));
+    EXPECT_EQ(iterated(*f.tree), expected);
+    for (const auto& [handle, stub] : stubs)
+      ASSERT_EQ(f.tree->find(handle), stub) << handle;
+    for (OdUInt64 absent : {OdUInt64(0), OdUInt64(40001), OdUInt64(149999), OdUInt64(199999),
+                            OdUInt64(200002), (OdUInt64(1) << 33) + 1, ~OdUInt64(0)})
+      EXPECT_EQ(f.tree->find(absent), nullptr) << absent;
+    EXPECT_THROW(f.tree->addStub(nullptr, 200000), OdError);
+    EXPECT_EQ(f.tree->count(), OdInt32(expected.size()));
+  }
+}
+
+// A walk goes on by handle: stubs entered above its position are met, also when entering them
+// moved a sparse stub into the pages under the walk.
+TEST(HandleTree, WalkGoesOnByHandleWhileSparseStubsMoveToPages) {
+  TreeFixture f;
+  for (OdUInt64 handle : {OdUInt64(1), OdUInt64(2), OdUInt64(100000), OdUInt64(1) << 40})
+    f.tree->addStub(nullptr, handle);
+  std::vector<OdUInt64> walked;
+  for (OdDbHandleTreeIterator it(*f.tree); !it.done(); it.next()) {
+    walked.push_back(it.stub()->handle());
+    if (walked.size() == 2) {
+      for (OdUInt64 handle = 3; handle <= 20000; ++handle)
+        f.tree->addStub(nullptr, handle);
+    }
+  }
+  std::vector<OdUInt64> expected(20000);
+  std::iota(expected.begin(), expected.end(), OdUInt64(1));
+  expected.push_back(100000);
+  expected.push_back(OdUInt64(1) << 40);
+  EXPECT_EQ(walked, expected);
+  EXPECT_EQ(iterated(*f.tree), expected);
+}
+
+// Retiring from a seed takes out paged and sparse stubs alike.
+TEST(HandleTree, RetireTakesPagedAndSparseStubs) {
+  TreeFixture f;
+  std::vector<OdDbStub*> stubs;
+  for (OdUInt64 handle = 1; handle <= 1000; ++handle)
+    stubs.push_back(f.tree->addStub(nullptr, handle));
+  OdDbStub* far = f.tree->addStub(nullptr, OdUInt64(1) << 40);
+  f.tree->retireFrom(OdDbHandle(500));
+  EXPECT_EQ(f.tree->count(), 499);
+  EXPECT_EQ(f.tree->handleSeed(), OdDbHandle(500));
+  std::vector<OdUInt64> expected(499);
+  std::iota(expected.begin(), expected.end(), OdUInt64(1));
+  EXPECT_EQ(iterated(*f.tree), expected);
+  EXPECT_EQ(f.tree->find(499), stubs[498]);
+  EXPECT_EQ(f.tree->find(500), nullptr);
+  EXPECT_EQ(f.tree->find(OdUInt64(1) << 40), nullptr);
+  EXPECT_EQ(OdUInt64(far->handle()), OdUInt64(1) << 40);
+  OdDbStub* again = f.tree->addStub(nullptr, 700);
+  EXPECT_EQ(f.tree->find(700), again);
+  EXPECT_EQ(f.tree->count(), 500);
+}
+
+// A pooled factory hands out distinct stubs across its blocks and takes freed ones back.
+TEST(HandleTree, PooledStubFactoryReusesFreedStubs) {
+  OdDbStubExtFactory* factory = oddbCreateStubFactory(/*pooled=*/true);
+  std::vector<OdDbStub*> stubs;
+  for (OdUInt64 handle = 1; handle <= 10000; ++handle)
+    stubs.push_back(factory->newStub(handle, nullptr));
+  std::set<OdDbStub*> distinct(stubs.begin(), stubs.end());
+  EXPECT_EQ(distinct.size(), stubs.size());
+  for (std::size_t i = 0; i < stubs.size(); i += 2)
+    factory->freeStub(stubs[i]);
+  for (std::size_t i = 0; i < stubs.size(); i += 2) {
+    stubs[i] = factory->newStub(OdUInt64(20000 + i), nullptr);
+    EXPECT_EQ(stubs[i]->flags(), 0u);
+    EXPECT_EQ(stubs[i]->object(), nullptr);
+  }
+  EXPECT_EQ(std::set<OdDbStub*>(stubs.begin(), stubs.end()), distinct);
+  for (std::size_t i = 0; i < stubs.size(); ++i)
+    EXPECT_EQ(OdUInt64(stubs[i]->handle()), i % 2 ? OdUInt64(i + 1) : OdUInt64(20000 + i));
+  for (OdDbStub* stub : stubs)
+    factory->freeStub(stub);
+  factory->release();
 }
 
 TEST(HandleTree, HandleText) {
