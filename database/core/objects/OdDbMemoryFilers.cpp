@@ -118,11 +118,8 @@ OdString OdDbPagedDwgFiler::readString() {
   requireRemaining(m_pStream.get(), OdUInt64(count) * sizeof(OdChar));
   std::vector<OdChar> units(count);
   m_pStream->getBytes(units.data(), OdUInt32(count * sizeof(OdChar)));
-  // The text ends at its first NUL.
-  OdUInt32 length = 0;
-  while (length < count && units[length] != 0)
-    ++length;
-  return OdString(units.data(), static_cast<int>(length));
+  // Every unit comes back, a NUL among them: a copy holds the whole text.
+  return OdString(units.data(), static_cast<int>(count));
 }
 
 void OdDbPagedDwgFiler::readBinaryChunk(OdBinaryData& buffer) {

@@ -5,7 +5,7 @@
 // doubles and handles in their widths, 2D values in 16 bytes, 3D values and scales in 24 bytes,
 // ids and raw addresses at pointer width (the stub address), strings as a 16-bit count of UTF-16
 // units and the units (a count of 0xFFFF is followed by the 32-bit count of a longer string);
-// reading a string cuts it at its first NUL. The images are valid inside the running process
+// a string reads back whole, a NUL among its units. The images are valid inside the running process
 // only. On it are built the copy filers (type 1), the undo filer (type 2), the id-translation
 // filers (type 4) and the clone filers (types 6 and 9).
 // OdIdFiler (type 7) ignores every value; OwnerIdUpdateFiler re-points owned objects.

@@ -4,6 +4,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
@@ -203,6 +204,9 @@ void OdDbMTextImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
     return;
   // Releases without MText get what the text draws, as single-line texts, in its place.
   if (version <= OdDb::kAC1009) {
+    // The single-line texts end at a NUL: the save names the text.
+    if (oddbHoldsNul(m_contents))
+      oddbNoteCutAtNul(mtext);
     oddbExplodeIntoAnonymousBlock(mtext, version, true);
     return;
   }

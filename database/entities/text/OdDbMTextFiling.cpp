@@ -121,6 +121,9 @@ void OdDbMText::writeDwgFields(OdDbDwgFiler* filer) const {
   filer->writeInt16(OdInt16(impl->m_drawingDirection));
   filer->writeDouble(impl->m_actualHeight);
   filer->writeDouble(impl->m_actualWidth);
+  // A narrow text (a file before 2007) ends at a NUL: the save names the text.
+  if (isFileFiler(filer) && version < OdDb::kAC1021 && oddbHoldsNul(impl->m_contents))
+    oddbNoteCutAtNul(this);
   filer->writeString(impl->filedContents(filer, nullptr));
   filer->writeHardPointerId(impl->m_textStyleId);
   if (version > OdDb::kAC1014) {
@@ -227,6 +230,11 @@ void OdDbMTextImpl::writeDxfContents(OdDbDxfFiler* filer) {
     if (m_contents.length() < kPieceLength) {
       filer->writeString(1, m_contents);
       return;
+    }
+    // The pieces end at a NUL: the save names the text.
+    if (isFileFiler(filer) && oddbHoldsNul(m_contents)) {
+      if (const OdDbObjectPtr object = objectId().openObjectOrNull())
+        oddbNoteCutAtNul(object.get());
     }
     OdDbDatabase* owningDatabase = database();
     OdTextIterator iterator(m_contents.wideChars(), m_contents.length(), false,

@@ -155,15 +155,19 @@ TEST(CopyFiler, PagesAndTheEndOfTheData) {
   EXPECT_EQ(filer->tell(), 1022u) << "a short read consumes nothing";
 }
 
-TEST(CopyFiler, StringsCutAtNulAndLongStringsRoundTrip) {
+TEST(CopyFiler, StringsWithNulAndLongStringsRoundTrip) {
   const ObjectBaseScope scope;
   const OdSmartPtr<OdDbDwgCopyFiler> filer = newFiler();
+  // A copy holds the whole text, the units after a NUL among it (OdString compares up to a NUL).
   const char16_t withNul[] = {u'a', u'b', 0, u'c'};
   filer->writeString(OdString(withNul, 4));
   filer->writeInt16(9);
   filer->rewind();
-  EXPECT_EQ(filer->readString(), OdString(u"ab"));
-  EXPECT_EQ(filer->readInt16(), 9) << "the units after the NUL are read over";
+  const OdString read = filer->readString();
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(read.wideChars()),
+                           std::size_t(read.length())),
+            std::u16string(withNul, 4));
+  EXPECT_EQ(filer->readInt16(), 9);
 
   // 65535 units need the escape of the 16-bit count; so does anything longer.
   for (const int length : {65534, 65535, 70000}) {
