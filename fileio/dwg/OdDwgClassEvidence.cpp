@@ -167,7 +167,9 @@ OdDwgClassEvidence::Verdict OdDwgClassEvidence::judge(const Rule& rule,
   case Rule::kFiledIn: {
     const OdUInt64 owner = ownerOf(sample);
     const Filing* filing = owner ? filingOf(owner) : nullptr;
-    return filing ? asVerdict(isKey(filing->key, rule.key)) : Verdict::kUnknown;
+    if (!filing)
+      return owner && m_roots.count(owner) ? Verdict::kFails : Verdict::kUnknown;
+    return asVerdict(isKey(filing->key, rule.key));
   }
   case Rule::kNamesImageDef:
   case Rule::kNamesNoImageDef: {

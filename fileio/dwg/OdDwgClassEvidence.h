@@ -41,6 +41,9 @@ public:
   void addSun(OdUInt64 handle) { m_suns.insert(handle); }
   // The owner that the record of an object names (the first reference of its record).
   void addOwner(OdUInt64 handle, OdUInt64 owner) { m_owners[handle] = owner; }
+  // A dictionary that names no owner (the drawing's root dictionary): no dictionary files it, so
+  // what it files is filed in none of the keys the rules name.
+  void addRootDictionary(OdUInt64 handle) { m_roots.insert(handle); }
 
   // Whether the records confirm the class: a record contradicts a rule when what the rule asks
   // for is known and differs. kFails when a record contradicts every rule of the class, kHolds
@@ -69,6 +72,7 @@ private:
   std::map<OdUInt64, Filing> m_filings;
   std::set<OdUInt64> m_blockEntities;
   std::set<OdUInt64> m_suns;
+  std::set<OdUInt64> m_roots;
   std::map<OdUInt64, OdUInt64> m_owners;
   bool m_entityListsKnown = false;
 };

@@ -48,8 +48,29 @@ constexpr OdUInt16 kUnknownClassProxyFlags = 1;
 
 using Verdict = OdDwgClassEvidence::Verdict;
 
+// The registered class of the name whose reader reads the records of its objects; null for none.
+// The classes of wrappers and DXF zombies read any record as a proxy, which tells nothing; a
+// spatial index drops itself from its owner as a file's record is read, which a trial read must
+// not do.
 OdRxClass* registeredClass(const OdString& className) {
+  for (const OdChar* unread :
+       {u"AcDbProxyEntityWrapper", u"AcDbProxyObjectWrapper", u"AcDbDxfZombieEntity",
+        u"AcDbDxfZombieObject", u"AcDbSpatialIndex"}) {
+    if (className == OdString(unread))
+      return nullptr;
+  }
   return OdRxClass::cast(odrxGetClassDictionary()->getByKey(className)).get();
+}
+
+// The known class of the name; null for none.
+const OdDwgKnownClass* knownClassOf(const OdString& className) {
+  std::size_t count = 0;
+  const OdDwgKnownClass* known = oddwgKnownClasses(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (className == OdString(known[i].className))
+      return &known[i];
+  }
+  return nullptr;
 }
 
 OdDwgClassEntry entryOf(const OdDwgKnownClass& known, OdUInt32 number) {
@@ -104,9 +125,22 @@ struct OdDwgClassListRebuild::Judgement {
   bool read = false;
   bool exact = false;
   bool readSome = false;
+  // Some record read exactly; some the reader left for another object it may not read (which
+  // tells nothing of how it fits).
+  bool exactSome = false;
+  bool deferredSome = false;
   // The evidence over the records (OdDwgClassEvidence::confirms), and whether it contradicts each.
   Verdict verdict = Verdict::kUnknown;
   bool contradictsEach = false;
+
+  // Whether the records bear the class out: the evidence confirms it, or its reader reads them
+  // exactly and the evidence does not contradict it.
+  bool bearsOut(bool registered) const {
+    return verdict == Verdict::kHolds || (registered && exact && verdict != Verdict::kFails);
+  }
+  // Whether the class's reader fits none of the records: it reads none of them exactly nor leaves
+  // one for another object, and the evidence does not confirm it.
+  bool readerFitsNone() const { return !exactSome && !deferredSome && verdict != Verdict::kHolds; }
 };
 
 OdDwgClassListRebuild::OdDwgClassListRebuild(OdDwgInController& controller, RecordOpener open,
@@ -251,6 +285,8 @@ void OdDwgClassListRebuild::gather(const std::vector<std::pair<OdUInt64, OdUInt6
     } else if (const auto* entity = dynamic_cast<const OdDbViewport*>(object.get())) {
       m_evidence->addSun(OdUInt64(entity->sunId().getHandle()));
     } else if (const auto* dictionary = dynamic_cast<const OdDbDictionary*>(object.get())) {
+      if (dictionary->ownerId().isNull())
+        m_evidence->addRootDictionary(handle);
       for (OdDbDictionaryIteratorPtr entry = dictionary->newEntryIterator(); !entry->isDone();
            entry->advance())
         m_evidence->addFiling(OdUInt64(entry->entryId().getHandle()), handle, entry->entryName());
@@ -271,7 +307,7 @@ OdDwgClassListRebuild::Judgement OdDwgClassListRebuild::judge(OdUInt32 type,
   Judgement judgement;
   const auto found = m_recordsOfType.find(type);
   if (found == m_recordsOfType.end()) {
-    judgement.read = judgement.exact = judgement.readSome = true;
+    judgement.read = judgement.exact = judgement.readSome = judgement.exactSome = true;
     return judgement;
   }
   std::vector<OdDbObjectPtr> read;
@@ -284,6 +320,8 @@ OdDwgClassListRebuild::Judgement OdDwgClassListRebuild::judge(OdUInt32 type,
     judgement.read = judgement.read && readOne;
     judgement.readSome = judgement.readSome || readOne;
     judgement.exact = judgement.exact && exact;
+    judgement.exactSome = judgement.exactSome || exact;
+    judgement.deferredSome = judgement.deferredSome || deferred;
   }
   std::vector<OdDwgClassEvidence::Sample> samples;
   judgement.contradictsEach = !read.empty();
@@ -305,6 +343,9 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
   // objects of its number bear it out.
   struct Fare {
     bool plausible = false;
+    // A damaged section's record whose name no class has, registered or known: its name is taken
+    // for damaged, and its number rebuilt.
+    bool nameless = false;
     OdRxClass* known = nullptr;
     bool judged = false;
     Judgement judgement;
@@ -327,6 +368,10 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
       continue;
     }
     fare.known = registeredClass(record.className);
+    if (!whole && !fare.known && !knownClassOf(record.className)) {
+      fare.nameless = true;
+      continue;
+    }
     fare.judged = fare.known || OdDwgClassEvidence::hasFilingRule(record.className);
     if (fare.judged)
       fare.judgement = judge(number, record.className, record.isEntity, fare.known);
@@ -336,13 +381,13 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
   const auto placed = [&](std::size_t i) {
     const Judgement& judgement = fares[i].judgement;
     return fares[i].judged && m_recordsOfType.count(OdUInt32(read[i].number)) != 0 &&
-           (judgement.verdict == Verdict::kHolds ||
-            (fares[i].known && judgement.exact && judgement.verdict != Verdict::kFails));
+           judgement.bearsOut(fares[i].known);
   };
   // Whether the objects of the record's number contradict its class. A whole section may list a
   // class of damaged records: it is contradicted where the evidence contradicts each of several
-  // records; where it contradicts a lone record, or none reads as the class, only when a class
-  // the section names for a number its objects do not bear out reads them exactly.
+  // records; where it contradicts a lone record, none reads as the class or its reader fits none
+  // of them, only when a class the section names for a number its objects do not bear out is
+  // borne out by them.
   const auto contradicted = [&](std::size_t i) {
     const Fare& fare = fares[i];
     const Judgement& judgement = fare.judgement;
@@ -354,17 +399,18 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
              (fare.known && !judgement.exact && judgement.verdict != Verdict::kHolds);
     }
     const bool confirmed = judgement.verdict == Verdict::kHolds;
-    if (!judgement.contradictsEach && (!fare.known || judgement.readSome || confirmed))
+    const bool misfit = fare.known && judgement.readerFitsNone();
+    if (!judgement.contradictsEach && !misfit && (!fare.known || judgement.readSome || confirmed))
       return false;
     const auto found = m_recordsOfType.find(number);
     if (judgement.contradictsEach && found != m_recordsOfType.end() &&
         found->second.first.size() > 1)
       return true;
     for (std::size_t k = 0; k < read.size(); ++k) {
-      if (k == i || !fares[k].plausible || !fares[k].known || placed(k))
+      if (k == i || !fares[k].plausible || !fares[k].judged || placed(k))
         continue;
       const Judgement instead = judge(number, read[k].className, read[k].isEntity, fares[k].known);
-      if (instead.exact && instead.verdict != Verdict::kFails)
+      if (instead.bearsOut(fares[k].known != nullptr))
         return true;
     }
     return false;
@@ -375,6 +421,10 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
   std::vector<OdUInt32> unplaced;
   for (std::size_t i = 0; i < read.size(); ++i) {
     const OdDwgClassEntry& record = read[i];
+    if (fares[i].nameless) {
+      append(m_nameless, named(record, OdUInt32(record.number)));
+      continue;
+    }
     if (!fares[i].plausible || contradicted(i)) {
       if (whole) {
         rejected.push_back(record);
@@ -389,7 +439,14 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
       }
       break;
     }
-    m_entries[OdUInt32(record.number)] = record;
+    OdDwgClassEntry& kept = m_entries[OdUInt32(record.number)];
+    kept = record;
+    // A damaged section's record of a known class takes the class's DXF name, which the damage
+    // may have changed.
+    if (!whole) {
+      if (const OdDwgKnownClass* known = knownClassOf(record.className))
+        kept.dxfName = known->dxfName;
+    }
     m_named.insert(record.className);
     if (!placed(i))
       unplaced.push_back(OdUInt32(record.number));
@@ -421,8 +478,7 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
       if (entry.className == m_entries[number].className)
         return false;
       OdRxClass* objectClass = registeredClass(entry.className);
-      const Judgement judgement = judge(number, entry.className, entry.isEntity, objectClass);
-      return (!objectClass || judgement.exact) && judgement.verdict == Verdict::kHolds;
+      return judge(number, entry.className, entry.isEntity, objectClass).bearsOut(objectClass);
     };
     const auto take = [&](OdDwgClassEntry entry) {
       entry.number = OdInt32(number);
@@ -467,8 +523,52 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
     if (m_entries.count(type))
       continue;
     m_changed = true;
-    rebuildType(type, records, rejected);
+    if (std::none_of(read.begin(), read.end(), [&](const OdDwgClassEntry& record) {
+          return OdUInt32(OdUInt16(record.number)) == type;
+        })) {
+      OdString number;
+      number.format(u"%u", unsigned(type));
+      append(m_withoutRecord, number);
+    }
+    if (!takeIdleClass(type, rejected))
+      rebuildType(type, records, rejected);
   }
+}
+
+bool OdDwgClassListRebuild::takeIdleClass(OdUInt32 type,
+                                          const std::vector<OdDwgClassEntry>& rejected) {
+  for (auto idle = m_entries.begin(); idle != m_entries.end(); ++idle) {
+    const OdUInt32 number = idle->first;
+    const OdDwgClassEntry entry = idle->second;
+    OdRxClass* objectClass = registeredClass(entry.className);
+    if (m_recordsOfType.count(number) ||
+        (!objectClass && !OdDwgClassEvidence::hasFilingRule(entry.className)))
+      continue;
+    // Only what the drawing tells of the records moves a class: a reader that reads them
+    // exactly may read records of several classes.
+    const Judgement judgement = judge(type, entry.className, entry.isEntity, objectClass);
+    if (judgement.verdict != Verdict::kHolds)
+      continue;
+    // The record not kept for the type number goes to the number the class leaves, which holds
+    // no objects.
+    const auto held = std::find_if(rejected.begin(), rejected.end(), [&](const auto& record) {
+      return OdUInt32(OdUInt16(record.number)) == type && !m_named.count(record.className);
+    });
+    append(m_rejected, named(entry, number));
+    if (held != rejected.end()) {
+      idle->second = *held;
+      idle->second.number = OdInt32(number);
+      m_named.insert(held->className);
+    } else {
+      m_entries.erase(idle);
+    }
+    m_entries[type] = entry;
+    m_entries[type].number = OdInt32(type);
+    ++m_rebuiltCount;
+    append(m_rebuilt, named(entry, type));
+    return true;
+  }
+  return false;
 }
 
 void OdDwgClassListRebuild::rebuildType(OdUInt32 type, const TypeRecords& records,
@@ -481,8 +581,7 @@ void OdDwgClassListRebuild::rebuildType(OdUInt32 type, const TypeRecords& record
       continue;
     OdRxClass* objectClass = registeredClass(record.className);
     const Judgement judgement = judge(type, record.className, record.isEntity, objectClass);
-    if (objectClass ? judgement.exact && judgement.verdict != Verdict::kFails
-                    : judgement.verdict == Verdict::kHolds)
+    if (judgement.bearsOut(objectClass))
       confirmed.push_back(record);
   }
   // A known class whose reader reads them exactly and that the evidence confirms, else one whose
@@ -567,6 +666,8 @@ OdString OdDwgClassListRebuild::detail() const {
       text += OdString(u"; the objects of their numbers contradict ") + m_rejected;
   } else {
     text.format(u"%u class entries read before the damage kept", unsigned(m_kept));
+    if (!m_nameless.isEmpty())
+      text += OdString(u"; entries whose names no class has not kept: ") + m_nameless;
   }
   OdString rebuilt;
   rebuilt.format(u"; %u rebuilt from the records of their objects", unsigned(m_rebuiltCount));
@@ -575,5 +676,17 @@ OdString OdDwgClassListRebuild::detail() const {
     text += OdString(u": ") + m_rebuilt;
   if (!m_unknown.isEmpty())
     text += OdString(u"; type numbers kept as proxies of an unknown class: ") + m_unknown;
+  return text;
+}
+
+OdString OdDwgClassListRebuild::mismatch() const {
+  OdString text;
+  if (!m_rejected.isEmpty())
+    text = OdString(u"the objects of their numbers contradict ") + m_rejected;
+  if (!m_rebuilt.isEmpty())
+    text += OdString(text.isEmpty() ? u"" : u"; ") + OdString(u"the objects bear out ") + m_rebuilt;
+  if (!m_withoutRecord.isEmpty())
+    text += OdString(text.isEmpty() ? u"" : u"; ") +
+            OdString(u"type numbers of objects without a class entry: ") + m_withoutRecord;
   return text;
 }

@@ -4,13 +4,17 @@
 // section is kept while the objects of its number bear it out: a registered class reads them, and
 // nothing the drawing tells of them contradicts it (OdDwgClassEvidence); of a section whose CRC
 // holds, only a record its objects contradict goes, and two records that traded their names
-// trade them back. Each type number of the objects without a record kept gets the class that its
+// trade them back (a class the records bear out moves to their number where its own holds no
+// objects; a class whose reader fits none of its number's records goes where another the section
+// names bears them out); of a damaged section, a record whose name no class has, registered or
+// known, is not kept. Each type number of the objects without a record kept gets the class that its
 // records confirm: a class the section names elsewhere that reads them, else a known class
 // (OdDwgKnownClasses) whose reader reads them exactly and that the evidence confirms, else one
 // that the drawing files where it keeps that class's objects; of several, the standard class of
 // the number. Where none or several remain, a class record "UnknownClass<number>" keeps the
-// objects as proxies (of entities when a block lists them). The loaders of 2004 to 2013 files and
-// the recover of R13 to 2000 files share it.
+// objects as proxies (of entities when a block lists them). The loaders of 2004 to 2013 files, the
+// recover of R13 to 2000 files and their plain read (which asks for the recover where the list
+// does not match the objects) share it.
 
 #include "database/core/values/OdBinaryData.h"
 #include "runtime/OdTypes.h"
@@ -84,6 +88,9 @@ public:
   // The finding's detail after what damaged the section: the entries kept, those not kept, those
   // rebuilt and the numbers whose objects are kept as proxies with their first objects.
   OdString detail() const;
+  // What does not match, for a read that mends nothing: the records whose numbers' objects
+  // contradict them, and the type numbers of objects without a record.
+  OdString mismatch() const;
   // How many type numbers were given a class the records bear out.
   std::size_t rebuiltCount() const { return m_rebuiltCount; }
 
@@ -105,6 +112,10 @@ private:
   // The type number of the record at the offset (0 when it has none); with `owner`, for a type of
   // the class list from 2000 on, the record's first reference (an object's owner) too.
   OdUInt32 typeAt(OdUInt64 offset, OdUInt64* owner = nullptr);
+  // A class kept for a number without objects that the evidence over the type number's records
+  // confirms takes the type number; the record not kept for the type number takes the class's.
+  // Whether one did.
+  bool takeIdleClass(OdUInt32 type, const std::vector<OdDwgClassEntry>& rejected);
   void rebuildType(OdUInt32 type, const TypeRecords& records,
                    const std::vector<OdDwgClassEntry>& rejected);
 
@@ -129,4 +140,6 @@ private:
   OdString m_rejected;
   OdString m_rebuilt;
   OdString m_unknown;
+  OdString m_withoutRecord;
+  OdString m_nameless;
 };

@@ -359,6 +359,20 @@ void OdDwgFileLoader::readClasses() {
       return;
     }
   }
+  // A plain read of R13 to 2000 checks the list against the objects of its numbers as well: a list
+  // they contradict (two records that traded their names, which the CRC does not show) needs a
+  // recover, which mends it.
+  if (!auditInfo && version <= OdDb::kAC1015 && !read.empty()) {
+    OdDwgClassListRebuild check(*this, recordOpener(stream()), true);
+    check.setHighestNumber(highestNumberOf(read));
+    check.gather(mappedRecords());
+    check.run(read, true);
+    if (check.changed())
+      throw oddwgDetailedError(
+          eDwgFileNeedsRecovery,
+          OdString(u"section \"AcDb:Classes\": the class records do not match the objects; ") +
+              check.mismatch());
+  }
   for (const ClassRecord& record : read)
     addClassRecord(record.number, record.appName, record.className, record.dxfName,
                    record.proxyFlags, record.wasProxy, record.isEntity, record.classVersion,

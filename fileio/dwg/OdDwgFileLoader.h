@@ -170,7 +170,8 @@ public:
   // its size and data) failing is OdError 169 naming the section; while recovering, the class
   // entries are rebuilt (rebuildClassEntries), and a section whose CRC holds is checked against
   // the objects of its numbers (OdDwgClassListRebuild): records they contradict are named in a
-  // finding and their numbers rebuilt.
+  // finding and their numbers rebuilt. A plain read of R13 to 2000 checks the list the same way:
+  // one that does not match the objects is OdError 169 naming the classes.
   void readClasses();
   using ClassRecord = OdDwgClassEntry;
   // While recovering a classes section that is damaged (`damage` says how) or lost: the records

@@ -57,8 +57,10 @@ OdDbScalePtr oddbFindUnitScale(OdDbDatabase* database) {
     const OdDbObjectPtr entry = it->openObjectInMode(OdDb::kForRead);
     if (entry.isNull())
       throw OdError(eNotOpenedForRead);
-    const OdDbScalePtr scale = OdDbScale::castChecked(entry.get());
-    if (scale->isUnitScale())
+    // An entry of another class (a record a recover kept as a proxy) is passed over, so that a
+    // save of the drawing never fails on it.
+    const OdDbScalePtr scale = OdDbScale::cast(entry.get());
+    if (!scale.isNull() && scale->isUnitScale())
       return scale;
   }
   return OdDbScalePtr();

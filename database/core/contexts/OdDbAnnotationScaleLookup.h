@@ -10,7 +10,8 @@ class OdDbDatabase;
 class OdDbObject;
 
 // The first scale of the scale list (made with the default scales when missing) whose unit-scale
-// flag is set; null when none is. OdError_NotThatKindOfClass for a list or entry of another class.
+// flag is set; null when none is. OdError_NotThatKindOfClass for a list of another class; entries
+// of another class are passed over.
 OdSmartPtr<OdDbScale> oddbFindUnitScale(OdDbDatabase* database);
 
 // The context of "ACDB_ANNOTATIONSCALES" named by the last scale the record names that opens

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,10 +246,20 @@ inline std::size_t r15ClassesSection(const std::vector<OdUInt8>& file) {
   return address;
 }
 
-// The names (application, class, DXF) of the two classes swapped in the classes section of an R13
-// to 2000 file, the section's CRC written again: the section is whole, only its content is wrong.
-inline void swapR15ClassNames(std::vector<OdUInt8>& file, const std::string& first,
-                              const std::string& second) {
+// A class record of the classes section of an R13 to 2000 file; the names end in their
+// terminator.
+struct R15ClassRecord {
+  unsigned number = 0, flags = 0;
+  std::string names[3]; // application, class, DXF
+  unsigned wasProxy = 0, itemClassId = 0;
+};
+
+// The class records of an R13 to 2000 file changed by `edit` and written again in their place;
+// the section's CRC written again with `rewriteCrc`, else left as it was (the section then fails
+// its CRC).
+inline void editR15ClassRecords(std::vector<OdUInt8>& file,
+                                const std::function<void(std::vector<R15ClassRecord>&)>& edit,
+                                bool rewriteCrc) {
   using namespace damage_detail;
   const std::size_t address = r15ClassesSection(file);
   ASSERT_NE(address, 0u);
@@ -256,15 +267,10 @@ inline void swapR15ClassNames(std::vector<OdUInt8>& file, const std::string& fir
   const std::size_t data = address + 20;
   const std::vector<OdUInt8> section(file.begin() + std::ptrdiff_t(data),
                                      file.begin() + std::ptrdiff_t(data + size));
-  struct Record {
-    unsigned number, flags;
-    std::string names[3];
-    unsigned wasProxy, itemClassId;
-  };
-  std::vector<Record> records;
+  std::vector<R15ClassRecord> records;
   ClassBits bits(section);
   while (bits.position() + 8 < size * 8) {
-    Record record;
+    R15ClassRecord record;
     record.number = bits.bitShort();
     record.flags = bits.bitShort();
     for (std::string& name : record.names)
@@ -273,20 +279,9 @@ inline void swapR15ClassNames(std::vector<OdUInt8>& file, const std::string& fir
     record.itemClassId = bits.bitShort();
     records.push_back(record);
   }
-  // The stored names end in their terminator.
-  const auto named = [&](const std::string& name) {
-    return std::find_if(records.begin(), records.end(), [&](const Record& record) {
-      return record.names[1] == name + std::string(1, '\0');
-    });
-  };
-  const auto one = named(first);
-  const auto other = named(second);
-  ASSERT_NE(one, records.end());
-  ASSERT_NE(other, records.end());
-  for (int i = 0; i < 3; ++i)
-    std::swap(one->names[i], other->names[i]);
+  edit(records);
   ClassBitWriter writer;
-  for (const Record& record : records) {
+  for (const R15ClassRecord& record : records) {
     writer.bitShort(record.number);
     writer.bitShort(record.flags);
     for (const std::string& name : record.names)
@@ -297,9 +292,36 @@ inline void swapR15ClassNames(std::vector<OdUInt8>& file, const std::string& fir
   ASSERT_LE(writer.bitCount(), size * 8);
   const std::vector<OdUInt8> written = writer.bytes(size);
   std::copy(written.begin(), written.end(), file.begin() + std::ptrdiff_t(data));
+  if (!rewriteCrc)
+    return;
   const OdUInt16 crc = oddwgCrc16(0xC0C1, file.data() + address + 16, size + 4);
   file.at(data + size) = OdUInt8(crc & 0xFF);
   file.at(data + size + 1) = OdUInt8(crc >> 8);
+}
+
+// The record of the class name (its stored name ends in its terminator); end() for none.
+inline std::vector<R15ClassRecord>::iterator r15ClassNamed(std::vector<R15ClassRecord>& records,
+                                                           const std::string& name) {
+  return std::find_if(records.begin(), records.end(), [&](const R15ClassRecord& record) {
+    return record.names[1] == name + std::string(1, '\0');
+  });
+}
+
+// The names (application, class, DXF) of the two classes swapped in the classes section of an R13
+// to 2000 file, the section's CRC written again: the section is whole, only its content is wrong.
+inline void swapR15ClassNames(std::vector<OdUInt8>& file, const std::string& first,
+                              const std::string& second) {
+  editR15ClassRecords(
+      file,
+      [&](std::vector<R15ClassRecord>& records) {
+        const auto one = r15ClassNamed(records, first);
+        const auto other = r15ClassNamed(records, second);
+        ASSERT_NE(one, records.end());
+        ASSERT_NE(other, records.end());
+        for (int i = 0; i < 3; ++i)
+          std::swap(one->names[i], other->names[i]);
+      },
+      true);
 }
 
 } // namespace dwg_test

@@ -32,6 +32,8 @@
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "platform/win32/time/WinTime.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/values/OdJulianDateTime.h"
 
 #include <algorithm>
@@ -1948,22 +1950,111 @@ TEST(DwgDamagedFiles, A2007FileWithoutItsPageMapRecoversEveryObjectItsPagesHold)
 
 namespace {
 
-// The image and wipeout class records of an R2000 drawing trade their names, the section's CRC
-// written again. A wipeout's reader reads an image's record exactly and an image's a wipeout's, so
-// only what the records name tells them apart (an image names its definition, a wipeout none):
-// the recover names both records and gives the image and the wipeout their classes back.
-TEST(DwgDamagedFiles, ImageAndWipeoutClassNamesSwappedAreFoundByWhatTheRecordsName) {
+// Two class records of an R14 or R2000 drawing trade their names, the section's CRC written
+// again. The plain read checks the class list against the records of its numbers and asks for the
+// recover naming both classes. The recover gives each number its class back by what its records
+// name (an image names its definition, a wipeout none), where the drawing files them (scales,
+// multileader styles) or by which class's reader reads them exactly (a multileader style's reader
+// needs its text style, which the recover's trial read may not read): no object is read as
+// another class.
+TEST(DwgDamagedFiles, ClassNamesSwappedAreFoundByThePlainReadAndMendedByTheRecover) {
   EngineScope scope;
+  struct Case {
+    const char* sample;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"acadsharp/sample_AC1015.dwg", "AcDbRasterImage", "AcDbWipeout"},
+      {"acadsharp/sample_AC1015.dwg", "AcDbMLeaderStyle", "AcDbIdBuffer"},
+      {"acadsharp/sample_AC1015.dwg", "AcDbMLeaderStyle", "AcDbRasterImageDefReactor"},
+      {"libredwg/example_r14.dwg", "AcDbScale", "AcDbMLeaderStyle"},
+      {"libredwg/example_r14.dwg", "AcDbLight", "AcDbPolyline"},
+      {"libredwg/example_r14.dwg", "AcDbMLeaderStyle", "AcDbTable"},
+  };
+  for (const Case& swap : cases) {
+    SCOPED_TRACE(std::string(swap.sample) + ": " + swap.first + " and " + swap.second);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(swap.sample));
+    std::vector<OdUInt8> copy = original;
+    swapR15ClassNames(copy, swap.first, swap.second);
+    const auto [plain, description] = plainReadError(scope, copy);
+    EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+    EXPECT_NE(description.find("AcDb:Classes"), std::string::npos) << description;
+    EXPECT_NE(description.find(swap.first), std::string::npos) << description;
+    EXPECT_NE(description.find(swap.second), std::string::npos) << description;
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+    EXPECT_TRUE(audit.found(std::string("contradict ") + swap.first) ||
+                audit.found(std::string("contradict ") + swap.second));
+    expectEveryObjectOfItsClass(scope, original, database.get());
+  }
+}
+
+} // namespace
+
+namespace {
+
+// One class record of an R2000 classes section damaged, the rest intact and the section's CRC
+// left as it was: one character of a name changed to another printable one. A class name that no
+// class has is not kept (nor written by a save): its number takes the class its objects' records
+// bear out (the scales, which the drawing files in its scale list), or keeps them as proxies of
+// an unknown class (its number named); a damaged DXF name of a known class is that class's again.
+TEST(DwgDamagedFiles, ALoneDamagedRecordOfAnR2000ClassesSectionIsNotKept) {
+  EngineScope scope;
+  struct Case {
+    const char* className;
+    int name; // 1 the class name, 2 the DXF name
+    std::size_t at;
+    const char* finding;
+    const char* damaged;
+    const char* written; // what the class list names instead
+  };
+  const Case cases[] = {
+      {"AcDbScale", 1, 7, "not kept: AcDbScaxe (507)", "AcDbScaxe", "AcDbScale"},
+      {"AcDbShHistory", 1, 12, "not kept: AcDbShHistorx (545)", "AcDbShHistorx",
+       "UNKNOWN_CLASS_545"},
+      {"AcDbShHistory", 2, 17, "the section is damaged", "ACSH_HISTORY_CLASx",
+       "ACSH_HISTORY_CLASS"},
+  };
   const std::vector<OdUInt8> original = readBytes(corpusPath("acadsharp/sample_AC1015.dwg"));
-  std::vector<OdUInt8> copy = original;
-  swapR15ClassNames(copy, "AcDbRasterImage", "AcDbWipeout");
-  FindingsAuditInfo audit;
-  const OdDbDatabasePtr database = recovered(scope, copy, audit);
-  ASSERT_FALSE(database.isNull());
-  EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
-  EXPECT_TRUE(audit.found("the objects of their numbers contradict AcDbRasterImage (520), "
-                          "AcDbWipeout (530)"));
-  expectEveryObjectOfItsClass(scope, original, database.get());
+  for (const Case& damage : cases) {
+    SCOPED_TRACE(damage.damaged);
+    std::vector<OdUInt8> copy = original;
+    editR15ClassRecords(
+        copy,
+        [&](std::vector<R15ClassRecord>& records) {
+          const auto record = r15ClassNamed(records, damage.className);
+          ASSERT_NE(record, records.end());
+          std::string& name = record->names[damage.name];
+          ASSERT_LT(damage.at, name.size());
+          name[damage.at] = damage.damaged[damage.at];
+          ASSERT_EQ(name, std::string(damage.damaged) + std::string(1, '\0'));
+        },
+        false);
+    EXPECT_EQ(plainReadError(scope, copy).first, eDwgFileNeedsRecovery);
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+    EXPECT_TRUE(audit.found(damage.finding));
+    expectEveryObjectOfItsClass(scope, original, database.get());
+    // The class list, which the saves write.
+    std::set<std::string> names;
+    OdRxDictionary* classes = OdDbDatabaseImpl::getImpl(database)->m_pClassesDictionary.get();
+    for (OdRxDictionaryIteratorPtr it = classes->newIterator(kOdRxDictIdOrder); !it->isDone();
+         it->advance()) {
+      const OdRxClass* listed = OdRxClass::cast(it->object()).get();
+      ASSERT_NE(listed, nullptr);
+      names.insert(listed->name().ansiChars());
+      names.insert(listed->dxfClassName().ansiChars());
+    }
+    EXPECT_EQ(names.count(damage.damaged), 0u);
+    EXPECT_EQ(names.count(damage.written), 1u);
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+    EXPECT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1015));
+  }
 }
 
 } // namespace

@@ -318,23 +318,44 @@ TEST(DwgDamagedReads, TheRecoverKeepsTheUprightTextOfALinetype) {
 }
 
 // One byte of the classes page of 2004/Text.dwg changed, its checksums written again: the name of
-// the variables' class is damaged, and the variables are kept as proxies. The save of the
-// recovered drawing writes the header's variables in their place, naming the proxy it replaces
-// (it ended with "AcDbProxyObject can't be cast to AcDbDictionaryVar").
+// the variables' class is damaged and the section fails its CRC, so the recover does not keep the
+// entry and gives its number the class the records bear out (the variables' dictionary files
+// them). The name of the variables' class changed in an R2000 classes section whose CRC is written
+// again reads as another application's class, and the variables are kept as proxies: the save of
+// the recovered drawing writes the header's variables in their place, naming the proxies it
+// replaces (it ended with "AcDbProxyObject can't be cast to AcDbDictionaryVar").
 TEST(DwgDamagedReads, TheSaveOfARecoverWritesVariablesInPlaceOfProxies) {
   EngineScope scope;
   std::vector<OdUInt8> copy = readBytes(corpusPath("libredwg/2004/Text.dwg"));
   ASSERT_EQ(sectionPage(scope, copy, u"AcDb:Classes").first, 0xE620u);
   ASSERT_EQ(copy.at(0xE731), 0x44);
   patchR18Page(copy, 0xE620, 0xE731 - 0xE620 - OdDwgR18DataPageHeader::kSize, {0x27});
+  std::vector<OdUInt8> r2000 = readBytes(corpusPath("acadsharp/sample_AC1015.dwg"));
+  editR15ClassRecords(
+      r2000,
+      [](std::vector<R15ClassRecord>& records) {
+        const auto record = r15ClassNamed(records, "AcDbDictionaryVar");
+        ASSERT_NE(record, records.end());
+        record->names[1] = std::string("AcDbDictionaryVaz") + std::string(1, '\0');
+      },
+      true);
   for (const OdDb::DwgVersion release : {OdDb::kAC1018, OdDb::kAC1027}) {
     FindingsAuditInfo audit;
     const OdDbDatabasePtr database = recovered(scope, copy, audit);
     ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("entries whose names no class has not kept: "));
+    EXPECT_TRUE(audit.found("AcDbDictionaryVar ("));
     scope.host().m_texts.clear();
     expectSavedAndReadBack(scope, database.get(), release);
-    EXPECT_TRUE(scope.host().said("objects not saved: a variable of their name takes their place"));
+    EXPECT_FALSE(
+        scope.host().said("objects not saved: a variable of their name takes their place"));
   }
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, r2000, audit);
+  ASSERT_FALSE(database.isNull());
+  scope.host().m_texts.clear();
+  expectSavedAndReadBack(scope, database.get(), OdDb::kAC1018);
+  EXPECT_TRUE(scope.host().said("objects not saved: a variable of their name takes their place"));
 }
 
 // The header variables of the drawing that have a value of text, number or point, as text, by

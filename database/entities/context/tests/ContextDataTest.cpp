@@ -158,6 +158,24 @@ TEST_F(AnnotationScaleLookup, RecordAndFallbacks) {
   OdDbObjectImpl::getImpl(drawing.open(foreignExtension).get())
       ->setExtensionDictionary(drawing.addEntity());
   EXPECT_EQ(lookedUp(foreignExtension), unitName);
+  // An entry of the scale list of another class (a record a recover kept as a proxy) is passed
+  // over by the search for the unit scale.
+  {
+    const OdDbDictionaryPtr list = OdDbDictionary::cast(
+        drawing.database->getScaleListDictionaryId(true).openObjectOrThrow(OdDb::kForWrite));
+    const OdDbDictionaryIteratorPtr first = list->newEntryIterator(OdDbDictionary::kDictCollated);
+    ASSERT_FALSE(first->atEnd());
+    list->setEntry(first->entryName(), OdDbDictionary::createObject().get());
+    const OdDbScalePtr moved = OdDbScale::createObject();
+    moved->setScaleName(unitName);
+    moved->setIsUnitScale(true);
+    list->setEntry(OdString(u"ZZ"), moved.get());
+  }
+  OdDbScalePtr again;
+  ASSERT_NO_THROW(again = oddbFindUnitScale(drawing.database));
+  ASSERT_FALSE(again.isNull());
+  EXPECT_EQ(again->scaleName(), unitName);
+  EXPECT_EQ(lookedUp(drawing.addEntity()), unitName);
 }
 
 } // namespace
