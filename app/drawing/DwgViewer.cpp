@@ -1395,33 +1395,43 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
 
   const std::size_t stride = (std::size_t(plan.dibWidth) * 3 + 3) & ~std::size_t(3);
   std::vector<OdUInt8> lines;
-  for (OdInt32 column = tiles.firstColumn; column <= tiles.lastColumn; ++column) {
-    for (OdInt32 row = tiles.firstRow; row <= tiles.lastRow; ++row) {
-      const OdGiRasterImagePtr image = renderer.renderTile(grid.tileRect(column, row));
-      if (image.isNull())
-        continue;
-      // The image is bottom-up with the overlap below and above the tile: its lines from the
-      // overlap on are the tile's.
-      const OdUInt32 first =
-          std::min<OdUInt32>(OdUInt32(std::abs(plan.overlapY)), image->pixelHeight());
-      const OdUInt32 count =
-          std::min<OdUInt32>(image->pixelHeight() - first, OdUInt32(plan.dibHeight));
-      const std::size_t lineSize = image->scanLineSize();
-      lines.resize(lineSize * count);
-      if (count > 0)
-        image->scanLines(lines.data(), first, count);
-      for (OdUInt32 line = 0; line < count; ++line)
-        std::memcpy(static_cast<OdUInt8*>(bits) + line * stride, lines.data() + line * lineSize,
-                    std::min(stride, lineSize));
-      OdInt32 x = 0;
-      OdInt32 y = 0;
-      grid.tileDestination(column, row, x, y);
-      BitBlt(output, x, y, OdGsTileGrid::kTileSize, OdGsTileGrid::kTileSize, memory,
-             std::abs(plan.overlapX), 0, SRCCOPY);
-      meter.step();
-      // A job the user stopped draws no more tiles.
-      if (!pumpMessagesBetweenTiles() || !dc->QueryAbort())
-        return;
+  // A job renders each tile on its own; a preview renders blocks of tiles at once.
+  const std::vector<lumdex::app::TileRange> blocks =
+      lumdex::app::TileBlocks(tiles, preview ? lumdex::app::kPreviewBlockTiles : 1);
+  for (const lumdex::app::TileRange& block : blocks) {
+    const lumdex::app::TileBlockImage blockImage = lumdex::app::PlanTileBlock(grid, block);
+    const OdGiRasterImagePtr image = renderer.renderTile(blockImage.rect);
+    for (OdInt32 column = block.firstColumn; column <= block.lastColumn; ++column) {
+      for (OdInt32 row = block.firstRow; row <= block.lastRow; ++row) {
+        if (!image.isNull()) {
+          int firstColumn = 0;
+          int firstLine = 0;
+          lumdex::app::TileInBlock(grid, blockImage, column, row, firstColumn, firstLine);
+          // The tile's lines and columns of the block's bottom-up image, overlap and all.
+          const OdUInt32 height = image->pixelHeight();
+          const OdUInt32 first = std::min<OdUInt32>(OdUInt32(std::max(firstLine, 0)), height);
+          const OdUInt32 count = std::min<OdUInt32>(height - first, OdUInt32(plan.dibHeight));
+          const std::size_t lineSize = image->scanLineSize();
+          const std::size_t offset =
+              std::min(lineSize, std::size_t(std::max(firstColumn, 0)) * (image->colorDepth() / 8));
+          lines.resize(lineSize * count);
+          if (count > 0)
+            image->scanLines(lines.data(), first, count);
+          for (OdUInt32 line = 0; line < count; ++line)
+            std::memcpy(static_cast<OdUInt8*>(bits) + line * stride,
+                        lines.data() + line * lineSize + offset,
+                        std::min(stride, lineSize - offset));
+          OdInt32 x = 0;
+          OdInt32 y = 0;
+          grid.tileDestination(column, row, x, y);
+          BitBlt(output, x, y, OdGsTileGrid::kTileSize, OdGsTileGrid::kTileSize, memory,
+                 std::abs(plan.overlapX), 0, SRCCOPY);
+        }
+        meter.step();
+        // A job the user stopped draws no more tiles.
+        if (!pumpMessagesBetweenTiles() || !dc->QueryAbort())
+          return;
+      }
     }
   }
   meter.finish();

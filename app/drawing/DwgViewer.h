@@ -323,9 +323,10 @@ protected:
   // Lays the page out and draws it; the output rectangle in device pixels.
   void DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap);
   // The bitmap path: 1000-pixel tiles of the output rectangle copied onto the page; only those
-  // that fall on `visible` (the page's clip box) are rendered. With `progress` the main window's
-  // meter counts the tiles (a preview's meter goes with its page); a job or preview the user
-  // stopped (CDC::QueryAbort) ends after its tile.
+  // that fall on `visible` (the page's clip box) are rendered, a job's one by one, a preview's in
+  // blocks of tiles. With `progress` the main window's meter counts the tiles (a preview's meter
+  // goes with its page); a job or preview the user stopped (CDC::QueryAbort) ends after its
+  // tile.
   void DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom,
                       const lumdex::app::PageBox& visible, bool progress, bool preview);
 

@@ -161,6 +161,46 @@ TileRange VisibleTiles(const OdGsTileGrid& grid, const PageBox& visible) {
   return range;
 }
 
+std::vector<TileRange> TileBlocks(const TileRange& tiles, int perSide) {
+  std::vector<TileRange> blocks;
+  if (tiles.count() == 0 || perSide < 1)
+    return blocks;
+  for (int column = tiles.firstColumn; column <= tiles.lastColumn; column += perSide)
+    for (int row = tiles.firstRow; row <= tiles.lastRow; row += perSide)
+      blocks.push_back({column, std::min(tiles.lastColumn, column + perSide - 1), row,
+                        std::min(tiles.lastRow, row + perSide - 1)});
+  return blocks;
+}
+
+TileBlockImage PlanTileBlock(const OdGsTileGrid& grid, const TileRange& block) {
+  const OdGsDeviceRect first = grid.tileRect(block.firstColumn, block.firstRow);
+  const OdGsDeviceRect last = grid.tileRect(block.lastColumn, block.lastRow);
+  TileBlockImage image;
+  image.rect = OdGsDeviceRect{first.x0, first.y0, last.x1, last.y1};
+  // The block's top-left corner on the page, margins included.
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = 0;
+  int y1 = 0;
+  grid.tileDestination(block.firstColumn, block.firstRow, x0, y0);
+  grid.tileDestination(block.lastColumn, block.lastRow, x1, y1);
+  image.left = std::min(x0, x1) - std::abs(grid.marginX);
+  image.top = std::min(y0, y1) - std::abs(grid.marginY);
+  image.height = int(block.lastRow - block.firstRow + 1) * OdGsTileGrid::kTileSize +
+                 2 * std::abs(grid.marginY);
+  return image;
+}
+
+void TileInBlock(const OdGsTileGrid& grid, const TileBlockImage& image, int column, int row,
+                 int& firstColumn, int& firstLine) {
+  int x = 0;
+  int y = 0;
+  grid.tileDestination(column, row, x, y);
+  // The image runs bottom-up: the tile's bottom line on the page is its first.
+  firstColumn = x - std::abs(grid.marginX) - image.left;
+  firstLine = image.top + image.height - (y + OdGsTileGrid::kTileSize);
+}
+
 PageArea LayOutPage(const PageDevice& device, bool preview, const PageBox* clip,
                     PagePlotValues& values) {
   PageArea area;

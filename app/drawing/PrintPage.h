@@ -8,6 +8,10 @@
 #include "platform/fonts/WinGdiTypes.h"
 #include "platform/win32/memory/WinMemory.h"
 
+#include "graphics/vectorise/OdGsDeviceRect.h"
+
+#include <vector>
+
 struct DEVMODEW;
 struct OdGsTileGrid;
 
@@ -118,6 +122,27 @@ struct TileRange {
   }
 };
 TileRange VisibleTiles(const OdGsTileGrid& grid, const PageBox& visible);
+
+// A preview renders its tiles in blocks of up to this many tiles a side, each block in one update
+// of the print device, and copies the block's pixels onto the page tile by tile as the print
+// does: a drawing is vectorised once a block instead of once a tile.
+inline constexpr int kPreviewBlockTiles = 4;
+// The blocks over a range of tiles, column by column, each column of blocks row by row.
+std::vector<TileRange> TileBlocks(const TileRange& tiles, int perSide);
+
+// Where a tile's pixels lie in the rendered image of a block that holds it: the device
+// rectangle the block is rendered in (its corner tiles' rectangles joined, margins and all), and
+// for each tile the image's first column and first line (bottom-up) of the tile's DIB (the tile's
+// 1000 lines and the DIB's width of columns, overlap included).
+struct TileBlockImage {
+  OdGsDeviceRect rect;
+  int left = 0;
+  int top = 0;
+  int height = 0;
+};
+TileBlockImage PlanTileBlock(const OdGsTileGrid& grid, const TileRange& block);
+void TileInBlock(const OdGsTileGrid& grid, const TileBlockImage& image, int column, int row,
+                 int& firstColumn, int& firstLine);
 
 // A page laid out: the drawable paper area (millimetres from the printable area's top-left),
 // pixels per millimetre, the margins and clip boxes and, once finished, the output rectangle.

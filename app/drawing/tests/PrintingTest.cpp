@@ -19,6 +19,7 @@
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
+#include "fileio/dxf/bench/SyntheticDxf.h"
 #include "graphics/system/OdGsTileRenderer.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleServices.h"
@@ -512,6 +513,81 @@ TEST(TiledPrinting, TilesCoverTheOutputRectangle) {
   }
 }
 
+// A preview's blocks cover its tiles once each, at most 4 a side, column by column; each tile's
+// place in its block's image is the place of its own rendered tile: a block of one tile starts
+// at the overlap's line, and tiles side by side in a block lie a tile apart in its image, as they
+// lie on the page.
+TEST(TiledPrinting, BlocksHoldTheTilesWhereTheirOwnImagesHoldThem) {
+  struct Case {
+    OdGsDeviceRect target;
+    PageBox visible;
+    std::size_t blocks;
+  };
+  const PageBox a0{0, 0, 14043, 9933};
+  const Case cases[] = {
+      // ARCH E at 300 dpi fitted: 15 x 11 tiles in 4 x 3 blocks.
+      {{0, 10800, 14400, 0}, PageBox{0, 0, 14400, 10800}, 12},
+      // A4 at 300 dpi: one block.
+      {{30, 2400, 3400, 40}, a0, 1},
+      // One tile; running backwards on both axes.
+      {{0, 1000, 1000, 0}, a0, 1},
+      {{5500, 0, 0, 5500}, PageBox{0, 0, 6000, 6000}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.target.x0 << ", " << c.target.x1);
+    const OdGsTileGrid grid = OdGsTileGrid::forTarget(c.target);
+    const TileRange tiles = VisibleTiles(grid, c.visible);
+    ASSERT_GT(tiles.count(), 0);
+    const std::vector<TileRange> blocks = TileBlocks(tiles, kPreviewBlockTiles);
+    EXPECT_EQ(blocks.size(), c.blocks);
+    std::vector<int> seen(std::size_t(grid.columns * grid.rows), 0);
+    const int margin = std::abs(grid.marginY);
+    for (const TileRange& block : blocks) {
+      EXPECT_LE(block.lastColumn - block.firstColumn, kPreviewBlockTiles - 1);
+      EXPECT_LE(block.lastRow - block.firstRow, kPreviewBlockTiles - 1);
+      const TileBlockImage image = PlanTileBlock(grid, block);
+      const OdGsDeviceRect& r = image.rect;
+      EXPECT_EQ(std::abs(r.x1 - r.x0),
+                (block.lastColumn - block.firstColumn + 1) * 1000 + 2 * std::abs(grid.marginX));
+      EXPECT_EQ(std::abs(r.y1 - r.y0), image.height);
+      for (int column = block.firstColumn; column <= block.lastColumn; ++column)
+        for (int row = block.firstRow; row <= block.lastRow; ++row) {
+          ++seen[std::size_t(column * grid.rows + row)];
+          int firstColumn = -1;
+          int firstLine = -1;
+          TileInBlock(grid, image, column, row, firstColumn, firstLine);
+          int firstColumn0 = -1;
+          int firstLine0 = -1;
+          TileInBlock(grid, image, block.firstColumn, block.firstRow, firstColumn0, firstLine0);
+          int x = 0;
+          int y = 0;
+          grid.tileDestination(column, row, x, y);
+          int x0 = 0;
+          int y0 = 0;
+          grid.tileDestination(block.firstColumn, block.firstRow, x0, y0);
+          // Apart in the image as on the page; the image runs bottom-up.
+          EXPECT_EQ(firstColumn - firstColumn0, x - x0);
+          EXPECT_EQ(firstLine0 - firstLine, y - y0);
+          // The tile's DIB (its overlap on both sides) and its lines lie inside the image.
+          EXPECT_GE(firstColumn, 0);
+          EXPECT_LE(firstColumn + 1000 + 2 * std::abs(grid.marginX), std::abs(r.x1 - r.x0));
+          EXPECT_GE(firstLine, margin);
+          EXPECT_LE(firstLine + 1000 + margin, image.height);
+          // A block of one tile: the rendered tile itself.
+          if (block.count() == 1) {
+            EXPECT_EQ(r, grid.tileRect(column, row));
+            EXPECT_EQ(firstColumn, 0);
+            EXPECT_EQ(firstLine, margin);
+          }
+        }
+    }
+    for (int column = tiles.firstColumn; column <= tiles.lastColumn; ++column)
+      for (int row = tiles.firstRow; row <= tiles.lastRow; ++row)
+        EXPECT_EQ(seen[std::size_t(column * grid.rows + row)], 1) << column << ", " << row;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), tiles.count());
+  }
+}
+
 // Only the tiles that fall on the page's clip box are rendered: a plot far larger than the page
 // renders the page's tiles, one on it all of its tiles, one off it none; either axis may run
 // backwards.
@@ -692,9 +768,11 @@ protected:
     view->OnEndPrinting(&dc, &info);
     EXPECT_EQ(view->printLayoutHelper(), nullptr);
     dc.m_hDC = dc.m_hAttribDC = nullptr;
+    page.pixels.reserve(std::size_t(page.width) * std::size_t(std::max(page.height, 0)));
     for (int y = 0; y < page.height; ++y)
       for (int x = 0; x < page.width; ++x) {
         const COLORREF pixel = canvas.at(x, y);
+        page.pixels.push_back(pixel);
         if (pixel == RGB(255, 255, 255))
           continue;
         ++page.lit;
@@ -1212,6 +1290,84 @@ TEST_F(PrintedPage, PreviewShowsThePageAsPrinted) {
   }
   EXPECT_EQ(emptyRows, std::vector<int>()) << "of " << ink.height() << " rows";
   EXPECT_EQ(emptyColumns, std::vector<int>()) << "of " << ink.width() << " columns";
+}
+
+namespace {
+
+// A drawing of its own, opened by each case.
+class PrintedDrawing : public PrintedPage {
+protected:
+  void SetUp() override {}
+};
+
+} // namespace
+
+// A preview renders its tiles in blocks, a job tile by tile: with the page laid out alike (a
+// fixed scale from the bottom-left corner, which the preview's narrower page does not move), the
+// preview's page holds the job's pixels, for drawings of a line, of the 2D entities and of many
+// blocks, texts and hatches over several tiles each way. A block draws across the seams of its
+// tiles, where the job's tiles clip: a line that crosses one may lie a pixel or two apart beyond
+// it. So each pixel that differs has its colour within 2 pixels on the other page, and they are
+// few.
+TEST_F(PrintedDrawing, PreviewBlocksHoldThePixelsOfThePrintedTiles) {
+  const std::string synthetic = apptest::tempFolder() + "/preview-blocks.dxf";
+  std::ofstream(synthetic, std::ios::binary) << exSyntheticBlocksDxf(3000);
+  // The line crosses the seams without a pixel apart.
+  const std::pair<std::string, bool> drawings[] = {{"libredwg/2000/Line.dwg", true},
+                                                   {"libredwg/2000/entities-2d.dwg", false},
+                                                   {synthetic, false}};
+  for (const auto& [file, equal] : drawings) {
+    SCOPED_TRACE(file);
+    open(file.c_str());
+    setUpLayout(OdDbPlotSettings::kExtents);
+    {
+      const OdDbLayoutPtr layout = OdDbLayout::cast(document->database()
+                                                        ->findLayoutNamed(OdString(u"Model"))
+                                                        .openObjectOrThrow(OdDb::kForWrite)
+                                                        .get());
+      OdDbPlotSettingsValidator* validator = app->defaultPlotSettingsValidator();
+      const double fitted = layout->standardScaleFactor();
+      ASSERT_EQ(validator->setCustomScale(layout.get(), 0.95 * fitted, 1.0), eOk);
+      validator->setPlotCentered(layout.get(), false);
+    }
+    const Page job = print(true);
+    const Page preview = print(true, 1, true);
+    // Several tiles each way, in one block.
+    EXPECT_GT(job.right - job.left, 1500);
+    EXPECT_GT(job.bottom - job.top, 1500);
+    ASSERT_EQ(job.width, preview.width);
+    ASSERT_EQ(job.height, preview.height);
+    ASSERT_EQ(job.pixels.size(), preview.pixels.size());
+    ASSERT_GT(job.lit, 1000);
+    EXPECT_NEAR(preview.lit, job.lit, 0.01 * job.lit);
+    const auto near = [](const Page& page, int x, int y, COLORREF colour) {
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int u = x + dx;
+          const int v = y + dy;
+          if (u >= 0 && v >= 0 && u < page.width && v < page.height &&
+              page.pixels[std::size_t(v) * std::size_t(page.width) + std::size_t(u)] == colour)
+            return true;
+        }
+      return false;
+    };
+    int differ = 0;
+    int far = 0;
+    for (int y = 0; y < job.height; ++y)
+      for (int x = 0; x < job.width; ++x) {
+        const std::size_t i = std::size_t(y) * std::size_t(job.width) + std::size_t(x);
+        if (job.pixels[i] == preview.pixels[i])
+          continue;
+        ++differ;
+        far += !near(preview, x, y, job.pixels[i]) || !near(job, x, y, preview.pixels[i]);
+      }
+    EXPECT_EQ(far, 0);
+    EXPECT_LE(differ, job.lit / 100);
+    if (equal)
+      EXPECT_EQ(differ, 0);
+    document->OnCloseDocument();
+    document = nullptr;
+  }
 }
 
 // With the printer "None" the page set-up's preview button shows message 608 and keeps the
