@@ -24,6 +24,7 @@
 #include "runtime/text/OdAnsiString.h"
 
 #include "LumdexTestPaths.h"
+#include "SubPixelTolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -40,72 +41,6 @@
 namespace {
 
 constexpr OdInt32 kSize = 200;
-
-// Pixels where a picture may differ from the one drawn without the cache: around every entity
-// whose device box lies within one pixel, block contents included.
-class Tolerance {
-public:
-  Tolerance(OdUInt32 width, OdUInt32 height, const OdGeMatrix3d& toDevice)
-      : m_width(width), m_height(height), m_toDevice(toDevice), m_marks(width * height, false) {}
-
-  void addBlock(const OdDbObjectId& blockId, const OdGeMatrix3d& placement, int depth = 0) {
-    if (depth > 8)
-      return;
-    const OdDbBlockTableRecordPtr block =
-        OdDbBlockTableRecord::cast(blockId.openObjectOrNull().get());
-    if (block.isNull())
-      return;
-    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-      const OdDbEntityPtr entity = it->entity();
-      if (entity.isNull())
-        continue;
-      OdGeExtents3d extents;
-      if (entity->getGeomExtents(extents) == eOk && extents.isValidExtents())
-        addBox(extents, placement);
-      if (const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(entity.get()))
-        addBlock(reference->blockTableRecord(), placement * reference->blockTransform(), depth + 1);
-    }
-  }
-  bool allows(OdUInt32 x, OdUInt32 y) const { return m_marks[y * m_width + x]; }
-
-private:
-  void addBox(const OdGeExtents3d& extents, const OdGeMatrix3d& placement) {
-    OdGeExtents3d device;
-    const OdGePoint3d& lo = extents.minPoint();
-    const OdGePoint3d& hi = extents.maxPoint();
-    for (int corner = 0; corner < 8; ++corner)
-      device.addPoint(m_toDevice * placement *
-                      OdGePoint3d(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
-                                  corner & 4 ? hi.z : lo.z));
-    const OdGeVector3d size = device.maxPoint() - device.minPoint();
-    if (size.x >= 1.0 || size.y >= 1.0)
-      return;
-    const int x0 = int(std::floor(device.minPoint().x)) - 1;
-    const int y0 = int(std::floor(device.minPoint().y)) - 1;
-    for (int y = y0; y <= y0 + 3; ++y)
-      for (int x = x0; x <= x0 + 3; ++x)
-        if (x >= 0 && y >= 0 && x < int(m_width) && y < int(m_height))
-          m_marks[OdUInt32(y) * m_width + OdUInt32(x)] = true;
-  }
-
-  OdUInt32 m_width;
-  OdUInt32 m_height;
-  OdGeMatrix3d m_toDevice;
-  std::vector<bool> m_marks;
-};
-
-// The first pixel in which the pictures differ where the tolerance does not allow it, as "x,y",
-// or empty.
-std::string intolerableDifference(const ExRenderedImage& cached, const ExRenderedImage& plain,
-                                  const Tolerance& tolerance) {
-  if (cached.width != plain.width || cached.height != plain.height)
-    return "size";
-  for (OdUInt32 y = 0; y < cached.height; ++y)
-    for (OdUInt32 x = 0; x < cached.width; ++x)
-      if (cached.pixel(x, y) != plain.pixel(x, y) && !tolerance.allows(x, y))
-        return std::to_string(x) + "," + std::to_string(y);
-  return std::string();
-}
 
 std::vector<std::pair<OdUInt32, OdUInt32>> pixelsOf(const ExRenderedImage& image, OdUInt32 colour) {
   std::vector<std::pair<OdUInt32, OdUInt32>> found;
@@ -210,8 +145,8 @@ protected:
     const OdGePoint3d mid = extents.minPoint() + (extents.maxPoint() - extents.minPoint()) * 0.5;
     return toDevice() * mid;
   }
-  Tolerance tolerance() {
-    Tolerance zone(kSize, kSize, toDevice());
+  ExSubPixelTolerance tolerance() {
+    ExSubPixelTolerance zone(kSize, kSize, toDevice());
     zone.addBlock(m_database->getModelSpaceId(), OdGeMatrix3d());
     return zone;
   }
@@ -286,7 +221,7 @@ TEST_F(SubPixelRender, EachEntityWithinAPixelIsThatPixelInItsColour) {
   const ExRenderedImage plain = fresh();
   EXPECT_EQ(pixelsOf(picture, 0xFF00FF), pixelsOf(plain, 0xFF00FF));
   EXPECT_GT(pixelsOf(plain, 0xFF00FF).size(), 150u);
-  EXPECT_EQ(intolerableDifference(picture, plain, tolerance()), "");
+  EXPECT_EQ(exIntolerableDifference(picture, plain, tolerance()), "");
 }
 
 // Pixels of entities on a layer show the layer's state of each redraw: its new colour, nothing
@@ -327,7 +262,7 @@ TEST_F(SubPixelRender, ALayerChangedBetweenRedrawsShowsItsNewState) {
     const ExRenderedImage picture = shown();
     EXPECT_EQ(pixelsOf(picture, step.rgb).size(), step.count);
     EXPECT_EQ(pixelsOf(picture, 0x00FFFF).size(), 1u);
-    EXPECT_EQ(intolerableDifference(picture, fresh(), tolerance()), "");
+    EXPECT_EQ(exIntolerableDifference(picture, fresh(), tolerance()), "");
   }
 }
 
@@ -360,9 +295,9 @@ TEST(SubPixelCorpusRender, PicturesMatchTheUncachedOnesBesideEntitiesWithinAPixe
     const ExRenderedImage expected = plain.render();
     OdGeMatrix3d toDevice;
     cached.worldToDeviceMatrix(toDevice);
-    Tolerance zone(320, 240, toDevice);
+    ExSubPixelTolerance zone(320, 240, toDevice);
     zone.addBlock(cached.database()->getModelSpaceId(), OdGeMatrix3d());
-    EXPECT_EQ(intolerableDifference(picture, expected, zone), "");
+    EXPECT_EQ(exIntolerableDifference(picture, expected, zone), "");
     for (OdUInt32 y = 0; y < 240; ++y)
       for (OdUInt32 x = 0; x < 320; ++x)
         tolerated += picture.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
