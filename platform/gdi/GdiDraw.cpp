@@ -350,6 +350,28 @@ struct lumdex::gdi::LineDrawer::Kept {
     clip.reset();
     context.reset();
   }
+
+  // The device context, looked up again after a device context was deleted, and its canvas,
+  // made again when its bitmap or clip changed; null without one.
+  DeviceContext* current() {
+    // Read before the look-up: a removal after it makes the next call look again.
+    const std::uint64_t now = handleRemovals(HandleKind::DeviceContext);
+    if (!context || now != removals) {
+      forget();
+      context = deviceContextOf(hdc);
+      removals = now;
+      if (!context)
+        return nullptr;
+    }
+    if (!canvas || context->bitmap != bitmap || context->clip != clip || !canvas->stillCurrent()) {
+      walk.reset();
+      pen.reset();
+      canvas.emplace(*context);
+      bitmap = context->bitmap;
+      clip = context->clip;
+    }
+    return context.get();
+  }
 };
 
 lumdex::gdi::LineDrawer::LineDrawer() : m_kept(std::make_unique<Kept>()) {}
@@ -365,24 +387,9 @@ bool lumdex::gdi::LineDrawer::draw(const POINT* points, int count) {
   if (!points || count < 1 || count > kMostPoints)
     return false;
   Kept& kept = *m_kept;
-  // Read before the look-up: a removal after it makes the next call look again.
-  const std::uint64_t removals = handleRemovals(HandleKind::DeviceContext);
-  if (!kept.context || removals != kept.removals) {
-    kept.forget();
-    kept.context = deviceContextOf(kept.hdc);
-    kept.removals = removals;
-    if (!kept.context)
-      return false;
-  }
+  if (!kept.current())
+    return false;
   DeviceContext& context = *kept.context;
-  if (!kept.canvas || context.bitmap != kept.bitmap || context.clip != kept.clip ||
-      !kept.canvas->stillCurrent()) {
-    kept.walk.reset();
-    kept.pen.reset();
-    kept.canvas.emplace(context);
-    kept.bitmap = context.bitmap;
-    kept.clip = context.clip;
-  }
   Canvas& canvas = *kept.canvas;
   moveTo(context, points[0].x, points[0].y);
   // linesFromCurrent's walk of pixels in plain coordinates, with the walk kept.
@@ -401,6 +408,15 @@ bool lumdex::gdi::LineDrawer::draw(const POINT* points, int count) {
     }
   }
   linesFromCurrent(context, canvas, points + 1, count - 1);
+  return true;
+}
+
+bool lumdex::gdi::LineDrawer::plot(int x, int y, COLORREF color) {
+  Kept& kept = *m_kept;
+  if (!kept.current() || !kept.canvas->valid())
+    return false;
+  const POINT pixel = kept.canvas->toDevicePixel(x, y);
+  kept.canvas->setPixel(pixel.x, pixel.y, color);
   return true;
 }
 

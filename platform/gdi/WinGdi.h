@@ -359,6 +359,8 @@ public:
   // The device context drawn on from now on (null: none, and nothing of the last one is held).
   void setDC(HDC hdc);
   bool draw(const POINT* points, int count);
+  // SetPixel on the device context: the same pixel; false where SetPixel fails.
+  bool plot(int x, int y, COLORREF color);
 
 private:
   struct Kept;

@@ -53,6 +53,14 @@ OdGiTextStyle unitTextStyle(const OdGiTextStyle& style) {
   return unit;
 }
 
+// The view's recording object, or null: its own recordings answer their class, others are cast.
+const OdGiGeometryMetafile* viewRecording(const OdRxObject* metafile) {
+  const OdRxClass* recordingClass = OdGiGeometryMetafile::classDescriptor();
+  return metafile && recordingClass && metafile->getRxClass() == recordingClass
+             ? static_cast<const OdGiGeometryMetafile*>(metafile)
+             : dynamic_cast<const OdGiGeometryMetafile*>(metafile);
+}
+
 // An owner-drawn object kept in a recording: its box in world coordinates.
 class RecOwnerDrawDc : public CBaseRecord {
 public:
@@ -89,6 +97,7 @@ public:
     if (auto* vectorizer = dynamic_cast<OdGsBaseVectorizer*>(context))
       vectorizer->setHighlighted(m_state);
   }
+  bool drawsGeometry() const override { return false; }
 
   // After the traits of a highlight change: the traits are applied again.
   class RecTM : public CBaseRecord {
@@ -97,6 +106,7 @@ public:
       if (context)
         context->onTraitsModified();
     }
+    bool drawsGeometry() const override { return false; }
   };
 
 private:
@@ -112,6 +122,7 @@ public:
     if (ExGsGDIVectorizeDevice* device = view ? view->gdiDevice() : nullptr)
       device->geometry().setTtfFillMode(m_value);
   }
+  bool drawsGeometry() const override { return false; }
 
 private:
   bool m_value;
@@ -131,6 +142,7 @@ public:
     view->beginPlayedText((view->worldToDeviceMatrix() * m_up).length() < kSmallTextPixels &&
                           !plotting);
   }
+  bool drawsGeometry() const override { return false; }
 
 private:
   OdGeVector3d m_up;
@@ -143,6 +155,7 @@ public:
     if (auto* view = dynamic_cast<ExGDIVectorizeView*>(context))
       view->endPlayedText();
   }
+  bool drawsGeometry() const override { return false; }
 };
 
 // A recorded TrueType text drawn by the device's text calls: its position and axes in world
@@ -283,6 +296,7 @@ OdGiConveyorInput& ExGDIVectorizeView::deviceEnd() const {
 }
 
 void ExGDIVectorizeView::beginVectorization() {
+  m_pixelsAllowed = false;
   OdGsBaseVectorizer::beginVectorization();
   ExGsGDIVectorizeDevice* device = gdiDevice();
   if ((stateFlags() & kExtentsPass) || !device)
@@ -352,6 +366,11 @@ void ExGDIVectorizeView::beginVectorization() {
   }
   m_frontClip = front;
   m_frontClipValue = frontValue;
+  m_pixelsAllowed = !front && !back && !perspective && mode() < 2 && !m_plotting &&
+                    !(appliesPlotStyles() && mode() == 0) &&
+                    !device->OdCommonDeviceProps::drawSelection() &&
+                    !device->OdCommonDeviceProps::drawDragging();
+  m_pixelLineweight = 0;
   m_perspective->enable(perspective);
   m_clipper->set(0, nullptr, back, backValue, front, frontValue);
   m_clipper->setDrawContext(this);
@@ -428,6 +447,7 @@ void ExGDIVectorizeView::flushHiddenLines() {
 }
 
 void ExGDIVectorizeView::endVectorization() {
+  m_pixelsAllowed = false;
   if (m_begun) {
     m_begun = false;
     ExGsGDIVectorizeDevice* device = gdiDevice();
@@ -492,6 +512,9 @@ void ExGDIVectorizeView::onTraitsModified() {
     }
     return;
   }
+  // The traits of a recording drawn as one pixel are read from the vectorizer.
+  if (m_pixelPlay)
+    return;
   ExGsGDIVectorizeDevice* device = gdiDevice();
   if (!device)
     return;
@@ -766,14 +789,7 @@ void ExGDIVectorizeView::endMetafile(OdRxObject* metafile) {
   setLastRecordingEmpty(static_cast<OdGiGeometryMetafile*>(metafile)->isEmpty());
 }
 
-void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
-  // The view's own recordings answer their class; others are cast.
-  const OdRxClass* recordingClass = OdGiGeometryMetafile::classDescriptor();
-  const auto* recording = metafile && recordingClass && metafile->getRxClass() == recordingClass
-                              ? static_cast<const OdGiGeometryMetafile*>(metafile)
-                              : dynamic_cast<const OdGiGeometryMetafile*>(metafile);
-  if (!recording)
-    return;
+const ExGDIVectorizeView::PlayFactors& ExGDIVectorizeView::keptPlayFactors() {
   // The entities of a view play with the same matrices: their product is kept while the stamps
   // of the factors stay.
   const OdGiModelToViewProc* proc = &modelToViewProc();
@@ -790,6 +806,82 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
     kept.placement = placement;
     kept.stamp = ++m_lastProductStamp;
   }
+  return kept;
+}
+
+bool ExGDIVectorizeView::withinPixel(const OdGeExtents3d& extents, OdInt32 lineweight,
+                                     OdGePoint3d& pixel) {
+  // Only where played geometry goes straight to device pixels in the plain look: no depth clip,
+  // perspective, hidden lines, model clipping, plot, highlight, fading, selection or dragging.
+  if (!m_pixelsAllowed || recording() ||
+      (stateFlags() & (kHighlighted | kFaded | kOutputSuppressed)) || hasClipBoundaries())
+    return false;
+  if (lineweight > 0) {
+    if (lineweight != m_pixelLineweight) {
+      m_pixelLineweight = lineweight;
+      m_pixelLineweightFits = lineweightToPixels(lineweight) <= 1;
+    }
+    if (!m_pixelLineweightFits)
+      return false;
+  }
+  const PlayFactors& kept = keptPlayFactors();
+  const bool noDevice =
+      (m_transformStack.empty() || m_transformStack.back().identity) && m_deviceTransformIdentity;
+  const OdGeMatrix3d toDevice = noDevice ? kept.product : effectiveDeviceTransform() * kept.product;
+  const OdGePoint3d& low = extents.minPoint();
+  const OdGePoint3d& high = extents.maxPoint();
+  const OdGePoint3d centre = low + (high - low) * 0.5;
+  const OdGeVector3d half = (high - low) * 0.5;
+  // The box's extents on the device: the centre's image and, each way, the sum of the absolute
+  // images of the half sides.
+  double reach[2];
+  for (int row = 0; row < 2; ++row)
+    reach[row] = std::fabs(toDevice(row, 0)) * half.x + std::fabs(toDevice(row, 1)) * half.y +
+                 std::fabs(toDevice(row, 2)) * half.z;
+  if (!(reach[0] < 0.5 && reach[1] < 0.5))
+    return false;
+  pixel = toDevice * centre;
+  return true;
+}
+
+void ExGDIVectorizeView::playAsPixel(const OdRxObject* metafile, const OdGePoint3d& pixel) {
+  const OdGiGeometryMetafile* recording = viewRecording(metafile);
+  ExGsGDIVectorizeDevice* device = gdiDevice();
+  if (!recording || !device)
+    return;
+  // The traits the recording starts with, given to the vectorizer alone (the device's pens and
+  // brushes stay); the state its records change ends with it, as it does with a played
+  // recording.
+  struct Restore {
+    ExGDIVectorizeView& view;
+    bool bypassed;
+    bool highlighted;
+    ~Restore() {
+      view.m_pixelPlay = false;
+      view.setLinetypeBypassed(bypassed);
+      view.setHighlighted(highlighted);
+      if (ExGsGDIVectorizeDevice* device = view.gdiDevice())
+        device->geometry().setTtfFillMode(false);
+      view.endPlayedText();
+    }
+  } restore{*this, linetypeBypassed(), isHighlighted()};
+  m_pixelPlay = true;
+  setLinetypeBypassed(true);
+  if (!recording->playLeadingState(m_entry.destGeometry(), this) || !effectivelyVisible())
+    return;
+  const OdGiSubEntityTraitsValues& traits = effectiveTraits();
+  COLORREF color = 0;
+  ExGiGDIGeometry& geometry = device->geometry();
+  if (traits.selectionGeom() || !geometry.entityColor(traits.m_color, color))
+    return;
+  geometry.drawPixel(pixel, color);
+}
+
+void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
+  const OdGiGeometryMetafile* recording = viewRecording(metafile);
+  if (!recording)
+    return;
+  const PlayFactors& kept = keptPlayFactors();
   m_playTransform = &kept.product;
   m_playStamp = kept.stamp;
   // A recording's TrueType fill mode ends with it. Only recordings play into the entry: the

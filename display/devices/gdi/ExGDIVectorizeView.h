@@ -74,6 +74,14 @@ public:
   void endMetafile(OdRxObject* metafile) override;
   // Plays the world-coordinate recording through the view's world-to-output transform.
   void playMetafile(const OdRxObject* metafile) override;
+  // Where played geometry goes straight to device pixels (no depth clip, perspective, hidden
+  // lines, model clip boundaries or plot styles; not plotting, highlighted, faded, selecting or
+  // dragging) and lineweights stay within a pixel: whether the extents' image lies within one
+  // pixel, and its centre.
+  bool withinPixel(const OdGeExtents3d& extents, OdInt32 lineweight, OdGePoint3d& pixel) override;
+  // The recording's leading trait and state records, then one pixel in the colour they give
+  // (nothing when the recording draws nothing or its traits hide it).
+  void playAsPixel(const OdRxObject* metafile, const OdGePoint3d& pixel) override;
   bool deviceQueryC() const override;
   void setRenderType(OdInt32 renderType) override;
 
@@ -144,6 +152,15 @@ private:
   };
   PlayFactors m_playFactors;
   OdUInt64 m_lastProductStamp = 0;
+  // The kept product, made anew when a factor's stamp changed.
+  const PlayFactors& keptPlayFactors();
+  // Whether this vectorization draws recordings within a pixel as that pixel; the lineweight
+  // last asked about and whether it is a pixel wide at most; a recording's leading traits
+  // playing for its pixel.
+  bool m_pixelsAllowed = false;
+  OdInt32 m_pixelLineweight = 0;
+  bool m_pixelLineweightFits = false;
+  bool m_pixelPlay = false;
   int m_playDepth = 0;
   // The device init was given and its cast to the GDI device.
   OdGsBaseVectorizeDevice* m_initDevice = nullptr;

@@ -281,16 +281,30 @@ void ExGiGDIGeometry::setColor(COLORREF color) {
 }
 
 void ExGiGDIGeometry::setEntityColor(const OdCmPackedColor& color) {
+  COLORREF value = 0;
+  if (entityColor(color, value))
+    setColor(value);
+}
+
+bool ExGiGDIGeometry::entityColor(const OdCmPackedColor& color, COLORREF& value) const {
   const auto method = color.colorMethod();
   if (method == OdCmPackedColor::kByACI || method == OdCmPackedColor::kLayerFrozen) {
     const OdUInt16 index = color.colorIndex();
-    if (index < m_paletteSize && m_palette)
-      setColor(m_palette[index]);
-    return;
+    if (index >= m_paletteSize || !m_palette)
+      return false;
+    value = m_palette[index];
+    return true;
   }
   const OdUInt32 word = color.color();
-  setColor(
-      RGB(static_cast<BYTE>(word >> 16), static_cast<BYTE>(word >> 8), static_cast<BYTE>(word)));
+  value = RGB(static_cast<BYTE>(word >> 16), static_cast<BYTE>(word >> 8), static_cast<BYTE>(word));
+  return true;
+}
+
+void ExGiGDIGeometry::drawPixel(const OdGePoint3d& point, COLORREF color) {
+  if (m_fading)
+    color = fadedColor(color, m_fadeColor, m_fadeFactor);
+  const POINT pixel = roundedPoint(point);
+  m_lines.plot(pixel.x, pixel.y, color);
 }
 
 void ExGiGDIGeometry::setLineweight(OdUInt32 pixels) {

@@ -55,6 +55,11 @@ public:
   // An index colour (methods 0xC3, 0xC7) from the palette (an index beyond it changes nothing),
   // any other its RGB bytes.
   void setEntityColor(const OdCmPackedColor& color);
+  // The colour setEntityColor sets, unfaded; false for an index beyond the palette.
+  bool entityColor(const OdCmPackedColor& color, COLORREF& value) const;
+  // The pixel at the rounded device point in the colour (faded when fading is on), as SetPixel
+  // draws it; pens, brushes and the state serial stay.
+  void drawPixel(const OdGePoint3d& point, COLORREF color);
   void setLineweight(OdUInt32 pixels);
   OdUInt32 lineweight() const { return m_penWidth; }
   // 0 continuous, 1 to 30 rows of the linetype table, 32 the dotted highlight pen.

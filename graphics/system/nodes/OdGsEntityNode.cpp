@@ -436,6 +436,21 @@ bool OdGsEntityNode::Metafile::play(OdGsBaseVectorizer& vectorizer, OdInt32 mode
   return played;
 }
 
+bool OdGsEntityNode::Metafile::playAsPixel(OdGsBaseVectorizer& vectorizer,
+                                           OdInt32 lineweight) const {
+  OdGePoint3d pixel;
+  if (!m_extents.isValidExtents() || !vectorizer.withinPixel(m_extents, lineweight, pixel))
+    return false;
+  const bool plotting = isPlotting(vectorizer);
+  for (const LayerPortion* portion = &m_first; portion; portion = portion->next) {
+    if (!portion->geometry.isNull() && portionShows(*portion, vectorizer, 0, plotting)) {
+      vectorizer.playAsPixel(portion->geometry.get(), pixel);
+      break;
+    }
+  }
+  return true;
+}
+
 OdGsEntityNode::MetafilePtr OdGsEntityNode::filterFrozenLayers(Metafile* metafile,
                                                                const LayerIdArray& frozenLayers) {
   MetafilePtr source(metafile);
@@ -843,7 +858,7 @@ void OdGsEntityNode::display(OdGsDisplayContext& context) {
       vectorizer.highlightBranch()) {
     OdGsHighlightScope scope(*this, vectorizer);
     metafile->play(vectorizer, 0);
-  } else {
+  } else if (!metafile->playAsPixel(vectorizer, maxLineweightUsed())) {
     metafile->play(vectorizer, 0);
   }
 }

@@ -87,6 +87,10 @@ public:
     // are off); stops when the vectorizer aborts. Whether one played. A per-viewport layer record
     // beyond the layer's entries throws OdError_InvalidIndex.
     bool play(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const;
+    // Where what the recording draws lies within one device pixel of the view (drawn with the
+    // lineweight): the first portion that shows is drawn as that pixel and true is answered;
+    // otherwise nothing is done.
+    bool playAsPixel(OdGsBaseVectorizer& vectorizer, OdInt32 lineweight) const;
     // Whether `play` would play a portion.
     bool wouldPlay(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const;
     // Whether none, some or all of the portions with geometry would play.

@@ -72,6 +72,14 @@ void OdGsBaseVectorizer::endMetafile(OdRxObject*) {}
 
 void OdGsBaseVectorizer::playMetafile(const OdRxObject*) {}
 
+bool OdGsBaseVectorizer::withinPixel(const OdGeExtents3d&, OdInt32, OdGePoint3d&) {
+  return false;
+}
+
+void OdGsBaseVectorizer::playAsPixel(const OdRxObject* metafile, const OdGePoint3d&) {
+  playMetafile(metafile);
+}
+
 void OdGsBaseVectorizer::deviceHookB(OdDbStub*, const OdError&) {}
 
 void OdGsBaseVectorizer::beginVectorization() {

@@ -97,6 +97,13 @@ public:
   virtual void beginMetafile(OdRxObject* metafile);
   virtual void endMetafile(OdRxObject* metafile);
   virtual void playMetafile(const OdRxObject* metafile);
+  // Whether what a recording with these extents (lineweight `lineweight`) draws at the current
+  // view lies within one device pixel, which the device then draws as that pixel; its device
+  // point. False here: recordings are played.
+  virtual bool withinPixel(const OdGeExtents3d& extents, OdInt32 lineweight, OdGePoint3d& pixel);
+  // Draws the pixel at the device point in the colour the recording starts with, its geometry
+  // left out. Here the recording is played.
+  virtual void playAsPixel(const OdRxObject* metafile, const OdGePoint3d& pixel);
   // Called before each display pass.
   virtual void deviceHookA() {}
   // True makes entity nodes keep one recording per viewport.

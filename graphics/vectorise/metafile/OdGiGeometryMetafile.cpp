@@ -74,6 +74,16 @@ void OdGiGeometryMetafile::play(OdGiConveyorGeometry& geometry,
   }
 }
 
+bool OdGiGeometryMetafile::playLeadingState(OdGiConveyorGeometry& geometry,
+                                            OdGiConveyorContext* context) const {
+  for (const Record* record = m_pFirst; record; record = record->tail()) {
+    if (record->drawsGeometry())
+      return true;
+    record->play(geometry, context);
+  }
+  return false;
+}
+
 void OdGiGeometryMetafile::clear() {
   Record* record = m_pFirst;
   m_pFirst = nullptr;

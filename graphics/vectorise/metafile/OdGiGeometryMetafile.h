@@ -31,6 +31,8 @@ public:
     // Draws the record into the geometry; trait records set traits through the context and do
     // nothing without one.
     virtual void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const = 0;
+    // False for records that only set traits or state for the records after them.
+    virtual bool drawsGeometry() const { return true; }
 
     Record* tail() const { return m_pTail; }
     void setTail(Record* tail) { m_pTail = tail; }
@@ -53,6 +55,9 @@ public:
 
   // Plays every record, first to last (the next one is read before the current one plays).
   void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const;
+  // Plays the records before the first that draws geometry: the traits and state it is drawn
+  // with. Whether there is such a record.
+  bool playLeadingState(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const;
   // Deletes every record.
   void clear();
   bool isEmpty() const { return m_pFirst == nullptr; }

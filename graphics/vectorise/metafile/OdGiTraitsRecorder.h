@@ -30,6 +30,7 @@ class RecTraitsSubBase : public CBaseRecord {
 public:
   RecTraitsSubBase(OdGiSubEntityTraitsForData* store, bool notify);
   void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const final;
+  bool drawsGeometry() const final { return false; }
   // Whether playing calls onTraitsModified (TM forms of the sub-entity recorder only).
   bool notifies() const { return m_notify && m_store.isNull(); }
 
@@ -122,6 +123,7 @@ public:
   explicit RecTraits(OdGiSharedTraitsValues& values);
   ~RecTraits() override;
   void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+  bool drawsGeometry() const override { return false; }
   const OdGiSubEntityTraitsValues& values() const { return m_values; }
 
 private:
@@ -134,6 +136,7 @@ class RecByLayerTraits : public CBaseRecord {
 public:
   explicit RecByLayerTraits(OdGiSubEntityTraitsForData& store);
   void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+  bool drawsGeometry() const override { return false; }
   const OdGiSubEntityTraitsForData* store() const { return m_store.get(); }
 
 private:

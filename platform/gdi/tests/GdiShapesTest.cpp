@@ -178,7 +178,7 @@ std::vector<BYTE> selectedPixels(HDC dc) {
 
 // What a line drawer keeps from call to call follows every change of what it was made of: each
 // step changes both device contexts alike, then draws with the drawer on one and with
-// moveAndDrawLines on the other.
+// moveAndDrawLines on the other, and plots pixels with the drawer and with SetPixel.
 TEST(GdiPens, ALineDrawerDrawsAsMoveAndDrawLinesWhateverChangesBetweenCalls) {
   const POINT points[] = {{2, 2}, {9, 2}, {9, 2}, {14, 9}, {3, 12}, {-5, 14}, {30, 13}, {21, 3}};
   const int count = int(std::size(points));
@@ -288,6 +288,10 @@ TEST(GdiPens, ALineDrawerDrawsAsMoveAndDrawLinesWhateverChangesBetweenCalls) {
       MoveToEx(each, 0, 0, &eachAt);
       EXPECT_EQ(keptAt.x, eachAt.x);
       EXPECT_EQ(keptAt.y, eachAt.y);
+      // Pixels inside every clip and outside the clipped ones.
+      for (const POINT pixel : {POINT{11, 6}, POINT{20, 13}})
+        EXPECT_EQ(drawer.plot(pixel.x, pixel.y, kBlue),
+                  SetPixel(each, pixel.x, pixel.y, kBlue) != COLORREF(-1));
       int differing = 0;
       for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 24; ++x)

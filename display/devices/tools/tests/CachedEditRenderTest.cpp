@@ -660,23 +660,26 @@ TEST_F(CachedEditRender, ShxTextsDrawnFromTheCacheEqualFreshPicturesAtEveryZoom)
   ASSERT_GT(pixelsOf(first, 0x0000FF), 30) << "the text of the reference";
   ASSERT_EQ(differences(first, fresh()), 0);
   int drawn = texts.m_count;
+  // Where a text lies within one pixel the cache draws it as that pixel: the pixels around it
+  // may differ from the fresh picture (at most the 2 × 2 its box touches, for each of the five).
   struct View {
     const char* name;
     OdGePoint3d centre;
     double field;
+    int differing;
   };
-  const View views[] = {{"near", OdGePoint3d(45, 105, 0), 50},
-                        {"turned, near", OdGePoint3d(160, 50, 0), 30},
-                        {"far", OdGePoint3d(100, 100, 0), 1500},
-                        {"texts under half a pixel high", OdGePoint3d(100, 100, 0), 8000},
-                        {"as at first", m_center, kSize}};
+  const View views[] = {{"near", OdGePoint3d(45, 105, 0), 50, 0},
+                        {"turned, near", OdGePoint3d(160, 50, 0), 30, 0},
+                        {"far", OdGePoint3d(100, 100, 0), 1500, 0},
+                        {"texts under half a pixel high", OdGePoint3d(100, 100, 0), 8000, 20},
+                        {"as at first", m_center, kSize, 0}};
   for (const View& row : views) {
     SCOPED_TRACE(row.name);
     m_screen->helper->activeView()->setView(row.centre + OdGeVector3d::kZAxis, row.centre,
                                             OdGeVector3d::kYAxis, row.field, row.field);
     const ExRenderedImage picture = shown();
     EXPECT_EQ(texts.m_count, drawn) << "a text was drawn again";
-    EXPECT_EQ(differences(picture, fresh()), 0);
+    EXPECT_LE(differences(picture, fresh()), row.differing);
     drawn = texts.m_count;
     // Texts under half a pixel high still leave their marks (their boxes' middle lines).
     if (row.field > 4000)

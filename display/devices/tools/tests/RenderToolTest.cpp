@@ -45,6 +45,7 @@
 #include "runtime/values/OdPalette.h"
 
 #include "LumdexTestPaths.h"
+#include "SubPixelTolerance.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -281,7 +282,8 @@ TEST_F(RenderTool, TheModelCacheDrawsThePictureOfTheDirectDrawing) {
 
 // Every corpus drawing these render tests draw gives the same pixels through the graphics
 // model's cache as drawn directly: filled faces inside blocks (the arrowheads of dimension
-// blocks), texts a few pixels high, the arcs of polylines and NURBS curves.
+// blocks), texts a few pixels high, the arcs of polylines and NURBS curves; but for the pixels
+// next to entities within one pixel, which the cache draws as that pixel.
 TEST_F(RenderTool, EveryRenderedCorpusDrawingDrawsTheSamePixelsThroughTheCache) {
   const char* const files[] = {
       "libredwg/r2.6/dim.dwg",
@@ -317,11 +319,11 @@ TEST_F(RenderTool, EveryRenderedCorpusDrawingDrawsTheSamePixelsThroughTheCache) 
     const ExRenderedImage directImage = direct.render();
     const ExRenderedImage cachedImage = cached.render();
     ASSERT_EQ(cachedImage.bits.size(), directImage.bits.size());
-    std::size_t different = 0;
-    for (OdUInt32 y = 0; y < 600; ++y)
-      for (OdUInt32 x = 0; x < 800; ++x)
-        different += cachedImage.pixel(x, y) != directImage.pixel(x, y) ? 1 : 0;
-    EXPECT_EQ(different, 0u);
+    OdGeMatrix3d toDevice;
+    cached.worldToDeviceMatrix(toDevice);
+    ExSubPixelTolerance zone(800, 600, toDevice);
+    zone.addBlock(cached.database()->getModelSpaceId(), OdGeMatrix3d());
+    EXPECT_EQ(exIntolerableDifference(cachedImage, directImage, zone), "");
   }
 }
 
