@@ -395,11 +395,12 @@ void OdDbMLeaderStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType f
     // its data in its place, or nothing where no proxy can be made.
     if (!roundTrip) {
       object->erase(true);
-    } else if (format != OdDb::kDwg) {
-      oddbReplaceByProxyForSave(object, format, version);
-    } else {
-      oddbEnsureMLeaderVersionXData(object);
+      return;
     }
+    // The proxy's data is a record of the release too: it takes the version extended data along.
+    oddbEnsureMLeaderVersionXData(object);
+    if (format != OdDb::kDwg)
+      oddbReplaceByProxyForSave(object, format, version);
     return;
   }
   if (olderDwg)

@@ -13,12 +13,14 @@
 #include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
+#include "database/entities/objects/OdDbStyles.h"
 #include "database/entities/text/OdDbMText.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -374,6 +376,55 @@ TEST(MLeaderCorpus, R14RoundTripKeepsAttachmentsAndTexts) {
     SCOPED_TRACE(handle);
     ASSERT_TRUE(after.count(handle));
     EXPECT_EQ(facts(after.at(handle).get()), facts(leader.get()));
+  }
+}
+
+// An R13 or R14 DXF (text or binary) keeps each multileader style as a proxy of its data, which
+// the read makes a style again: styles of the 2004 sample carry the version extended data, those
+// of the 2010 sample do not.
+TEST(MLeaderCorpus, OldDxfProxiesComeBackAsMultileaderStyles) {
+  DxfEngineScope scope;
+  const auto styles = [](OdDbDatabase* database) {
+    std::map<std::string, std::string> found;
+    const OdDbDictionaryPtr dictionary =
+        OdDbDictionary::cast(database->getMLeaderStyleDictionaryId().openObjectOrNull());
+    if (dictionary.isNull())
+      return found;
+    for (OdDbDictionaryIteratorPtr it = dictionary->newEntryIterator(); !it->atEnd();
+         it->advance()) {
+      const OdDbObjectPtr object = it->openedObject();
+      const OdDbMLeaderStylePtr style = OdDbMLeaderStyle::cast(object);
+      // Releases before 2000 keep the names upper-case.
+      std::string key = narrow(it->entryName());
+      std::transform(key.begin(), key.end(), key.begin(),
+                     [](unsigned char c) { return char(std::toupper(c)); });
+      found[key] = style.isNull()
+                       ? std::string(object.isNull() ? "-" : narrow(object->getRxClass()->name()))
+                       : narrow(style->description()) + "," + std::to_string(style->textHeight()) +
+                             "," + std::to_string(style->arrowSize()) + "," +
+                             std::to_string(int(style->contentType()));
+    }
+    return found;
+  };
+  for (const char* file : {"acadsharp/sample_AC1018.dwg", "acadsharp/sample_AC1024.dwg"}) {
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
+    const auto before = styles(source.get());
+    ASSERT_FALSE(before.empty());
+    struct Save {
+      OdDb::SaveType type;
+      OdDb::DwgVersion version;
+    };
+    for (const Save save : {Save{OdDb::kDxf, OdDb::kAC1014}, Save{OdDb::kDxb, OdDb::kAC1014},
+                            Save{OdDb::kDxf, OdDb::kAC1012}}) {
+      SCOPED_TRACE(std::string(file) + " " +
+                   std::to_string(int(save.type) * 100 + int(save.version)));
+      scope.host().m_texts.clear();
+      OdDbDatabasePtr back;
+      ASSERT_NO_THROW(back = saved(scope, source.get(), save.type, save.version));
+      EXPECT_EQ(styles(back.get()), before);
+      for (const OdString& text : scope.host().m_texts)
+        EXPECT_EQ(narrow(text).find("Can't restore"), std::string::npos) << narrow(text);
+    }
   }
 }
 
