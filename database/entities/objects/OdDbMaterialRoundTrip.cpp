@@ -5,6 +5,7 @@
 // the sources ("ACAD_XREC_ROUNDTRIP", block "MATERIAL").
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbStub.h"
@@ -88,6 +89,13 @@ void clearEntryForSave(OdDbObject* object, const OdString& name, bool writes) {
         dictionary.isNull() ? OdDbObjectPtr() : dictionary->openEntryByName(name);
     if (!entry.isNull() && OdDbXrecord::cast(entry).isNull())
       return;
+  }
+  // An entry the load left (one it could not read) is not in the file: the save names it.
+  {
+    const OdDbDictionaryPtr dictionary = extensionDictionary(object, OdDb::kForRead);
+    if (const OdDbObjectPtr entry =
+            dictionary.isNull() ? OdDbObjectPtr() : dictionary->openEntryByName(name))
+      oddbNoteNotSaved(entry.get(), OdString(u"the material's values are saved in its place"));
   }
   removeEntry(object, name);
 }

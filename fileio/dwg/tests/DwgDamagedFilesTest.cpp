@@ -2024,3 +2024,32 @@ TEST(DwgDamagedFiles, ADamagedMaterialRoundTripRecordDoesNotStopTheSave) {
 }
 
 } // namespace
+
+namespace {
+
+// A byte of the advanced-values xrecord (DAE) of a material of sample_AC1014.dwg changed, the
+// record's CRC left wrong: the recover keeps the xrecord, which the material cannot read. A save
+// writes the material's values in its place and names what it leaves out, so that the drawing
+// read back holds every object the save did not name.
+TEST(DwgDamagedFiles, AMaterialXrecordTheSaveReplacesIsNamed) {
+  EngineScope scope;
+  std::vector<OdUInt8> copy = readBytes(corpusPath("acadsharp/sample_AC1014.dwg"));
+  ASSERT_NE(copy.at(0x60886), 0x30);
+  copy.at(0x60886) = 0x30;
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("CRC does not match in Object (DAE)"));
+  const OdDwgSaveCheck check(database.get(), OdDb::kAC1027, false);
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1027));
+  EXPECT_TRUE(oddbNotSavedReport(database.get()).contains(0xDAE));
+  const OdDbDatabasePtr written =
+      scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false);
+  ASSERT_FALSE(written.isNull());
+  const OdDwgSaveCheck::Result result = check.compare(database.get(), written.get());
+  EXPECT_TRUE(result.passes());
+  EXPECT_EQ(result.missing, check.notSavedCount(database.get()));
+}
+
+} // namespace
