@@ -1,7 +1,9 @@
 #include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
 
+#include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbNotSavedReport.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "fileio/dxf/OdDxfRealFormat.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -233,7 +235,9 @@ std::string_view OdDbAsciiDxfFilerImpl::readLineAcrossBlocks(std::size_t maxLeng
   return std::string_view(m_lineCopy);
 }
 
-bool OdDbAsciiDxfFilerImpl::parseCode(std::string_view line, int& code) {
+bool OdDbAsciiDxfFilerImpl::parseCode(std::string_view line, int& code, bool* wraps) {
+  if (wraps)
+    *wraps = false;
   if (line.size() == 3 && parseThreeColumnCode(line.data(), code))
     return true;
   const char* at = line.data();
@@ -253,10 +257,26 @@ bool OdDbAsciiDxfFilerImpl::parseCode(std::string_view line, int& code) {
       return false;
   }
   // The ten-thousands digit adds 0, 10000, 20000 or 30000 only; the sum wraps in 16 bits.
+  if (wraps)
+    *wraps = digits == 5 && (*first >= '4' || value > 32767);
   if (digits == 5 && *first >= '4')
     value -= static_cast<OdUInt32>(*first - '0') * 10000;
   code = static_cast<OdInt16>(static_cast<OdUInt16>(value));
   return true;
+}
+
+void OdDbAsciiDxfFilerImpl::reportWrappedCode(std::string_view line, int code) const {
+  OdDbDatabase* db = database();
+  OdDbHostAppServices* host = db ? db->appServices() : nullptr;
+  if (!host)
+    return;
+  OdString shown;
+  for (const char c : line)
+    shown += OdChar(static_cast<unsigned char>(c) < 0x80 ? c : '?');
+  OdString message;
+  message.format(u"line %llu: group code \"%ls\" out of range: read as %d",
+                 static_cast<unsigned long long>(m_lineCount), shown.wideChars(), code);
+  host->warning(message);
 }
 
 bool OdDbAsciiDxfFilerImpl::opensRecord(int code, std::string_view value) {
@@ -320,8 +340,10 @@ bool OdDbAsciiDxfFilerImpl::readGroupInBlock(int& code) {
                                       : lineLength(data, std::min(available, kCodeLineLength));
   if (codeLength >= kCodeLineLength || codeLength + 1 >= available)
     return false;
+  // A code that wraps is left to readLine, which reports it.
+  bool wraps = false;
   if (!(codeLength == 3 && parseThreeColumnCode(data, code)) &&
-      !parseCode(std::string_view(data, codeLength), code))
+      (!parseCode(std::string_view(data, codeLength), code, &wraps) || wraps))
     return false;
   const std::size_t valueStart = codeLength + lineEndLength(data[codeLength], data[codeLength + 1]);
   ends = valueStart < kLineEndWindow ? ends >> valueStart : 0;
@@ -401,11 +423,14 @@ void OdDbAsciiDxfFilerImpl::readOtherGroup() {
       m_groupStartLine = m_lineCount;
       m_value = readLine(kCodeLineLength);
       ++m_lineCount;
-      if (!parseCode(m_value, code)) {
+      bool wraps = false;
+      if (!parseCode(m_value, code, &wraps)) {
         m_invalidCodeLine = m_lineCount;
         m_resync = true;
         throw OdError(eInvalidGroupCode);
       }
+      if (wraps)
+        reportWrappedCode(m_value, code);
       m_value = readLine(kNoLimit);
       ++m_lineCount;
     }
@@ -573,6 +598,14 @@ OdInt64 OdDbAsciiDxfFilerImpl::parseInteger() const {
   return static_cast<OdInt64>(negative ? ~value + 1 : value);
 }
 
+OdInt64 OdDbAsciiDxfFilerImpl::parseInteger(OdInt64 low, OdInt64 high) const {
+  const OdInt64 value = parseInteger();
+  if (value >= low && value <= high)
+    return value;
+  reportBadValue(m_value.data(), m_value.size(), u"out of its group's range", u"read as 0");
+  return 0;
+}
+
 double OdDbAsciiDxfFilerImpl::parseDouble() const {
   // The common form, digits with or without a point after an optional minus and no blanks, in
   // one pass: up to 15 digits make an integer a double holds exactly, which divided by an exact
@@ -663,27 +696,27 @@ bool OdDbAsciiDxfFilerImpl::readBool() {
 }
 
 OdInt8 OdDbAsciiDxfFilerImpl::readInt8() {
-  return static_cast<OdInt8>(parseInteger());
+  return static_cast<OdInt8>(parseInteger(-0x80, 0xFF));
 }
 
 OdUInt8 OdDbAsciiDxfFilerImpl::readUInt8() {
-  return static_cast<OdUInt8>(parseInteger());
+  return static_cast<OdUInt8>(parseInteger(-0x80, 0xFF));
 }
 
 OdInt16 OdDbAsciiDxfFilerImpl::readInt16() {
-  return static_cast<OdInt16>(parseInteger());
+  return static_cast<OdInt16>(parseInteger(-0x8000, 0xFFFF));
 }
 
 OdUInt16 OdDbAsciiDxfFilerImpl::readUInt16() {
-  return static_cast<OdUInt16>(parseInteger());
+  return static_cast<OdUInt16>(parseInteger(-0x8000, 0xFFFF));
 }
 
 OdInt32 OdDbAsciiDxfFilerImpl::readInt32() {
-  return static_cast<OdInt32>(parseInteger());
+  return static_cast<OdInt32>(parseInteger(-0x80000000LL, 0xFFFFFFFFLL));
 }
 
 OdUInt32 OdDbAsciiDxfFilerImpl::readUInt32() {
-  return static_cast<OdUInt32>(parseInteger());
+  return static_cast<OdUInt32>(parseInteger(-0x80000000LL, 0xFFFFFFFFLL));
 }
 
 OdInt64 OdDbAsciiDxfFilerImpl::readInt64() {

@@ -138,11 +138,17 @@ private:
   // Passes over lines up to a group that opens a record or a header variable, and makes that
   // group the current one; false at the stream's end.
   bool resyncAtRecord();
-  // The code line parsed; false when it is no code.
-  static bool parseCode(std::string_view line, int& code);
+  // The code line parsed; false when it is no code. `wraps` tells of five digits whose code
+  // differs from the number they write (a ten-thousands digit above 3, or a sum past 32767).
+  static bool parseCode(std::string_view line, int& code, bool* wraps = nullptr);
+  // A code line of five digits that wrap: the host hears its line and the code read.
+  void reportWrappedCode(std::string_view line, int code) const;
   // Whether the value reads as its bytes, one code unit each (readString's common case).
   bool valueIsPlainText() const;
   OdInt64 parseInteger() const;
+  // The integer of the value when it lies in [low, high] (a type of the size, signed or not);
+  // another is reported with its line and read as 0.
+  OdInt64 parseInteger(OdInt64 low, OdInt64 high) const;
   double parseDouble() const;
   // parseDouble past its common case: blanks, a plus sign, exponents, long digit strings, bad
   // values (reported).

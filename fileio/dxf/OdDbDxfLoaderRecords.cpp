@@ -195,7 +195,28 @@ OdDbHandle OdDbDxfLoaderImpl::readHandle() {
         break;
       }
     }
+    // A second handle in the record is the handle of a record the damage merged into it (its
+    // group 0 lost): the groups of that record are read as this one's.
+    OdString merged;
+    if (!handle.isNull()) {
+      try {
+        while (merged.isEmpty() && !dxf->atSubclassDataEnd()) {
+          const int code = dxf->nextItem();
+          OdDbHandle other;
+          if (code == 105)
+            break;
+          if (code == 5 && dxf->readHandleIfValid(other) && !other.isNull() && other != handle)
+            merged.format(u"group 5 holds a second handle, %ls (%ls): the record it opened is "
+                          u"read as part of this one",
+                          other.toHexString().wideChars(), positionText().wideChars());
+        }
+      } catch (const OdError&) {
+        merged.makeEmpty();
+      }
+    }
     dxf->restore(position, line);
+    if (!merged.isEmpty())
+      reportDamage(OdString(u"Record (") + positionText() + OdString(u")"), merged);
     if (!handle.isNull() && !db->getObjectIdByHandle(handle).isNull())
       handle = OdDbHandle();
   }

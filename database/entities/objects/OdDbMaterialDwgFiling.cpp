@@ -216,9 +216,10 @@ OdRxObjectPtr readProcedural(OdDbDwgFiler* filer) {
 } // namespace
 
 void OdDbMaterialImpl::dwgOutColor(OdDbDwgFiler* filer, const OdGiMaterialColorValue& color) {
-  filer->writeUInt8(OdUInt8(color.m_method));
+  const OdUInt8 method = OdUInt8(color.m_method);
+  filer->writeUInt8(method);
   filer->writeDouble(color.m_factor);
-  if (color.m_method == OdGiMaterialColorValue::kOwnColor)
+  if (method == OdGiMaterialColorValue::kOwnColor)
     filer->writeInt32(OdInt32(color.m_color.color()));
 }
 
@@ -233,10 +234,12 @@ void OdDbMaterialImpl::dwgInColor(OdDbDwgFiler* filer, OdGiMaterialColorValue& c
 void OdDbMaterialImpl::dwgOutMap(OdDbDwgFiler* filer, const OdGiMaterialMapValue& map) {
   filer->writeDouble(map.m_blendFactor);
   dwgOutMapper(filer, map.m_mapper);
-  filer->writeUInt8(OdUInt8(map.m_source));
-  if (map.m_source == OdGiMaterialMapValue::kSourceFile)
+  // What follows goes by the byte written, as its reader goes by the byte read.
+  const OdUInt8 source = OdUInt8(map.m_source);
+  filer->writeUInt8(source);
+  if (source == OdGiMaterialMapValue::kSourceFile)
     filer->writeString(map.m_fileName);
-  else if (map.m_source == OdGiMaterialMapValue::kSourceProcedural)
+  else if (source == OdGiMaterialMapValue::kSourceProcedural)
     writeProcedural(filer, map.m_texture.get());
 }
 

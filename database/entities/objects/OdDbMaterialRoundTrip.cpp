@@ -5,6 +5,7 @@
 // the sources ("ACAD_XREC_ROUNDTRIP", block "MATERIAL").
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbStub.h"
@@ -88,6 +89,13 @@ void clearEntryForSave(OdDbObject* object, const OdString& name, bool writes) {
         dictionary.isNull() ? OdDbObjectPtr() : dictionary->openEntryByName(name);
     if (!entry.isNull() && OdDbXrecord::cast(entry).isNull())
       return;
+  }
+  // An entry the load left (one it could not read) is not in the file: the save names it.
+  {
+    const OdDbDictionaryPtr dictionary = extensionDictionary(object, OdDb::kForRead);
+    if (const OdDbObjectPtr entry =
+            dictionary.isNull() ? OdDbObjectPtr() : dictionary->openEntryByName(name))
+      oddbNoteNotSaved(entry.get(), OdString(u"the material's values are saved in its place"));
   }
   removeEntry(object, name);
 }
@@ -263,7 +271,8 @@ OdResBufChain roundTripChain(const OdDbMaterialImpl& impl) {
   return chain;
 }
 
-// Applies the round-trip block; true when it was read through its last source.
+// Applies the round-trip block as far as it is whole; true when it was read through its last
+// source.
 bool applyRoundTrip(OdDbMaterialImpl& impl, OdResBufPtr item) {
   while (!item.isNull() &&
          (item->groupCode() != 102 || item->getString() != OdString(kRoundTripBlock)))
@@ -299,8 +308,13 @@ bool applyRoundTrip(OdDbMaterialImpl& impl, OdResBufPtr item) {
   for (int channel = 0; channel < C::kChannelCount; ++channel) {
     if (!next(C::channelSourceGroupCode(channel)))
       return false;
+    // A source no map has (a damaged record) ends what is taken; the record stays.
+    const OdInt32 source = item->getInt32();
+    if (source < OdInt32(OdGiMaterialMapValue::kSourceNone) ||
+        source > OdInt32(OdGiMaterialMapValue::kSourceProcedural))
+      return false;
     OdGiMaterialMapValue& map = impl.m_filedMaps[channel];
-    map.m_source = OdUInt32(item->getInt32());
+    map.m_source = OdUInt32(source);
     if (map.m_source == OdGiMaterialMapValue::kSourceProcedural) {
       OdRxObjectPtr texture;
       item = C::proceduralFromResBuf(item, texture);

@@ -307,6 +307,17 @@ void OdDwgR12FileLoader::readR12ListRecords(bool spaces) {
   }
 }
 
+void OdDwgR12FileLoader::reportUnreadBody(const OdString& finding) {
+  OdDbDatabase* db = database();
+  OdDbHostAppServices* services = db ? db->appServices() : nullptr;
+  if (!services)
+    return;
+  services->warning(
+      oddbFormatMessage(services, eFileSectionHasInvalidData,
+                        OdString(m_owners[0] != m_owners[1] ? u"EntityList" : u"BlockRecord")) +
+      OdString(u": ") + finding);
+}
+
 bool OdDwgR12FileLoader::advanced(OdUInt64 position) const {
   return m_followedJump || position > m_entityStart;
 }
@@ -475,14 +486,17 @@ bool OdDwgR12FileLoader::readR12Entity(OdSmartPtr<OdDbEntity>& result) {
       OdStaticRxObject<OdR12DwgFiler> bodyFiler;
       bodyFiler.attach(body, this);
       reader(*this, bodyFiler, result);
-      // A strict read wants the body read to its end by the reader of its type.
-      if (m_strict && body->tell() != OdUInt64(bodySize)) {
+      // A strict read wants the body read to its end by the reader of its type; another read
+      // names the record, whose flags give it fields, or a kind, that its bytes do not hold.
+      if (body->tell() != OdUInt64(bodySize)) {
         OdString finding;
         finding.format(u"entity record at 0x%llX (type %d): %llu of its %lld body bytes read",
                        static_cast<unsigned long long>(m_entityStart), int(m_entityType),
                        static_cast<unsigned long long>(body->tell()),
                        static_cast<long long>(bodySize));
-        oddwgThrowStrictReadFailure(finding);
+        if (m_strict)
+          oddwgThrowStrictReadFailure(finding);
+        reportUnreadBody(finding);
       }
     }
   }

@@ -337,6 +337,9 @@ private:
   void advanceR12Progress(OdUInt32 length);
   // Whether the stream stands after the record read last (or the jump it followed): a list that
   // would read a record again ends instead.
+  // A record whose body the reader of its type did not read to its end, outside a strict read:
+  // the host hears it with the record's place and type.
+  void reportUnreadBody(const OdString& finding);
   bool advanced(OdUInt64 position) const;
   // The byte ranges the current list has read, closed at each jump.
   std::vector<std::pair<OdUInt64, OdUInt64>> m_listRanges;

@@ -2086,3 +2086,61 @@ TEST(DwgDamagedFiles, TheClassesRebuildsTrialReadsWarnTheHostOfNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A byte of the round-trip xrecord (242) of a material of 2000/Point.dwg changed, the record's
+// CRC left wrong: the recover keeps the xrecord, whose sources no map has. The material takes
+// nothing of it, the save of the recovered drawing succeeds and reads back whole.
+TEST(DwgDamagedFiles, ADamagedMaterialRoundTripRecordDoesNotStopTheSave) {
+  EngineScope scope;
+  std::vector<OdUInt8> copy = readBytes(corpusPath("libredwg/2000/Point.dwg"));
+  ASSERT_EQ(copy.at(0x24935), 0x00);
+  copy.at(0x24935) = 0x2A;
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("CRC does not match in Object (242)"));
+  for (const OdDb::DwgVersion release : {OdDb::kAC1027, OdDb::kAC1015}) {
+    const OdDwgSaveCheck check(database.get(), release, false);
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+    ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, release)) << release;
+    const OdDbDatabasePtr written =
+        scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false);
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(objectsOf(written.get()).at(0x96), "AcDbMaterial");
+    const OdDwgSaveCheck::Result result = check.compare(database.get(), written.get());
+    EXPECT_TRUE(result.passes()) << release;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A byte of the advanced-values xrecord (DAE) of a material of sample_AC1014.dwg changed, the
+// record's CRC left wrong: the recover keeps the xrecord, which the material cannot read. A save
+// writes the material's values in its place and names what it leaves out, so that the drawing
+// read back holds every object the save did not name.
+TEST(DwgDamagedFiles, AMaterialXrecordTheSaveReplacesIsNamed) {
+  EngineScope scope;
+  std::vector<OdUInt8> copy = readBytes(corpusPath("acadsharp/sample_AC1014.dwg"));
+  ASSERT_NE(copy.at(0x60886), 0x30);
+  copy.at(0x60886) = 0x30;
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("CRC does not match in Object (DAE)"));
+  const OdDwgSaveCheck check(database.get(), OdDb::kAC1027, false);
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1027));
+  EXPECT_TRUE(oddbNotSavedReport(database.get()).contains(0xDAE));
+  const OdDbDatabasePtr written =
+      scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false);
+  ASSERT_FALSE(written.isNull());
+  const OdDwgSaveCheck::Result result = check.compare(database.get(), written.get());
+  EXPECT_TRUE(result.passes());
+  EXPECT_EQ(result.missing, check.notSavedCount(database.get()));
+}
+
+} // namespace

@@ -499,6 +499,26 @@ TEST(DwgDamagedReads, AnR12EndMarkBeforeTheEndOfItsSectionIsNamed) {
   EXPECT_FALSE(scope.host().said("an end of the list"));
 }
 
+// r10/tmp_line.dwg with the option word of an INSERT record changed (0x0F to 0xB6, and a byte
+// of its point): the flags make it an array of fields its bytes do not hold. The plain read names
+// the record by its place and type; the undamaged file reads every body to its end.
+TEST(DwgDamagedReads, AnR12RecordWhoseBodyIsNotReadToItsEndIsNamed) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/r10/tmp_line.dwg"));
+  std::vector<OdUInt8> copy = original;
+  ASSERT_EQ(copy.at(0x540), 0x0F);
+  copy.at(0x540) = 0xB6;
+  copy.at(0x543) = 0x90;
+  const std::string finding = "File section \"EntityList\" has invalid data: entity record at "
+                              "0x53A (type 14): 46 of its 50 body bytes read";
+  scope.host().m_texts.clear();
+  ASSERT_FALSE(scope.host().readDrawingStream(memoryStream(copy), false, false).isNull());
+  EXPECT_TRUE(scope.host().said(finding));
+  scope.host().m_texts.clear();
+  scope.host().readDrawingStream(memoryStream(original), false, false);
+  EXPECT_FALSE(scope.host().said("body bytes read"));
+}
+
 } // namespace
 
 namespace {

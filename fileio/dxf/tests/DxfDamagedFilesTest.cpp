@@ -394,3 +394,29 @@ TEST(DxfDamagedFiles, AHeaderWithADamagedNameIsReadByItsVariables) {
 }
 
 } // namespace
+
+namespace {
+
+// A run of 256 FF bytes in an R12 file from the dummy point of POLYLINE 1713 on: its vertices and
+// the group 0 of POLYLINE 1717 are gone, and the groups of 1717 are read as 1713's. The read
+// names the second handle with its line; the undamaged file has none.
+TEST(DxfDamagedFiles, ARecordMergedIntoTheOneBeforeItIsNamedByItsHandle) {
+  DxfEngineScope scope;
+  const std::string whole = readText(corpusPath("acadsharp/sample_AC1009_ascii.dxf"));
+  std::string damaged = whole;
+  ASSERT_GT(damaged.size(), 0xEFFDu + 256);
+  damaged.replace(0xEFFD, 256, std::string(256, '\xFF'));
+  const auto named = [&](const std::string& part) {
+    return std::any_of(
+        scope.host().m_texts.begin(), scope.host().m_texts.end(),
+        [&](const OdString& text) { return narrow(text).find(part) != std::string::npos; });
+  };
+  scope.host().m_texts.clear();
+  ASSERT_FALSE(loadDxf(scope.host(), damaged).isNull());
+  EXPECT_TRUE(named("group 5 holds a second handle, 1717 (line 10100)"));
+  scope.host().m_texts.clear();
+  ASSERT_FALSE(loadDxf(scope.host(), whole).isNull());
+  EXPECT_FALSE(named("second handle"));
+}
+
+} // namespace

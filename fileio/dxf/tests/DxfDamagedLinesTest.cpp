@@ -425,6 +425,53 @@ TEST(DxfDamagedLines, WhatIsPassedOverIsNamed) {
   EXPECT_TRUE(scope.host().m_texts.empty()) << joined(scope.host().m_texts);
 }
 
+// A value out of its group's range, or a code line whose five digits the code cannot hold, is
+// named with its line; the value reads as 0, so that the block keeps its flags and its entities
+// through a save.
+TEST(DxfDamagedLines, ANumberOutOfItsRangeIsNamedWithItsLine) {
+  DxfEngineScope scope;
+  struct Row {
+    const char* file;
+    std::size_t line;
+    const char* text;
+    std::string warning;
+  };
+  const Row rows[] = {
+      {"libredwg/r2.6/dim.dxf", 1148, "-2147483649",
+       "line 1148: group 70 holds \"-2147483649\", out of its group's range: read as 0"},
+      {"libredwg/r2.6/dim.dxf", 1148, "65536",
+       "line 1148: group 70 holds \"65536\", out of its group's range: read as 0"},
+      {"libredwg/r12/Leader.dxf", 3317, "99999",
+       "line 3317: group code \"99999\" out of range: read as 9999"},
+      {"libredwg/r12/Leader.dxf", 3317, "32768",
+       "line 3317: group code \"32768\" out of range: read as -32768"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " " + row.text);
+    scope.host().m_texts.clear();
+    const OdDbDatabasePtr database =
+        loadDxf(scope.host(), damagedLine(row.file, row.line, Edit::Replace, row.text));
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(anyHoldsAll(scope.host().m_texts, {row.warning})) << joined(scope.host().m_texts);
+  }
+  // The block *D4 reads as the whole file's does and keeps its 10 entities through a save.
+  const OdDbDatabasePtr database = loadDxf(
+      scope.host(), damagedLine("libredwg/r2.6/dim.dxf", 1148, Edit::Replace, "-2147483649"));
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(
+      oddbGetBlockIdByName(database.get(), OdString(u"*D4")).openObjectOrNull().get());
+  ASSERT_FALSE(block.isNull());
+  EXPECT_FALSE(block->isFromExternalReference());
+  const OdStreamBufPtr dwg = memoryStream(std::string());
+  database->writeDrawing(dwg.get(), OdDb::kDwg, OdDb::kAC1027);
+  const OdDbDatabasePtr written =
+      scope.host().readDrawingStream(memoryStream(streamText(dwg.get())), false, false);
+  EXPECT_EQ(entityCount(written.get()), entityCount(database.get()));
+  // Codes of five digits the code holds are no damage.
+  scope.host().m_texts.clear();
+  loadDxf(scope.host(), damagedLine("libredwg/r12/Leader.dxf", 3317, Edit::Replace, "00000"));
+  EXPECT_TRUE(scope.host().m_texts.empty()) << joined(scope.host().m_texts);
+}
+
 // A section name in lower case is read as its section, or named with its line: never passed over
 // without a word.
 TEST(DxfDamagedLines, ASectionNameInLowerCaseIsReadOrNamed) {
