@@ -497,15 +497,9 @@ TEST_F(BatchConversionWindow, DamagedSourcesAreRecoveredOnOneAnswerForTheRun) {
 // recover's question. The target folder's box opens in the folder the file browser shows.
 TEST_F(BatchConversionWindow, ARecoverThatKeptNothingAndAFileThatIsNoDrawingFail) {
   const fs::path src = freshFolder("nothing");
-  {
-    std::ifstream in(kCorpus / "2004" / "Line.dwg", std::ios::binary);
-    std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    for (const OdUInt64 page : {0x77E0, 0x9900, 0x9E00, 0xB540, 0xDDC0})
-      dwg_test::invertR18PageBytes(bytes, page, 0x40);
-    std::ofstream(src / "nothing_2004.dwg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
+  ASSERT_NO_FATAL_FAILURE(dwg_test::writeDamagedCopy(kCorpus / "2004" / "Line.dwg",
+                                                     src / "nothing_2004.dwg",
+                                                     dwg_test::damageEveryRecordPageOfLine2004));
   std::ofstream(src / "noise.dwg", std::ios::binary) << std::string(3000, '\x9C');
   for (const char* name : {"noise.dwg", "nothing_2004.dwg"})
     view->AddRow(utf16(src / name));

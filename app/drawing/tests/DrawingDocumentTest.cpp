@@ -297,15 +297,14 @@ TEST_F(DrawingDocument, ADamagedDrawingIsRecoveredOnlyWhenTheUserSaysYes) {
 // An R2000 drawing with 16 bytes of its object map inverted: the question names the map (it named
 // no part), and the recover opens it.
 TEST_F(DrawingDocument, ADamagedR2000ObjectMapIsNamedInTheQuestion) {
-  std::ifstream in(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg", std::ios::binary);
-  std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  const std::size_t map = dwg_test::r15ObjectMapOffset(bytes);
-  ASSERT_NE(map, 0u);
-  for (std::size_t i = 0; i < 16; ++i)
-    bytes.at(map + 40 + i) ^= 0xFF;
-  std::ofstream(folder / "map_2000.dwg", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(
+      dwg_test::writeDamagedCopy(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg",
+                                 folder / "map_2000.dwg", [](std::vector<OdUInt8>& bytes) {
+                                   const std::size_t map = dwg_test::r15ObjectMapOffset(bytes);
+                                   ASSERT_NE(map, 0u);
+                                   for (std::size_t i = 0; i < 16; ++i)
+                                     bytes.at(map + 40 + i) ^= 0xFF;
+                                 }));
   answer({u"Yes"});
   CDwgDoc doc;
   ASSERT_TRUE(doc.LoadDrawing(utf16((folder / "map_2000.dwg").string())));
@@ -404,13 +403,9 @@ TEST(DrawingSignature, DwgAndDxfFilesAreKnownByTheirFirstBytes) {
 // damaged keeps none, and the status bar and the command window say it (it said "图纸已修复并打开"
 // as for a drawing recovered whole).
 TEST_F(DrawingDocument, ARecoverThatKeepsNoEntitySaysSo) {
-  std::ifstream in(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/2004/Line.dwg", std::ios::binary);
-  std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  for (const OdUInt64 page : {0x77E0, 0x9900, 0x9E00, 0xB540, 0xDDC0})
-    dwg_test::invertR18PageBytes(bytes, page, 0x40);
-  std::ofstream(folder / "nothing_2004.dwg", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(dwg_test::writeDamagedCopy(
+      fs::path(LUMDEX_CORPUS_DIR) / "libredwg/2004/Line.dwg", folder / "nothing_2004.dwg",
+      dwg_test::damageEveryRecordPageOfLine2004));
   answer({u"Yes"});
   CDwgDoc doc;
   ASSERT_TRUE(doc.LoadDrawing(utf16((folder / "nothing_2004.dwg").string())));
@@ -431,12 +426,9 @@ TEST_F(DrawingDocument, ARecoverThatKeepsNoEntitySaysSo) {
 // entities lost, as many as the drawing has fewer (they read as objects of no known kind, and the
 // status said nothing was lost).
 TEST_F(DrawingDocument, RecordsOfUnknownClassABlockOwnedAreCountedAsEntities) {
-  std::ifstream in(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2004.dwg", std::ios::binary);
-  std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  dwg_test::invertR18PageBytes(bytes, 0xC0C0, 0x40);
-  std::ofstream(folder / "page_2004.dwg", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(dwg_test::writeDamagedCopy(
+      fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2004.dwg", folder / "page_2004.dwg",
+      [](std::vector<OdUInt8>& bytes) { dwg_test::invertR18PageBytes(bytes, 0xC0C0, 0x40); }));
   answer({u"Yes"});
   CDwgDoc doc;
   ASSERT_TRUE(doc.LoadDrawing(utf16((folder / "page_2004.dwg").string())));

@@ -106,6 +106,20 @@ protected:
         ++count;
     return count;
   }
+  // The drawing example_2000, whose first drawing a test catches while it runs.
+  static CString pendingDrawingPath() {
+    return utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg");
+  }
+  // That drawing opened, its first drawing still to come: the document and its view.
+  void openPendingDrawing(CDwgDoc*& document, CDwgViewer*& view) {
+    const CString path = pendingDrawingPath();
+    document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(path));
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->m_bFirstDrawPending);
+    POSITION position = document->GetFirstViewPosition();
+    view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+    ASSERT_NE(view, nullptr);
+  }
   CLumdexApp* app = nullptr;
   CMainFrame* frame = nullptr;
   fs::path folder;
@@ -289,13 +303,9 @@ TEST_F(DrawingRead, AnOpenStoppedInItsFirstDrawingClosesTheDocument) {
     SCOPED_TRACE(closeBox ? "close box" : "Esc");
     frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
     const int before = drawingDocuments();
-    const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg");
-    auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(path));
-    ASSERT_NE(document, nullptr);
-    ASSERT_TRUE(document->m_bFirstDrawPending);
-    POSITION position = document->GetFirstViewPosition();
-    auto* view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
-    ASSERT_NE(view, nullptr);
+    CDwgDoc* document = nullptr;
+    CDwgViewer* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPendingDrawing(document, view));
     if (closeBox)
       view->GetParentFrame()->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     else
@@ -333,13 +343,9 @@ TEST_F(DrawingRead, AMenuCommandChosenDuringTheFirstDrawingRunsAfterItAndACloseS
     const bool outputVisible = frame->m_wndOutput.IsVisible() != FALSE;
     std::ofstream(hold) << "hold";
     s_chosen = Chosen{command, hold, false, 0, 0, false, outputVisible};
-    const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg");
-    auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(path));
-    ASSERT_NE(document, nullptr);
-    ASSERT_TRUE(document->m_bFirstDrawPending);
-    POSITION position = document->GetFirstViewPosition();
-    auto* view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
-    ASSERT_NE(view, nullptr);
+    CDwgDoc* document = nullptr;
+    CDwgViewer* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPendingDrawing(document, view));
     // In the drawing's hold: the menus are opened (their items updated), the command chosen.
     const UINT_PTR timer =
         ::SetTimer(frame->m_hWnd, 0x5EAF, 20, [](HWND window, UINT, UINT_PTR id, DWORD) {
@@ -374,7 +380,8 @@ TEST_F(DrawingRead, AMenuCommandChosenDuringTheFirstDrawingRunsAfterItAndACloseS
       // The close ends the drawing at once.
       EXPECT_TRUE(pumpUntil([&] { return drawingDocuments() == before; }));
       const CString output = outputText();
-      EXPECT_GE(output.Find(u"已取消打开图纸<" + path + u">"), 0) << output.toNarrow(65001);
+      EXPECT_GE(output.Find(u"已取消打开图纸<" + pendingDrawingPath() + u">"), 0)
+          << output.toNarrow(65001);
     } else {
       EXPECT_TRUE(s_chosen.seen);
       EXPECT_FALSE(s_chosen.ranDuring);

@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +157,28 @@ inline void invertR18PageBytes(std::vector<OdUInt8>& file, OdUInt64 pageOffset, 
   for (OdUInt8& byte : bytes)
     byte ^= 0xFF;
   patchR18Page(file, pageOffset, at, bytes);
+}
+
+// The file `source` changed by `damage`, written to `target`.
+inline void writeDamagedCopy(const std::filesystem::path& source,
+                             const std::filesystem::path& target,
+                             const std::function<void(std::vector<OdUInt8>&)>& damage) {
+  std::ifstream in(source, std::ios::binary);
+  std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty()) << source;
+  damage(bytes);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  std::ofstream(target, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// libredwg/2004/Line.dwg with every page that holds an object record damaged (checksums right):
+// no record of the drawing can be read.
+inline void damageEveryRecordPageOfLine2004(std::vector<OdUInt8>& bytes) {
+  for (const OdUInt64 page : {0x77E0, 0x9900, 0x9E00, 0xB540, 0xDDC0})
+    invertR18PageBytes(bytes, page, 0x40);
 }
 
 namespace damage_detail {
