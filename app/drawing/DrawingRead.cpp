@@ -126,6 +126,7 @@ private:
 
 struct CDrawingRead::State {
   ReadMeter meter;
+  int barShare = 100;
   std::function<void()> work;
   std::exception_ptr failure;
 
@@ -160,6 +161,10 @@ int CDrawingRead::Percent() const {
   return m_state->meter.percent();
 }
 
+void CDrawingRead::SetBarShare(int share) {
+  m_state->barShare = std::clamp(share, 0, 100);
+}
+
 OdStreamBufPtr CDrawingRead::OpenFile(const OdString& path) {
   CLumdexApp* app = lumdexApp();
   const OdStreamBufPtr file =
@@ -183,7 +188,8 @@ bool CDrawingRead::Run(const std::function<void()>& work) {
   ++odThreadsCounter();
   auto thread = std::make_unique<CWinThread>(&State::worker, &state);
   thread->m_bAutoDelete = FALSE;
-  if (!thread->CreateThread()) {
+  const bool ranOnWorker = thread->CreateThread() != FALSE;
+  if (!ranOnWorker) {
     --odThreadsCounter();
     // No thread to be had: the work runs here.
     State::worker(&state);
@@ -223,7 +229,7 @@ bool CDrawingRead::Run(const std::function<void()>& work) {
         CString text;
         text.Format(IDS_READ_PROGRESS, shown);
         frame->SetStatusText(text);
-        frame->SetProgress(shown);
+        frame->SetProgress(shown * state.barShare / 100);
       }
       if (frame && map && *map)
         frame->WriteUiMap(map);
@@ -238,6 +244,11 @@ bool CDrawingRead::Run(const std::function<void()>& work) {
   if (frame && (Cancelled() || state.failure)) {
     frame->ShowProgress(FALSE);
     frame->SetStatusText(u"");
+  } else if (frame) {
+    // The bar at the read's end: shown already, unless the read ran on this thread.
+    if (!ranOnWorker)
+      frame->ShowProgress(TRUE);
+    frame->SetProgress(state.barShare);
   }
   state.work = nullptr;
   if (Cancelled())

@@ -408,6 +408,8 @@ public:
 
 bool CDwgDoc::RunRead(const std::function<void(CDrawingRead&)>& work) {
   CDrawingRead read;
+  // The open's first drawing fills the rest of the bar.
+  read.SetBarShare(CDrawingRead::kOpenReadShare);
   m_pRead = &read;
   struct Forget {
     CDrawingRead*& read;

@@ -1,5 +1,6 @@
 #include "app/drawing/DwgViewer.h"
 
+#include "app/drawing/DrawingRead.h"
 #include "app/drawing/DwgDoc.h"
 #include "app/drawing/PageSetupDlg.h"
 #include "app/drawing/PrintPage.h"
@@ -340,7 +341,9 @@ void CDwgViewer::SetupView() {
   }
   if (CLumdexApp* app = lumdexApp())
     if (CMainFrame* frame = app->mainFrame()) {
-      frame->ShowProgress(FALSE);
+      // The open's bar stays for its first drawing, which fills the rest of it.
+      if (!document || !document->m_bFirstDrawPending || !m_pLayoutHelper)
+        frame->ShowProgress(FALSE);
       frame->RefreshDocumentWindowList();
     }
   showStatus(document ? document->StatusNote() : CString());
@@ -846,23 +849,23 @@ void CDwgViewer::ShowDrawnFigure() {
   const int total = std::max(m_nEntitiesToDraw, shown);
   if (shown == m_nDrawnShown)
     return;
-  if (m_nDrawnShown < 0)
-    frame->ShowProgress(TRUE);
   m_nDrawnShown = shown;
   CString text;
   text.Format(loaded(IDS_FIRST_DRAW_COUNT), shown, total);
   showStatus(text);
-  frame->SetProgress(total > 0 ? int(OdInt64(shown) * 100 / total) : 0);
+  // The bar goes on from the read's share.
+  constexpr int kRead = CDrawingRead::kOpenReadShare;
+  frame->SetProgress(kRead + (total > 0 ? int(OdInt64(shown) * (100 - kRead) / total) : 0));
 }
 
 void CDwgViewer::EndFirstDrawing() {
   CDwgDoc* document = m_pFirstDrawDocument;
   m_pFirstDrawDocument = nullptr;
   t_firstDrawingView = nullptr;
-  if (m_nDrawnShown >= 0)
-    if (CLumdexApp* app = lumdexApp())
-      if (CMainFrame* frame = app->mainFrame())
-        frame->ShowProgress(FALSE);
+  // The open's bar goes with its first drawing.
+  if (CLumdexApp* app = lumdexApp())
+    if (CMainFrame* frame = app->mainFrame())
+      frame->ShowProgress(FALSE);
   m_nDrawnShown = -1;
   for (const MSG& held : m_heldWhileDrawing)
     if (!menuCommandUnavailable(held))
@@ -919,6 +922,11 @@ void CDwgViewer::LayOutDevice(int cx, int cy) {
 }
 
 void CDwgViewer::OnDestroy() {
+  // The open's bar, kept for a first drawing that never came, goes with the view.
+  if (CDwgDoc* document = m_bFirstPaint ? GetDocument() : nullptr;
+      document && document->m_bFirstDrawPending)
+    if (CMainFrame* frame = lumdexApp() ? lumdexApp()->mainFrame() : nullptr)
+      frame->ShowProgress(FALSE);
   ReleaseGraphics();
   if (m_hWindowDC) {
     ::ReleaseDC(m_hWnd, m_hWindowDC);

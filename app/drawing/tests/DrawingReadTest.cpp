@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +224,116 @@ TEST_F(DrawingRead, TheFigureOfAReadRisesOverItsPhasesAndNeverFalls) {
   }
 }
 
+// The main window's bar and status text, read by a timer of the main frame while a drawing opens;
+// the read's hold and the first drawing's are let go once each is seen.
+struct BarReading {
+  int position;
+  CString text;
+};
+struct OpenWatch {
+  fs::path readHold;
+  fs::path drawHold;
+  std::vector<BarReading> readings;
+  int readSeen = 0;
+  int drawSeen = 0;
+};
+OpenWatch* g_watch = nullptr;
+
+void watchTheOpen(HWND, UINT, UINT_PTR, DWORD) {
+  CMainFrame* frame = lumdexApp()->mainFrame();
+  const CString text = frame->m_wndStatusBar.GetPaneText(1);
+  const bool reading = text.Find(u"正在打开图纸：已完成") == 0;
+  if (!reading && !CDwgViewer::FirstDrawRunning())
+    return;
+  OpenWatch& watch = *g_watch;
+  watch.readings.push_back({int(frame->m_wndStatusBar.GetPaneProgress(2)), text});
+  std::error_code error;
+  if (reading && ++watch.readSeen == 3)
+    fs::remove(watch.readHold, error);
+  if (CDwgViewer::FirstDrawRunning() && ++watch.drawSeen == 3)
+    fs::remove(watch.drawHold, error);
+}
+
+// The bar rises over the whole open and never falls: the read (held in its course) fills it up to
+// its share, its text the read's own per cent, and the first drawing (held at its start, or too
+// short to be seen) goes on from there, its text naming it; a drawing by the pool's threads shows
+// the entities drawn of those to draw. DWG files read on the pool's threads, DXF files on one.
+TEST_F(DrawingRead, TheOpensBarRisesOverTheReadAndTheFirstDrawingAndNeverFalls) {
+  struct Case {
+    const char* file;
+    const char* holdEnv; // the first drawing's hold, or none for a drawing too short to be seen
+  };
+  constexpr int kShare = CDrawingRead::kOpenReadShare;
+  for (const Case& row : {Case{"libredwg/example_2013.dwg", "LUMDEX_DRAW_HOLD"},
+                          Case{"libredwg/example_2000.dwg", "LUMDEX_DRAW_HOLD"},
+                          Case{"libredwg/sample_2004.dxf", "LUMDEX_DRAW_HOLD"},
+                          Case{"libredwg/example_2013.dwg", "LUMDEX_THREADS_HOLD"},
+                          Case{"libredwg/example_2000.dwg", nullptr}}) {
+    SCOPED_TRACE(std::string(row.file) + " " + (row.holdEnv ? row.holdEnv : "no hold"));
+    OpenWatch watch{folder / "read-hold", folder / "draw-hold", {}, 0, 0};
+    g_watch = &watch;
+    std::ofstream(watch.readHold) << "hold";
+    ::setenv("LUMDEX_READ_HOLD", watch.readHold.string().c_str(), 1);
+    if (row.holdEnv) {
+      std::ofstream(watch.drawHold) << "hold";
+      ::setenv(row.holdEnv, watch.drawHold.string().c_str(), 1);
+    }
+    const int before = drawingDocuments();
+    const UINT_PTR timer = ::SetTimer(frame->m_hWnd, 0x5EB1, 10, &watchTheOpen);
+    const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / row.file);
+    auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(path));
+    CDwgViewer* view = nullptr;
+    if (document) {
+      POSITION position = document->GetFirstViewPosition();
+      view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+    }
+    if (view)
+      view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ::KillTimer(frame->m_hWnd, timer);
+    ::unsetenv("LUMDEX_READ_HOLD");
+    if (row.holdEnv)
+      ::unsetenv(row.holdEnv);
+    std::error_code error;
+    fs::remove(watch.readHold, error);
+    fs::remove(watch.drawHold, error);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(document->m_bFirstDrawPending);
+
+    std::string trail;
+    for (const BarReading& reading : watch.readings)
+      trail += std::to_string(reading.position) + " " + reading.text.toNarrow(65001) + "\n";
+    SCOPED_TRACE(trail);
+    for (std::size_t i = 1; i < watch.readings.size(); ++i)
+      EXPECT_GE(watch.readings[i].position, watch.readings[i - 1].position) << "at " << i;
+    // The read's text is its own per cent; the bar holds the read's share of it.
+    EXPECT_GE(watch.readSeen, 3);
+    for (const BarReading& reading : watch.readings) {
+      int percent = -1;
+      if (std::sscanf(reading.text.toNarrow(65001).c_str(), "正在打开图纸：已完成 %d%%",
+                      &percent) == 1) {
+        EXPECT_EQ(reading.position, percent * kShare / 100);
+      }
+    }
+    if (row.holdEnv) {
+      ASSERT_GE(watch.drawSeen, 3);
+      const BarReading& drawing = watch.readings.back();
+      EXPECT_GE(drawing.position, kShare);
+      EXPECT_EQ(drawing.text.Find(u"正在绘制图形"), 0);
+      if (std::string(row.holdEnv) == "LUMDEX_THREADS_HOLD") {
+        int drawn = -1, total = -1;
+        ASSERT_EQ(std::sscanf(drawing.text.toNarrow(65001).c_str(),
+                              "正在绘制图形：已绘制 %d / %d 个实体", &drawn, &total),
+                  2);
+        EXPECT_GT(total, 0);
+        EXPECT_EQ(drawing.position, kShare + drawn * (100 - kShare) / total);
+      }
+    }
+    document->OnCloseDocument();
+    ASSERT_EQ(drawingDocuments(), before);
+  }
+  g_watch = nullptr;
+}
+
 // The classes of a drawing's objects by handle.
 std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database) {
   std::map<OdUInt64, std::string> objects;
@@ -270,7 +381,7 @@ TEST_F(DrawingRead, AnOpenStoppedInItsReadLeavesNoDocumentAndTheHeldFileOpensAft
   const UINT_PTR timer =
       ::SetTimer(frame->m_hWnd, 0x5EAE, 50, [](HWND window, UINT, UINT_PTR id, DWORD) {
         CLumdexApp* app = lumdexApp();
-        if (app->mainFrame()->m_wndStatusBar.GetPaneProgress(2) < 30)
+        if (app->mainFrame()->m_wndStatusBar.GetPaneText(1).Find(u"已完成 30%") < 0)
           return;
         ::KillTimer(window, id);
         EXPECT_EQ(app->OpenFileByType(s_later), nullptr);
