@@ -4,6 +4,7 @@
 
 #include "platform/mfc/internal/AfxInternal.h"
 #include "platform/mfc/internal/AfxPreview.h"
+#include "platform/user/widgets/WidgetBinding.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
@@ -201,6 +202,8 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
 void CFrameWnd::OnIdleUpdateCmdUI() {
   OnUpdateFrameTitle(TRUE);
   SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  // A menu of the menu bar left open shows its items' states as they are now.
+  lumdex::widgets::updateOpenMenus(m_hWnd);
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUIMessage(WPARAM, LPARAM) {

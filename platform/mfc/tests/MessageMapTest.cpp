@@ -1,7 +1,12 @@
 #include "platform/mfc/tests/MfcTestApp.h"
 
 #include "platform/user/WinResponder.h"
+#include "platform/user/widgets/WidgetBinding.h"
 #include "platform/user/widgets/testsupport/WidgetTestSupport.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +131,47 @@ TEST_F(UpdateCommandUi, MenusAreUpdatedBeforeTheyShowAndUnhandledCommandsGreyed)
   // A disabled command chosen anyway (an accelerator) is ignored.
   command(mfctest::ID_TEST_DISABLED);
   EXPECT_TRUE(trail.empty());
+}
+
+// A menu of the menu bar left open while its items' states change (what they wait for has ended)
+// shows them as they are now at the next idle pass; an open menu's item stays where it is.
+TEST_F(UpdateCommandUi, AnOpenMenuShowsItsItemsStatesAgainAtTheIdlePass) {
+  QMenuBar* bar = lumdex::widgets::menuBarOf(frame->m_hWnd);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_GE(bar->actions().size(), 2);
+  QMenu* tests = bar->actions()[1]->menu();
+  ASSERT_NE(tests, nullptr);
+  struct Restore {
+    ~Restore() { testApp().disabledEnabled = false; }
+  } restore;
+  const auto item = [&](const char16_t* text) -> QAction* {
+    for (QAction* action : tests->actions())
+      if (action->text() == QString::fromUtf16(text))
+        return action;
+    return nullptr;
+  };
+  testApp().disabledEnabled = true;
+  bar->setActiveAction(bar->actions()[1]);
+  pump(5);
+  ASSERT_TRUE(tests->isVisible());
+  QAction* disabled = item(u"禁用");
+  ASSERT_NE(disabled, nullptr);
+  EXPECT_TRUE(disabled->isEnabled());
+  testApp().disabledEnabled = false;
+  testApp().OnIdle(0);
+  EXPECT_EQ(item(u"禁用"), disabled);
+  EXPECT_FALSE(disabled->isEnabled());
+  EXPECT_TRUE(item(u"应用")->isEnabled());
+  EXPECT_FALSE(item(u"无处理")->isEnabled());
+  testApp().disabledEnabled = true;
+  testApp().OnIdle(0);
+  EXPECT_TRUE(disabled->isEnabled());
+  tests->hide();
+  pump(5);
+  // A closed menu is left alone.
+  testApp().disabledEnabled = false;
+  testApp().OnIdle(0);
+  EXPECT_TRUE(disabled->isEnabled());
 }
 
 // A bar of the frame: the idle pass updates its buttons against the frame's routing.

@@ -68,7 +68,7 @@ void CTestApp::OnTestDisabled() {
 }
 
 void CTestApp::OnUpdateTestDisabled(CCmdUI* cmdUI) {
-  cmdUI->Enable(FALSE);
+  cmdUI->Enable(disabledEnabled);
 }
 
 BOOL CTestApp::StartForTest() {

@@ -52,6 +52,8 @@ public:
   int seenServicesMarker = 0;
   int seenHostMarker = 0;
   UINT lastRangeId = 0;
+  // While set, the update of ID_TEST_DISABLED enables it.
+  bool disabledEnabled = false;
   DECLARE_MESSAGE_MAP()
 };
 

@@ -213,6 +213,7 @@ void rebuildMenuBar(HWND window) {
         QMenu* popup = bar->addMenu(qString(item.text));
         HMENU source = item.subMenu;
         const auto index = static_cast<LPARAM>(i);
+        markSource(popup, source, index);
         QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, source, window, index] {
           if (!IsWindow(window))
             return;
@@ -1140,7 +1141,57 @@ void FrameWidget::moveEvent(QMoveEvent* event) {
 
 namespace {
 MenuIconProvider menuIcons = nullptr;
+
+// The menu object a Qt menu of a menu bar shows, and its index in its parent menu.
+constexpr char kSourceProperty[] = "lumdexMenu";
+constexpr char kIndexProperty[] = "lumdexMenuIndex";
+
+// Updates an open menu of `owner`'s menu bar as its owner has its items now, its open sub-menus
+// with it: the items' states in place (the item under the pointer stays), or the menu filled
+// again when the items changed in number.
+void updateOpenMenu(QMenu* menu, HWND owner) {
+  if (!menu || !menu->isVisible())
+    return;
+  const QVariant source = menu->property(kSourceProperty);
+  HMENU handle = reinterpret_cast<HMENU>(source.value<quintptr>());
+  if (!source.isValid() || !IsMenu(handle))
+    return;
+  SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(handle),
+               static_cast<LPARAM>(menu->property(kIndexProperty).toLongLong()));
+  const auto items = user::menuItems(handle);
+  const QList<QAction*> actions = menu->actions();
+  if (static_cast<std::size_t>(actions.size()) != items.size()) {
+    fillMenu(menu, handle, owner);
+    return;
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto& item = items[i];
+    QAction* action = actions[static_cast<qsizetype>(i)];
+    if (item.type & MFT_SEPARATOR)
+      continue;
+    action->setEnabled(!(item.state & MFS_GRAYED));
+    if (item.subMenu) {
+      updateOpenMenu(action->menu(), owner);
+      continue;
+    }
+    action->setCheckable((item.state & MFS_CHECKED) != 0);
+    action->setChecked((item.state & MFS_CHECKED) != 0);
+  }
+}
+
 } // namespace
+
+void markSource(QMenu* menu, HMENU source, LPARAM index) {
+  menu->setProperty(kSourceProperty, QVariant::fromValue(reinterpret_cast<quintptr>(source)));
+  menu->setProperty(kIndexProperty, QVariant::fromValue(static_cast<qlonglong>(index)));
+}
+
+void updateOpenMenus(HWND window) {
+  QMenuBar* bar = menuBarOf(window);
+  QAction* active = bar ? bar->activeAction() : nullptr;
+  if (active && IsWindow(window))
+    updateOpenMenu(active->menu(), window);
+}
 
 void fillMenu(QMenu* menu, HMENU source, HWND owner) {
   menu->clear();
@@ -1159,6 +1210,7 @@ void fillMenu(QMenu* menu, HMENU source, HWND owner) {
       sub->setEnabled(!(item.state & MFS_GRAYED));
       HMENU subSource = item.subMenu;
       const auto index = static_cast<LPARAM>(i);
+      markSource(sub, subSource, index);
       QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, subSource, owner, index] {
         if (owner && IsWindow(owner))
           SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(subSource), index);

@@ -33,6 +33,9 @@ QWidget* adoptWidget(HWND window, QWidget* presenter = nullptr);
 int virtualKeyOf(int qtKey);
 // The menu bar of a top-level window that has a menu; null otherwise.
 QMenuBar* menuBarOf(HWND window);
+// Updates the menu of the window's menu bar that is open (and its open sub-menus) as the window
+// has their items now (WM_INITMENUPOPUP again); nothing when none is open.
+void updateOpenMenus(HWND window);
 // Shows or hides a top-level window's menu bar (a full-screen frame hides it); the client area
 // takes the room.
 void setMenuBarVisible(HWND window, bool visible);

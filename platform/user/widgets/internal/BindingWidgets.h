@@ -100,5 +100,7 @@ bool applyingChange();
 // Fills a Qt menu from a menu object; its actions post WM_COMMAND to `owner` (or, with a null
 // owner, only report their command through the action's data).
 void fillMenu(QMenu* menu, HMENU source, HWND owner);
+// Notes on a menu bar's Qt menu the menu object it shows and its index in its parent menu.
+void markSource(QMenu* menu, HMENU source, LPARAM index);
 
 } // namespace lumdex::widgets
