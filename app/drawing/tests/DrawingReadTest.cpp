@@ -14,12 +14,16 @@
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
+#include "platform/user/widgets/WidgetBinding.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
 
 #include <LumdexTestPaths.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QString>
 
 #include <algorithm>
@@ -506,6 +510,71 @@ TEST_F(DrawingRead, AMenuCommandChosenDuringTheFirstDrawingRunsAfterItAndACloseS
     ASSERT_EQ(drawingDocuments(), before);
   }
   ::unsetenv("LUMDEX_DRAW_HOLD");
+}
+
+// A menu of the menu bar opened while the drawing is first drawn offers its commands; still open
+// when the drawing has ended, it shows them as they are then at the next idle pass.
+TEST_F(DrawingRead, AMenuOpenWhenTheFirstDrawingEndsShowsItsItemsAsTheyAreThen) {
+  QMenuBar* bar = lumdex::widgets::menuBarOf(frame->m_hWnd);
+  ASSERT_NE(bar, nullptr);
+  const fs::path hold = folder / "menu-hold";
+  std::ofstream(hold) << "hold";
+  ::setenv("LUMDEX_DRAW_HOLD", hold.string().c_str(), 1);
+  struct Opened {
+    QMenuBar* bar = nullptr;
+    fs::path hold;
+    QMenu* menu = nullptr;
+    bool allOffered = false;
+  };
+  static Opened s_opened;
+  s_opened = Opened{bar, hold, nullptr, false};
+  CDwgDoc* document = nullptr;
+  CDwgViewer* view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openPendingDrawing(document, view));
+  // In the drawing's hold: the third menu (some of whose commands are unavailable once the drawing
+  // is shown) is opened, then the drawing let go.
+  const UINT_PTR timer =
+      ::SetTimer(frame->m_hWnd, 0x5EB2, 20, [](HWND window, UINT, UINT_PTR id, DWORD) {
+        if (!CDwgViewer::FirstDrawRunning())
+          return;
+        ::KillTimer(window, id);
+        QAction* third = s_opened.bar->actions().value(2);
+        s_opened.bar->setActiveAction(third);
+        s_opened.menu =
+            third && third->menu() && third->menu()->isVisible() ? third->menu() : nullptr;
+        s_opened.allOffered = s_opened.menu != nullptr;
+        for (QAction* action : s_opened.menu ? s_opened.menu->actions() : QList<QAction*>())
+          if (!action->isSeparator() && !action->isEnabled())
+            s_opened.allOffered = false;
+        std::error_code error;
+        fs::remove(s_opened.hold, error);
+      });
+  view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ::KillTimer(frame->m_hWnd, timer);
+  ::unsetenv("LUMDEX_DRAW_HOLD");
+  std::error_code error;
+  fs::remove(hold, error);
+  ASSERT_FALSE(CDwgViewer::FirstDrawRunning());
+  QMenu* menu = s_opened.menu;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(s_opened.allOffered);
+  ASSERT_TRUE(menu->isVisible());
+  app->OnIdle(0);
+  // The states the menu's update gives now.
+  HMENU source = ::GetSubMenu(::GetMenu(frame->m_hWnd), 2);
+  frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(source), 2);
+  int unavailable = 0;
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator() || action->menu() || !action->data().isValid())
+      continue;
+    const UINT command = action->data().toUInt();
+    const UINT state = ::GetMenuState(source, command, MF_BYCOMMAND);
+    EXPECT_EQ(action->isEnabled(), !(state & MF_GRAYED)) << command;
+    unavailable += action->isEnabled() ? 0 : 1;
+  }
+  EXPECT_GT(unavailable, 0);
+  menu->hide();
+  document->OnCloseDocument();
 }
 
 // The splash stays over a drawing read but not yet drawn and goes at the first idle pass after its
