@@ -245,9 +245,12 @@ bool CDrawingRead::Run(const std::function<void()>& work) {
     frame->ShowProgress(FALSE);
     frame->SetStatusText(u"");
   } else if (frame) {
-    // The bar at the read's end: shown already, unless the read ran on this thread.
+    // The read's end: its bar shown already, unless the read ran on this thread.
     if (!ranOnWorker)
       frame->ShowProgress(TRUE);
+    CString text;
+    text.Format(IDS_READ_PROGRESS, 100);
+    frame->SetStatusText(text);
     frame->SetProgress(state.barShare);
   }
   state.work = nullptr;

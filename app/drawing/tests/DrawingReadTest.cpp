@@ -283,6 +283,9 @@ TEST_F(DrawingRead, TheOpensBarRisesOverTheReadAndTheFirstDrawingAndNeverFalls) 
       ::setenv(row.holdEnv, watch.drawHold.string().c_str(), 1);
     }
     const int before = drawingDocuments();
+    // Nothing of an earlier read is left in the status bar.
+    frame->ShowProgress(FALSE);
+    frame->SetStatusText(u"");
     const UINT_PTR timer = ::SetTimer(frame->m_hWnd, 0x5EB1, 10, &watchTheOpen);
     const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / row.file);
     auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(path));
