@@ -244,9 +244,14 @@ void CMFCStatusBar::ShowPaneState(int index) {
   pane.progress->setVisible(progress);
   pane.label->setVisible(!progress);
   if (progress) {
+    // Painted later, as an invalidated window is: a bar enabled again (its position back at 0) and
+    // set at once never shows empty in between.
+    const bool updates = pane.progress->updatesEnabled();
+    pane.progress->setUpdatesEnabled(false);
     pane.progress->setRange(0, static_cast<int>(std::max(0L, pane.total)));
     pane.progress->setValue(static_cast<int>(std::clamp(pane.current, 0L, pane.total)));
     pane.progress->setTextVisible(pane.progressText != FALSE);
+    pane.progress->setUpdatesEnabled(updates);
   }
   pane.label->setText(qText(pane.text));
   pane.label->setToolTip(qText(pane.tip));

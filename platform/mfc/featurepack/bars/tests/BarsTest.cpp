@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -370,6 +371,40 @@ TEST_F(StatusBars, PanesShowTheirTextsIconsAndProgress) {
   bar.EnablePaneProgressBar(2, -1);
   EXPECT_TRUE(space.progress->isHidden());
   EXPECT_FALSE(space.text->isHidden());
+}
+
+// A progress bar enabled again (its position back at 0) and set at once, as a meter's step does,
+// is never painted empty in between.
+TEST_F(StatusBars, AProgressBarEnabledAgainAndSetIsNeverPaintedEmpty) {
+  CMFCStatusBar& bar = frame->m_wndStatusBar;
+  QProgressBar* progress = paneWidgets(bar, 2).progress;
+  ASSERT_NE(progress, nullptr);
+  bar.EnablePaneProgressBar(2, 100, FALSE);
+  bar.SetPaneProgress(2, 60);
+  pump(5);
+  struct Painted : QObject {
+    bool eventFilter(QObject* object, QEvent* event) override {
+      if (event->type() == QEvent::Paint)
+        values.push_back(static_cast<QProgressBar*>(object)->value());
+      return false;
+    }
+    std::vector<int> values;
+  } painted;
+  progress->installEventFilter(&painted);
+  for (int position : {61, 70, 95}) {
+    bar.EnablePaneProgressBar(2, 100, FALSE);
+    bar.SetPaneProgress(2, position);
+  }
+  pump(5);
+  progress->removeEventFilter(&painted);
+  EXPECT_FALSE(painted.values.empty());
+  EXPECT_EQ(std::count(painted.values.begin(), painted.values.end(), 0), 0);
+  EXPECT_EQ(progress->value(), 95);
+  // Enabled again and left so, it shows empty.
+  bar.EnablePaneProgressBar(2, 100, FALSE);
+  pump(5);
+  EXPECT_EQ(progress->value(), 0);
+  bar.EnablePaneProgressBar(2, -1);
 }
 
 // The status bar's texts stand out from its ground in a light and in a dark look, also after
