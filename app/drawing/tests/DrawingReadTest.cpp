@@ -237,6 +237,8 @@ struct BarReading {
 struct OpenWatch {
   fs::path readHold;
   fs::path drawHold;
+  // What the status text of the drawing's hold holds.
+  const char16_t* drawnText;
   std::vector<BarReading> readings;
   int readSeen = 0;
   int drawSeen = 0;
@@ -254,7 +256,7 @@ void watchTheOpen(HWND, UINT, UINT_PTR, DWORD) {
   std::error_code error;
   if (reading && ++watch.readSeen == 3)
     fs::remove(watch.readHold, error);
-  if (CDwgViewer::FirstDrawRunning() && ++watch.drawSeen == 3)
+  if (CDwgViewer::FirstDrawRunning() && text.Find(watch.drawnText) >= 0 && ++watch.drawSeen == 3)
     fs::remove(watch.drawHold, error);
 }
 
@@ -274,7 +276,13 @@ TEST_F(DrawingRead, TheOpensBarRisesOverTheReadAndTheFirstDrawingAndNeverFalls) 
                           Case{"libredwg/example_2013.dwg", "LUMDEX_THREADS_HOLD"},
                           Case{"libredwg/example_2000.dwg", nullptr}}) {
     SCOPED_TRACE(std::string(row.file) + " " + (row.holdEnv ? row.holdEnv : "no hold"));
-    OpenWatch watch{folder / "read-hold", folder / "draw-hold", {}, 0, 0};
+    const bool threads = row.holdEnv && std::string(row.holdEnv) == "LUMDEX_THREADS_HOLD";
+    OpenWatch watch{folder / "read-hold",
+                    folder / "draw-hold",
+                    threads ? u"已绘制" : u"正在绘制图形",
+                    {},
+                    0,
+                    0};
     g_watch = &watch;
     std::ofstream(watch.readHold) << "hold";
     ::setenv("LUMDEX_READ_HOLD", watch.readHold.string().c_str(), 1);
@@ -326,7 +334,7 @@ TEST_F(DrawingRead, TheOpensBarRisesOverTheReadAndTheFirstDrawingAndNeverFalls) 
       const BarReading& drawing = watch.readings.back();
       EXPECT_GE(drawing.position, kShare);
       EXPECT_EQ(drawing.text.Find(u"正在绘制图形"), 0);
-      if (std::string(row.holdEnv) == "LUMDEX_THREADS_HOLD") {
+      if (threads) {
         int drawn = -1, total = -1;
         ASSERT_EQ(std::sscanf(drawing.text.toNarrow(65001).c_str(),
                               "正在绘制图形：已绘制 %d / %d 个实体", &drawn, &total),
