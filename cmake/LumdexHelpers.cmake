@@ -86,7 +86,7 @@ endfunction()
 # Flags of the programs: the tools, the viewer, the test and benchmark programs. With PACKED_RELOCS
 # the program's relative relocations are packed even where that needs the default linker.
 function(lumdex_apply_program_flags target)
-  cmake_parse_arguments(ARG "PACKED_RELOCS;STATIC_RUNTIME" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "PACKED_RELOCS;STATIC_RUNTIME;STATIC_ZLIB" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
   if(LUMDEX_SANITIZE)
     target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=address -fno-omit-frame-pointer)
@@ -117,6 +117,15 @@ function(lumdex_apply_program_flags target)
   if(ARG_STATIC_RUNTIME AND NOT LUMDEX_SANITIZE AND NOT LUMDEX_SANITIZE_THREAD AND
      CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -no-pie)
+    # STATIC_ZLIB: zlib's archive linked in whole (the program's libraries need it), so that a
+    # start maps and relocates no libz.so.
+    if(ARG_STATIC_ZLIB)
+      find_library(LUMDEX_ZLIB_ARCHIVE NAMES libz.a)
+      if(LUMDEX_ZLIB_ARCHIVE)
+        target_link_libraries(${target} PRIVATE
+          "$<LINK_LIBRARY:WHOLE_ARCHIVE,${LUMDEX_ZLIB_ARCHIVE}>")
+      endif()
+    endif()
   endif()
   target_link_options(${target} PRIVATE ${LUMDEX_PROGRAM_LINK_FLAGS})
 endfunction()

@@ -11,6 +11,7 @@
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -73,23 +74,108 @@ bool isValuelessCode(int code) {
   throw OdError(eInvalidGroupCode);
 }
 
+// A code's value kind (oddbDxfCodeValueType's) and storage (OdResBuf::Storage's value), found
+// by one look-up: a buffer asks for them at each change, read and release of its value.
+struct ResBufCodeTraits {
+  OdDxfValueKind kind = OdDxfValueKind::NoValue;
+  OdUInt8 storage = 0;
+};
+
+// The ranges of oddbDxfCodeValueType's kinds: -6..479, 1000..1071 and 5000..5020; the engine
+// range reaches 5023 for the codes of a storage of their own.
+constexpr int kCodeLowFirst = -6;
+constexpr int kCodeLowLast = 479;
+constexpr int kCodeXDataFirst = 1000;
+constexpr int kCodeXDataLast = 1071;
+constexpr int kCodeEngineFirst = 5000;
+constexpr int kCodeEngineKindLast = 5020;
+constexpr int kCodeEngineLast = kRtResBuf;
+
+// OdResBuf::Storage's values, in its order.
+enum ResBufStorageValue : OdUInt8 {
+  kStorePlain,
+  kStoreId,
+  kStoreRxObject,
+  kStoreColor,
+  kStoreString,
+  kStorePoint,
+  kStoreBinary
+};
+
+constexpr bool isKindCode(int code) {
+  return (code >= kCodeLowFirst && code <= kCodeLowLast) ||
+         (code >= kCodeXDataFirst && code <= kCodeXDataLast) ||
+         (code >= kCodeEngineFirst && code <= kCodeEngineKindLast);
+}
+
+template <int First, int Last>
+constexpr std::array<ResBufCodeTraits, Last - First + 1> buildTraits() {
+  std::array<ResBufCodeTraits, Last - First + 1> table{};
+  struct Row {
+    int first;
+    int last;
+    OdDxfValueKind kind;
+  };
+  constexpr Row kRows[] = {
+#define OD_DXF_CODE_KIND(first, last, kind) {first, last, OdDxfValueKind::kind},
+#include "database/core/values/OdDxfCodeKinds.def"
+  };
+  for (const Row& row : kRows) {
+    for (int code = row.first; code <= row.last; ++code) {
+      if (code >= First && code <= Last && isKindCode(code))
+        table[code - First].kind = row.kind;
+    }
+  }
+  for (int code = First; code <= Last; ++code) {
+    ResBufCodeTraits& traits = table[code - First];
+    const OdDxfValueKind kind = traits.kind;
+    if (code == kRtEntityName || code == kRtBlockEntityName || code == kRtObjectId)
+      traits.storage = kStoreId;
+    else if (code == kRtSelectionSet || code == kRtResBuf)
+      traits.storage = kStoreRxObject;
+    else if (code == kRtColor)
+      traits.storage = kStoreColor;
+    else if (kind == OdDxfValueKind::SymbolName || kind == OdDxfValueKind::Text ||
+             kind == OdDxfValueKind::LayerName || kind == OdDxfValueKind::HandleText)
+      traits.storage = kStoreString;
+    else if (kind == OdDxfValueKind::Point)
+      traits.storage = kStorePoint;
+    else if (kind == OdDxfValueKind::Binary)
+      traits.storage = kStoreBinary;
+  }
+  return table;
+}
+
+constexpr auto kLowTraits = buildTraits<kCodeLowFirst, kCodeLowLast>();
+constexpr auto kXDataTraits = buildTraits<kCodeXDataFirst, kCodeXDataLast>();
+constexpr auto kEngineTraits = buildTraits<kCodeEngineFirst, kCodeEngineLast>();
+
+inline ResBufCodeTraits traitsOf(int code) {
+  if (code >= kCodeLowFirst && code <= kCodeLowLast)
+    return kLowTraits[code - kCodeLowFirst];
+  if (code >= kCodeEngineFirst && code <= kCodeEngineLast)
+    return kEngineTraits[code - kCodeEngineFirst];
+  if (code >= kCodeXDataFirst && code <= kCodeXDataLast)
+    return kXDataTraits[code - kCodeXDataFirst];
+  return ResBufCodeTraits();
+}
+
+// oddbDxfCodeValueType without the call.
+inline OdDxfValueKind kindOf(int code) {
+  return traitsOf(code).kind;
+}
+
 } // namespace
 
 OdResBuf::Storage OdResBuf::storageOf(int groupCode) {
-  if (isIdCode(groupCode))
-    return Storage::Id;
-  if (groupCode == kRtSelectionSet || groupCode == kRtResBuf)
-    return Storage::RxObject;
-  if (groupCode == kRtColor)
-    return Storage::Color;
-  const OdDxfValueKind kind = oddbDxfCodeValueType(groupCode);
-  if (isTextKind(kind))
-    return Storage::String;
-  if (kind == OdDxfValueKind::Point)
-    return Storage::Point;
-  if (kind == OdDxfValueKind::Binary)
-    return Storage::Binary;
-  return Storage::Plain;
+  static_assert(static_cast<OdUInt8>(Storage::Plain) == kStorePlain &&
+                static_cast<OdUInt8>(Storage::Id) == kStoreId &&
+                static_cast<OdUInt8>(Storage::RxObject) == kStoreRxObject &&
+                static_cast<OdUInt8>(Storage::Color) == kStoreColor &&
+                static_cast<OdUInt8>(Storage::String) == kStoreString &&
+                static_cast<OdUInt8>(Storage::Point) == kStorePoint &&
+                static_cast<OdUInt8>(Storage::Binary) == kStoreBinary);
+  return static_cast<Storage>(traitsOf(groupCode).storage);
 }
 
 OdResBuf::OdResBuf() noexcept {
@@ -280,19 +366,19 @@ void writePlain(unsigned char* bytes, T value) {
 } // namespace
 
 OdString OdResBuf::getString() const {
-  if (!isTextKind(oddbDxfCodeValueType(m_groupCode)))
+  if (!isTextKind(kindOf(m_groupCode)))
     throwInvalidResBuf();
   return valueAs<OdString>();
 }
 
 void OdResBuf::setString(const OdString& value) {
-  if (!isTextKind(oddbDxfCodeValueType(m_groupCode)))
+  if (!isTextKind(kindOf(m_groupCode)))
     throwInvalidResBuf();
   valueAs<OdString>() = value;
 }
 
 bool OdResBuf::getBool() const {
-  switch (oddbDxfCodeValueType(m_groupCode)) {
+  switch (kindOf(m_groupCode)) {
   case OdDxfValueKind::Boolean:
     return m_value[0] != 0;
   case OdDxfValueKind::Int16:
@@ -303,37 +389,37 @@ bool OdResBuf::getBool() const {
 }
 
 void OdResBuf::setBool(bool value) {
-  if (oddbDxfCodeValueType(m_groupCode) != OdDxfValueKind::Boolean)
+  if (kindOf(m_groupCode) != OdDxfValueKind::Boolean)
     throwInvalidResBuf();
   m_value[0] = value ? 1 : 0;
 }
 
 OdInt8 OdResBuf::getInt8() const {
-  if (!isInt16Kind(oddbDxfCodeValueType(m_groupCode)))
+  if (!isInt16Kind(kindOf(m_groupCode)))
     throwInvalidResBuf();
   return OdInt8(readPlain<OdInt16>(m_value));
 }
 
 void OdResBuf::setInt8(OdInt8 value) {
-  if (oddbDxfCodeValueType(m_groupCode) != OdDxfValueKind::Int8)
+  if (kindOf(m_groupCode) != OdDxfValueKind::Int8)
     throwInvalidResBuf();
   writePlain<OdInt16>(m_value, OdInt16(value));
 }
 
 OdInt16 OdResBuf::getInt16() const {
-  if (!isInt16Kind(oddbDxfCodeValueType(m_groupCode)))
+  if (!isInt16Kind(kindOf(m_groupCode)))
     throwInvalidResBuf();
   return readPlain<OdInt16>(m_value);
 }
 
 void OdResBuf::setInt16(OdInt16 value) {
-  if (oddbDxfCodeValueType(m_groupCode) != OdDxfValueKind::Int16)
+  if (kindOf(m_groupCode) != OdDxfValueKind::Int16)
     throwInvalidResBuf();
   writePlain<OdInt16>(m_value, value);
 }
 
 OdInt32 OdResBuf::getInt32() const {
-  const OdDxfValueKind kind = oddbDxfCodeValueType(m_groupCode);
+  const OdDxfValueKind kind = kindOf(m_groupCode);
   if (isInt16Kind(kind))
     return readPlain<OdInt16>(m_value);
   if (kind == OdDxfValueKind::Int32)
@@ -342,13 +428,13 @@ OdInt32 OdResBuf::getInt32() const {
 }
 
 void OdResBuf::setInt32(OdInt32 value) {
-  if (oddbDxfCodeValueType(m_groupCode) != OdDxfValueKind::Int32)
+  if (kindOf(m_groupCode) != OdDxfValueKind::Int32)
     throwInvalidResBuf();
   writePlain<OdInt32>(m_value, value);
 }
 
 OdInt64 OdResBuf::getInt64() const {
-  const OdDxfValueKind kind = oddbDxfCodeValueType(m_groupCode);
+  const OdDxfValueKind kind = kindOf(m_groupCode);
   if (isInt16Kind(kind))
     return readPlain<OdInt16>(m_value);
   if (kind == OdDxfValueKind::Int32)
@@ -359,31 +445,31 @@ OdInt64 OdResBuf::getInt64() const {
 }
 
 void OdResBuf::setInt64(OdInt64 value) {
-  if (oddbDxfCodeValueType(m_groupCode) != OdDxfValueKind::Int64)
+  if (kindOf(m_groupCode) != OdDxfValueKind::Int64)
     throwInvalidResBuf();
   writePlain<OdInt64>(m_value, value);
 }
 
 double OdResBuf::getDouble() const {
-  if (!isRealKind(oddbDxfCodeValueType(m_groupCode)))
+  if (!isRealKind(kindOf(m_groupCode)))
     throwInvalidResBuf();
   return readPlain<double>(m_value);
 }
 
 void OdResBuf::setDouble(double value) {
-  if (!isRealKind(oddbDxfCodeValueType(m_groupCode)))
+  if (!isRealKind(kindOf(m_groupCode)))
     throwInvalidResBuf();
   writePlain<double>(m_value, value);
 }
 
 const OdGePoint3d& OdResBuf::getPoint3d() const {
-  if (oddbDxfCodeValueType(m_groupCode) != OdDxfValueKind::Point)
+  if (kindOf(m_groupCode) != OdDxfValueKind::Point)
     throwInvalidGroupCode();
   return *valueAs<OdGePoint3d*>();
 }
 
 void OdResBuf::setPoint3d(const OdGePoint3d& value) {
-  if (oddbDxfCodeValueType(m_groupCode) != OdDxfValueKind::Point)
+  if (kindOf(m_groupCode) != OdDxfValueKind::Point)
     throwInvalidResBuf();
   *valueAs<OdGePoint3d*>() = value;
 }
@@ -393,7 +479,7 @@ void OdResBuf::setVector3d(const OdGeVector3d& value) {
 }
 
 void OdResBuf::setPoint2d(const OdGePoint2d& value) {
-  if (oddbDxfCodeValueType(m_groupCode) != OdDxfValueKind::Point)
+  if (kindOf(m_groupCode) != OdDxfValueKind::Point)
     throwInvalidResBuf();
   OdGePoint3d& stored = *valueAs<OdGePoint3d*>();
   stored.x = value.x;
@@ -405,19 +491,19 @@ void OdResBuf::setVector2d(const OdGeVector2d& value) {
 }
 
 const OdBinaryData& OdResBuf::getBinaryChunk() const {
-  if (oddbDxfCodeValueType(m_groupCode) != OdDxfValueKind::Binary)
+  if (kindOf(m_groupCode) != OdDxfValueKind::Binary)
     throwInvalidGroupCode();
   return valueAs<OdBinaryData>();
 }
 
 void OdResBuf::setBinaryChunk(const OdBinaryData& value) {
-  if (oddbDxfCodeValueType(m_groupCode) != OdDxfValueKind::Binary)
+  if (kindOf(m_groupCode) != OdDxfValueKind::Binary)
     throwInvalidResBuf();
   valueAs<OdBinaryData>() = value;
 }
 
 OdDbHandle OdResBuf::getHandle() const {
-  const OdDxfValueKind kind = oddbDxfCodeValueType(m_groupCode);
+  const OdDxfValueKind kind = kindOf(m_groupCode);
   if (kind == OdDxfValueKind::Text || kind == OdDxfValueKind::LayerName ||
       kind == OdDxfValueKind::HandleText)
     return OdDbHandle::parseHex(valueAs<OdString>().wideChars());
@@ -428,7 +514,7 @@ OdDbHandle OdResBuf::getHandle() const {
 }
 
 void OdResBuf::setHandle(const OdDbHandle& value) {
-  const OdDxfValueKind kind = oddbDxfCodeValueType(m_groupCode);
+  const OdDxfValueKind kind = kindOf(m_groupCode);
   if (kind == OdDxfValueKind::LayerName || kind == OdDxfValueKind::HandleText) {
     valueAs<OdString>() = value.toHexString();
     return;
@@ -539,7 +625,7 @@ bool OdResBuf::findCodeWithString(OdResBuf* chain, int groupCode, const OdString
                                   OdResBufPtr& found, OdResBufPtr& previous) {
   OdResBuf* before = nullptr;
   for (OdResBuf* buffer = chain; buffer; buffer = buffer->m_pNext.get()) {
-    if (buffer->m_groupCode == groupCode && isTextKind(oddbDxfCodeValueType(groupCode)) &&
+    if (buffer->m_groupCode == groupCode && isTextKind(kindOf(groupCode)) &&
         buffer->valueAs<OdString>() == value) {
       found = buffer;
       previous = before;
@@ -584,7 +670,7 @@ void OdResBuf::copyFrom(const OdRxObject* source) {
   case Storage::Plain:
     break;
   }
-  if (oddbDxfCodeValueType(m_groupCode) != OdDxfValueKind::NoValue) {
+  if (kindOf(m_groupCode) != OdDxfValueKind::NoValue) {
     std::memcpy(m_value, other->m_value, sizeof(m_value));
     return;
   }
@@ -617,7 +703,7 @@ bool OdResBuf::isEqualTo(const OdResBuf* other) const {
   case Storage::Plain:
     break;
   }
-  switch (oddbDxfCodeValueType(m_groupCode)) {
+  switch (kindOf(m_groupCode)) {
   case OdDxfValueKind::Boolean:
     return (m_value[0] != 0) == (other->m_value[0] != 0);
   case OdDxfValueKind::Int8:

@@ -92,8 +92,12 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
     if (stub->hasFlag(OdDbStub::kLoadPending) || stub->hasFlag(OdDbStub::kRedirected)) {
       opened = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
       object = opened.get();
-    } else {
+    } else if (stub->hasFlag(OdDbStub::kConversionPending)) {
+      // A resolver may stand there: only an object counts.
       object = dynamic_cast<const OdDbObject*>(held);
+    } else {
+      // Any other stub holds an object or nothing, as an open takes it.
+      object = static_cast<const OdDbObject*>(held);
     }
     if (!object) {
       ++(stub->hasFlag(OdDbStub::kErased) ? info.consumedObjects : info.lostObjects);

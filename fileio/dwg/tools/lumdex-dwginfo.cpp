@@ -115,7 +115,8 @@ int run(const char* path) {
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: lumdex-dwginfo FILE\n");
-    return 2;
+    // Nothing started: the process ends without running the static destructors.
+    oddbEndToolProcess(2, nullptr);
   }
   return run(argv[1]);
 }

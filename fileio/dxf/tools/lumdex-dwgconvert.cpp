@@ -281,7 +281,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: lumdex-dwgconvert IN OUT --release "
                          "R12|R13|R14|2000|2004|2007|2010|2013 [--binary] [--verify] "
                          "[--recover] [--strict] [--list FILE]\n");
-    return 2;
+    // Nothing started: the process ends without running the static destructors.
+    oddbEndToolProcess(2, nullptr);
   }
   return run(options);
 }

@@ -79,6 +79,45 @@ TEST(ResBuf, KindTableMatchesGoldenTable) {
   EXPECT_EQ(oddbDxfCodeValueType(100000), OdDxfValueKind::NoValue);
 }
 
+// One buffer moved through every code in turn, holding a value of each kind it takes: each code
+// keeps its kind's value (the sanitizers see a value kept or freed as another kind's).
+TEST(ResBuf, EveryCodeKeepsTheValueOfItsKind) {
+  const ResBufScope scope;
+  OdResBufPtr buffer = OdResBuf::newRb();
+  OdBinaryData bytes;
+  bytes.append(7);
+  for (int code = -10; code <= 5030; ++code) {
+    SCOPED_TRACE(code);
+    buffer->setGroupCode(code);
+    ASSERT_EQ(buffer->groupCode(), code);
+    const OdDxfValueKind kind = oddbDxfCodeValueType(code);
+    const bool text = kind == OdDxfValueKind::SymbolName || kind == OdDxfValueKind::Text ||
+                      kind == OdDxfValueKind::LayerName || kind == OdDxfValueKind::HandleText;
+    EXPECT_EQ(odTestCodeOf([&] { buffer->setString(u"图层"); }), text ? eOk : eInvalidResBuf);
+    if (text) {
+      EXPECT_EQ(buffer->getString(), OdString(u"图层"));
+    }
+    const bool point = kind == OdDxfValueKind::Point;
+    EXPECT_EQ(odTestCodeOf([&] { buffer->setPoint3d(OdGePoint3d(1, 2, 3)); }),
+              point ? eOk : eInvalidResBuf);
+    if (point) {
+      EXPECT_EQ(buffer->getPoint3d(), OdGePoint3d(1, 2, 3));
+    }
+    const bool binary = kind == OdDxfValueKind::Binary;
+    EXPECT_EQ(odTestCodeOf([&] { buffer->setBinaryChunk(bytes); }), binary ? eOk : eInvalidResBuf);
+    if (binary) {
+      EXPECT_EQ(buffer->getBinaryChunk().length(), 1u);
+    }
+    const bool real = kind == OdDxfValueKind::Real || kind == OdDxfValueKind::Angle;
+    EXPECT_EQ(odTestCodeOf([&] { buffer->setDouble(0.5); }), real ? eOk : eInvalidResBuf);
+    if (real) {
+      EXPECT_EQ(buffer->getDouble(), 0.5);
+    }
+    const bool colour = code == 5011;
+    EXPECT_EQ(odTestCodeOf([&] { buffer->setColor(OdCmColor()); }), colour ? eOk : eInvalidResBuf);
+  }
+}
+
 TEST(ResBuf, NewBuffersHoldTheEmptyValueOfTheirCode) {
   const ResBufScope scope;
   OdResBufPtr fresh = OdResBuf::newRb();
