@@ -78,6 +78,13 @@ void unpoison([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t
 constinit std::mutex g_allocatorListLock;
 constinit IAllocatorImp* g_allocatorList = nullptr;
 
+// The calling thread's id, asked of the kernel once per thread: every request made while several
+// threads run looks it up.
+OdUInt32 callerThreadId() {
+  thread_local const OdUInt32 id = GetCurrentThreadId();
+  return id;
+}
+
 void requireIds(OdUInt32 threadCount, const OdUInt32* threadIds) {
   if (threadCount != 0 && !threadIds)
     throw OdError(eInvalidInput);
@@ -459,7 +466,7 @@ X* TMtAllocator<X>::subAllocator(OdUInt32 index) const {
 
 template <class X>
 X* TMtAllocator<X>::boundToCaller() const {
-  const auto bound = m_threadMap.find(GetCurrentThreadId());
+  const auto bound = m_threadMap.find(callerThreadId());
   return bound == m_threadMap.end() ? nullptr : bound->second;
 }
 
