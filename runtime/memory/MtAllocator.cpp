@@ -78,6 +78,13 @@ void unpoison([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t
 constinit std::mutex g_allocatorListLock;
 constinit IAllocatorImp* g_allocatorList = nullptr;
 
+// The calling thread's id, asked of the kernel once per thread: every request made while several
+// threads run looks it up.
+OdUInt32 callerThreadId() {
+  thread_local const OdUInt32 id = GetCurrentThreadId();
+  return id;
+}
+
 void requireIds(OdUInt32 threadCount, const OdUInt32* threadIds) {
   if (threadCount != 0 && !threadIds)
     throw OdError(eInvalidInput);
@@ -189,7 +196,7 @@ public:
   }
 
   OdUInt32 m_threadId = 0;
-  OdMutexAux m_lock;
+  OdMutex m_lock;
   Chunk* m_first = nullptr;
   Chunk* m_cached = nullptr;
   std::size_t m_chunkSize = kChunkSize;
@@ -359,7 +366,7 @@ public:
   }
 
   OdUInt32 m_threadId = 0;
-  OdMutexAux m_lock;
+  OdMutex m_lock;
   Chunk* m_first = nullptr;
   Chunk* m_cached = nullptr;
 
@@ -435,7 +442,7 @@ template <class X>
 TMtAllocator<X>::TMtAllocator() {
   auto first = std::make_unique<X>();
   m_subAllocators.append(first.get());
-  first.release();
+  m_default = first.release();
 }
 
 template <class X>
@@ -458,41 +465,48 @@ X* TMtAllocator<X>::subAllocator(OdUInt32 index) const {
 }
 
 template <class X>
+X* TMtAllocator<X>::boundToCaller() const {
+  const auto bound = m_threadMap.find(callerThreadId());
+  return bound == m_threadMap.end() ? nullptr : bound->second;
+}
+
+template <class X>
 void* TMtAllocator<X>::alloc(std::size_t size) {
   const std::size_t blockSize = roundedBlockSize(size);
-  X* target = nullptr;
   if (odThreadsCounter().load() > 1) {
-    const auto bound = m_threadMap.find(GetCurrentThreadId());
-    if (bound != m_threadMap.end())
-      target = bound->second;
+    std::shared_lock<std::shared_mutex> binding(m_bindingLock);
+    X* bound = boundToCaller();
+    X* target = bound ? bound : m_default;
+    OdMutexAutoLock lock(target->m_lock);
+    return target->alloc(blockSize);
   }
-  // An unbound thread shares sub-allocator 0, which a bound thread may be using: the lock (taken
-  // only while several threads run) keeps them apart.
-  if (!target)
-    target = subAllocator(0);
-  OdMutexAutoLock lock(target->m_lock);
-  return target->alloc(blockSize);
+  // Another thread may drive the engine as well (or bind its threads) while the count is 1.
+  OdMutexAutoLock lock(m_default->m_lock);
+  return m_default->alloc(blockSize);
 }
 
 template <class X>
 void TMtAllocator<X>::release(void* block) {
   if (!block)
     return;
-  X* bound = nullptr;
+  std::shared_lock<std::shared_mutex> binding(m_bindingLock, std::defer_lock);
+  X* first = m_default;
   if (odThreadsCounter().load() > 1) {
-    const auto found = m_threadMap.find(GetCurrentThreadId());
-    if (found != m_threadMap.end())
-      bound = found->second;
+    binding.lock();
+    if (X* bound = boundToCaller())
+      first = bound;
   }
-  if (bound) {
-    OdMutexAutoLock lock(bound->m_lock);
-    if (bound->release(block))
+  {
+    OdMutexAutoLock lock(first->m_lock);
+    if (first->release(block))
       return;
   }
+  if (!binding.owns_lock())
+    binding.lock();
   // Each lock in turn, never two at once.
   const auto& subAllocators = m_subAllocators;
   for (X* subAllocator : subAllocators) {
-    if (subAllocator == bound)
+    if (subAllocator == first)
       continue;
     OdMutexAutoLock lock(subAllocator->m_lock);
     if (subAllocator->release(block))
@@ -536,6 +550,7 @@ OdUInt32 TMtAllocator<X>::bindIds(OdUInt32 threadCount, const OdUInt32* threadId
 template <class X>
 void TMtAllocator<X>::unbindThreads(OdUInt32 threadCount, const OdUInt32* threadIds) {
   requireIds(threadCount, threadIds);
+  std::unique_lock<std::shared_mutex> binding(m_bindingLock);
   for (OdUInt32 i = 0; i < threadCount; ++i) {
     const auto bound = m_threadMap.find(threadIds[i]);
     if (bound == m_threadMap.end())
@@ -547,11 +562,13 @@ void TMtAllocator<X>::unbindThreads(OdUInt32 threadCount, const OdUInt32* thread
 
 template <class X>
 OdUInt32 TMtAllocator<X>::subAllocatorCount() const {
+  std::shared_lock<std::shared_mutex> binding(m_bindingLock);
   return m_subAllocators.length();
 }
 
 template <class X>
 OdUInt32 TMtAllocator<X>::subAllocatorThreadId(OdUInt32 index) const {
+  std::shared_lock<std::shared_mutex> binding(m_bindingLock);
   return subAllocator(index)->m_threadId;
 }
 
@@ -559,6 +576,7 @@ template class TMtAllocator<ChunkAllocator>;
 template class TMtAllocator<EnhAllocator>;
 
 void MtAllocator::bindThreads(OdUInt32 threadCount, const OdUInt32* threadIds) {
+  std::unique_lock<std::shared_mutex> binding(m_bindingLock);
   const OdUInt32 lastExamined = bindIds(threadCount, threadIds);
   std::vector<ChunkAllocator::Chunk*> collected;
   for (OdUInt32 index = m_subAllocators.length() - 1; index > lastExamined; --index) {
@@ -571,8 +589,10 @@ void MtAllocator::bindThreads(OdUInt32 threadCount, const OdUInt32* threadIds) {
   }
   if (collected.empty())
     return;
-  // Sub-allocator 0 then carves from the chunk with the most room.
-  ChunkAllocator* first = m_subAllocators[0];
+  // Sub-allocator 0 then carves from the chunk with the most room. Unbound threads use it
+  // meanwhile; the surplus ones were reachable only through the array.
+  ChunkAllocator* first = m_default;
+  OdMutexAutoLock lock(first->m_lock);
   first->takeChunks(collected);
   std::stable_sort(collected.begin(), collected.end(),
                    [](const ChunkAllocator::Chunk* a, const ChunkAllocator::Chunk* b) {
@@ -582,28 +602,37 @@ void MtAllocator::bindThreads(OdUInt32 threadCount, const OdUInt32* threadIds) {
 }
 
 std::vector<MtAllocator::ChunkInfo> MtAllocator::chunks(OdUInt32 subAllocatorIndex) const {
+  std::shared_lock<std::shared_mutex> binding(m_bindingLock);
+  ChunkAllocator* owner = subAllocator(subAllocatorIndex);
+  OdMutexAutoLock lock(owner->m_lock);
   std::vector<ChunkInfo> result;
-  for (auto* chunk = subAllocator(subAllocatorIndex)->m_first; chunk; chunk = chunk->next)
+  for (auto* chunk = owner->m_first; chunk; chunk = chunk->next)
     result.push_back(
         {chunk->capacity, chunk->bytesUsed, chunk->blocksGiven, chunk->blocksReturned});
   return result;
 }
 
 void MtEnhAllocator::bindThreads(OdUInt32 threadCount, const OdUInt32* threadIds) {
+  std::unique_lock<std::shared_mutex> binding(m_bindingLock);
   const OdUInt32 lastExamined = bindIds(threadCount, threadIds);
   for (OdUInt32 index = m_subAllocators.length() - 1; index > lastExamined; --index) {
     EnhAllocator* surplus = m_subAllocators[index];
     if (surplus->m_threadId != 0)
       continue;
-    m_subAllocators[0]->takeChunks(*surplus);
+    // Unbound threads use sub-allocator 0 meanwhile.
+    OdMutexAutoLock lock(m_default->m_lock);
+    m_default->takeChunks(*surplus);
     m_subAllocators.removeAt(index);
     delete surplus;
   }
 }
 
 std::vector<MtEnhAllocator::ChunkInfo> MtEnhAllocator::chunks(OdUInt32 subAllocatorIndex) const {
+  std::shared_lock<std::shared_mutex> binding(m_bindingLock);
+  EnhAllocator* owner = subAllocator(subAllocatorIndex);
+  OdMutexAutoLock lock(owner->m_lock);
   std::vector<ChunkInfo> result;
-  for (auto* chunk = subAllocator(subAllocatorIndex)->m_first; chunk; chunk = chunk->next)
+  for (auto* chunk = owner->m_first; chunk; chunk = chunk->next)
     result.push_back({chunk->blockSize, chunk->blockCount, chunk->freeBlocks});
   return result;
 }

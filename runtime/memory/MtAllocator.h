@@ -1,7 +1,10 @@
 #pragma once
 // Pool allocators for small objects made and freed by the thousand. Each pool keeps one
-// sub-allocator per bound thread; while the engine runs single-threaded every request goes to
-// sub-allocator 0 without locking.
+// sub-allocator per bound thread; unbound threads, and every thread while the engine runs
+// single-threaded, share sub-allocator 0. Each sub-allocator's chunks are kept under its own lock,
+// taken on every path: two threads may drive the engine at once with the global thread count at 1.
+// The sub-allocator array and the thread map are kept under a reader-writer lock: binding and
+// unbinding change them while the threads bound earlier go on allocating.
 //
 // MtAllocator carves blocks one after another from 102400-byte chunks and frees a chunk whole
 // when every block taken from it has come back. MtEnhAllocator keeps chunks of one block size
@@ -13,6 +16,7 @@
 
 #include <cstddef>
 #include <map>
+#include <shared_mutex>
 #include <vector>
 
 class IAllocator {
@@ -32,9 +36,11 @@ public:
   IAllocatorImp(const IAllocatorImp&) = delete;
   IAllocatorImp& operator=(const IAllocatorImp&) = delete;
 
-  // Gives each thread id a sub-allocator of its own. Run while no other thread uses the pools.
+  // Gives each thread id a sub-allocator of its own. Other threads may use the pools meanwhile;
+  // the threads of the ids start using them once this returns.
   virtual void bindThreads(OdUInt32 threadCount, const OdUInt32* threadIds);
-  // Unbinds the ids; their sub-allocators keep their chunks for the next binding.
+  // Unbinds the ids, whose threads no longer use the pools; their sub-allocators keep their
+  // chunks for the next binding.
   virtual void unbindThreads(OdUInt32 threadCount, const OdUInt32* threadIds);
 
 private:
@@ -64,12 +70,21 @@ public:
 
 protected:
   // Steps 1 and 2 of a binding: hands out the ids, appending sub-allocators as needed, and
-  // returns the index of the last sub-allocator examined (0 when no id was given).
+  // returns the index of the last sub-allocator examined (0 when no id was given). The binding
+  // lock is held exclusively.
   OdUInt32 bindIds(OdUInt32 threadCount, const OdUInt32* threadIds);
   X* subAllocator(OdUInt32 index) const;
 
   OdArray<X*, OdMemoryAllocator<X*>> m_subAllocators;
   std::map<OdUInt32, X*> m_threadMap;
+  // Sub-allocator 0, which stays for the allocator's life: reached without the binding lock.
+  X* m_default = nullptr;
+  // Shared while a request reads the array or the map, exclusive while binding changes them.
+  mutable std::shared_mutex m_bindingLock;
+
+private:
+  // The sub-allocator bound to the calling thread, else null. The binding lock is held.
+  X* boundToCaller() const;
 };
 
 extern template class TMtAllocator<ChunkAllocator>;

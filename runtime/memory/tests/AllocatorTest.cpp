@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -262,8 +263,8 @@ TEST(Allocator, OversizedRequestsThrowOutOfMemory) {
   MtAllocator chunkPool;
   MtEnhAllocator blockPool;
   std::vector<std::size_t> sizes = {SIZE_MAX, SIZE_MAX - 6};
-#ifndef ALLOCATOR_TEST_ASAN
-  // The heap refuses the chunk (the sanitizer's heap would abort instead).
+#if !defined(ALLOCATOR_TEST_ASAN) && !defined(__SANITIZE_THREAD__)
+  // The heap refuses the chunk (a sanitizer's heap would abort instead).
   sizes.push_back(std::size_t(1) << 62);
 #endif
   for (std::size_t size : sizes) {
@@ -420,6 +421,72 @@ TEST(Allocator, SetMakesTheKindsOfTheMask) {
   set[1]->release(block);
   // 2^29 pointers are 2^32 bytes: beyond the 32-bit array size.
   EXPECT_THROW(MtAllocatorSet(OdUInt32(1) << 29, 0), std::bad_alloc);
+}
+
+// Two threads drive the engine at once while this one binds and unbinds the ids of another run's
+// threads, with the global thread count at 1 (neither run's threads started) and at 2 (one driver
+// bound). No block is handed to both drivers, and every chunk comes back.
+TEST(Allocator, TwoDriversAndABindingMeanwhileShareThePools) {
+  MtAllocatorSet set(2, 0b01);
+  const auto allChunksBack = [&] {
+    auto& blockPool = dynamic_cast<MtEnhAllocator&>(*set[0]);
+    auto& chunkPool = dynamic_cast<MtAllocator&>(*set[1]);
+    for (OdUInt32 i = 0; i < blockPool.subAllocatorCount(); ++i)
+      if (!blockPool.chunks(i).empty())
+        return false;
+    for (OdUInt32 i = 0; i < chunkPool.subAllocatorCount(); ++i)
+      if (!chunkPool.chunks(i).empty())
+        return false;
+    return true;
+  };
+  for (OdInt32 count : {1, 2}) {
+    SCOPED_TRACE(count);
+    ThreadCount threads(count);
+    std::atomic<int> started{0};
+    std::atomic<bool> done{false};
+    std::atomic<int> clobbered{0};
+    const auto drive = [&](OdUInt32 tag) {
+      started.fetch_add(1);
+      while (started.load() < 3)
+        std::this_thread::yield();
+      constexpr int kLive = 32;
+      OdUInt32* live[kLive] = {};
+      for (int round = 0; round < 1000; ++round) {
+        for (int i = 0; i < kLive; ++i) {
+          live[i] = static_cast<OdUInt32*>(set[i % 2]->alloc(8 + 8 * (i % 3)));
+          *live[i] = tag;
+        }
+        for (int i = 0; i < kLive; ++i) {
+          if (*live[i] != tag)
+            ++clobbered;
+          set[i % 2]->release(live[i]);
+        }
+      }
+    };
+    Worker bound;
+    const OdUInt32 boundId[] = {bound.id()};
+    if (count > 1)
+      odrxAllocatorsBindThreads(1, boundId);
+    std::thread second([&] { drive(2); });
+    std::thread binder([&] {
+      const OdUInt32 others[] = {4711, 4712, 4713};
+      started.fetch_add(1);
+      while (!done.load()) {
+        odrxAllocatorsBindThreads(3, others);
+        odrxAllocatorsUnbindThreads(3, others);
+        odrxAllocatorsBindThreads(1, others);
+        odrxAllocatorsUnbindThreads(1, others);
+      }
+    });
+    bound.run([&] { drive(1); });
+    second.join();
+    done = true;
+    binder.join();
+    if (count > 1)
+      odrxAllocatorsUnbindThreads(1, boundId);
+    EXPECT_EQ(clobbered.load(), 0);
+    EXPECT_TRUE(allChunksBack());
+  }
 }
 
 #ifdef ALLOCATOR_TEST_ASAN

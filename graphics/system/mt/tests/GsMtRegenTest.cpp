@@ -367,9 +367,7 @@ TEST_F(GsMtRegen, MarshalledCallsRunOnTheWaitingThreadOneAtATime) {
 }
 
 // Two devices regenerated at once, each on threads of its own from a driving thread of its own:
-// a call a thread hands over runs on its own run's driving thread, and both runs end. (The two
-// driving threads share the graphics nodes' allocator, so ThreadSanitizer's entry leaves this
-// test out.)
+// a call a thread hands over runs on its own run's driving thread, and both runs end.
 TEST_F(GsMtRegen, TwoRunsAtOnceServeTheCallsOfTheirOwnThreads) {
   TestThreadPoolCounts counts(3, 3);
   OdTestGsDevicePtr otherDevice(dynamic_cast<OdTestGsDevice*>(m_module->createDevice().get()));
