@@ -284,6 +284,8 @@ int modelSpaceEntities(OdDbDatabase* database) {
 // whether to stop come between two looks at the clock.
 constexpr DWORD kServeEveryMs = 50;
 constexpr unsigned kServeAskEvery = 64;
+// From this many model space entities on, a first drawing draws the part in the view first.
+constexpr int kViewPartFirstEntities = 20000;
 // The view whose first drawing this thread runs.
 thread_local const CDwgViewer* t_firstDrawingView = nullptr;
 // The first drawings serving messages now.
@@ -714,6 +716,25 @@ void CDwgViewer::OnPaint() {
   if (m_bFirstPaint)
     showStatusById(opening ? IDS_FIRST_DRAW_PROGRESS : IDS_DRAWING_GRAPHICS);
   try {
+    // A large drawing just opened shows what meets its view first, then the whole drawing.
+    OdGsBaseVectorizeDevice* screen = opening && m_nEntitiesToDraw >= kViewPartFirstEntities
+                                          ? vectorizeDeviceOf(m_pLayoutHelper.get())
+                                          : nullptr;
+    if (screen) {
+      screen->setViewPartFirst(true);
+      try {
+        m_pLayoutHelper->update();
+      } catch (...) {
+        screen->setViewPartFirst(false);
+        throw;
+      }
+      screen->setViewPartFirst(false);
+      if (screen->viewPartLeftOut() != 0 && !m_bFirstDrawStopped) {
+        // The window shows what its image holds once a device context of it is released.
+        ::ReleaseDC(m_hWnd, ::GetDC(m_hWnd));
+        screen->invalidate();
+      }
+    }
     m_pLayoutHelper->update();
     if (m_bFitOnFirstPaint && !m_bFirstDrawStopped) {
       m_bFitOnFirstPaint = false;

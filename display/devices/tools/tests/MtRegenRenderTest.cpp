@@ -3,7 +3,9 @@
 // viewer draws: every R13-2013 drawing of the corpus with the GDI device, a choice of them (3D
 // solids, blocks, texts, hatches, every release) with the Direct3D device; and drawn without the
 // cache, as lumdex-render draws by default, after a read on threads and on one. Lines of a line
-// type whose shapes leave the shape font scaled give the picture of one thread on every run.
+// type whose shapes leave the shape font scaled give the picture of one thread on every run. A
+// first pass of the view's part draws only what meets the view and the next update the rest,
+// the picture of one pass both times.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -11,11 +13,13 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/text/OdDbText.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelper.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -193,6 +197,132 @@ TEST(MtRegenShapeRender, EveryRunGivesTheSingleThreadedPicture) {
     EXPECT_EQ(firstDifference(single, renderShapeLines(host, *database, true)), "");
   }
   EXPECT_EQ(odThreadsCounter().load(), 1);
+}
+
+// A grid of 20 × 20 cells 10 units apart, each a line, a circle and a text.
+void addGrid(OdDbDatabase& database) {
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database.getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+  for (int row = 0; row < 20; ++row) {
+    for (int column = 0; column < 20; ++column) {
+      const double x = column * 10.0;
+      const double y = row * 10.0;
+      const OdDbLinePtr line = OdDbLine::createObject();
+      line->setDatabaseDefaults(&database);
+      line->setStartPoint(OdGePoint3d(x, y, 0));
+      line->setEndPoint(OdGePoint3d(x + 7, y + 3, 0));
+      model->appendEntity(line.get());
+      const OdDbCirclePtr circle = OdDbCircle::createObject();
+      circle->setDatabaseDefaults(&database);
+      circle->setCenter(OdGePoint3d(x + 5, y + 6, 0));
+      circle->setRadius(1.5);
+      model->appendEntity(circle.get());
+      const OdDbTextPtr text = OdDbText::createObject();
+      text->setDatabaseDefaults(&database);
+      text->setPosition(OdGePoint3d(x, y + 4, 0));
+      text->setHeight(2.0);
+      text->setTextString(OdString(u"T") + OdString(std::to_string(row * 20 + column).c_str()));
+      model->appendEntity(text.get());
+    }
+  }
+}
+
+// The grid's picture through a graphics cache of its own, on the pool's threads or on the
+// calling one, 200 × 200 pixels of its lower left quarter. With the view's part first, the
+// picture of that first pass goes to `partial`, the count of the entities it left out to
+// `leftOut`, and of the entities well inside and well outside the view, how many were drawn
+// after the first pass and after the second.
+struct ViewPartPass {
+  ExRenderedImage partial;
+  OdUInt32 leftOut = 0;
+  OdUInt32 inside = 0;
+  OdUInt32 outside = 0;
+  OdUInt32 insideDrawn[2] = {0, 0};
+  OdUInt32 outsideDrawn[2] = {0, 0};
+};
+
+// Cells from column or row 12 on lie well outside the view; those up to 8 well inside.
+void countDrawn(OdDbDatabase& database, ViewPartPass& part, int pass) {
+  part.inside = part.outside = 0;
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database.getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    const OdDbEntityPtr entity = it->entity();
+    OdGeExtents3d extents;
+    EXPECT_EQ(entity->getGeomExtents(extents), eOk);
+    const auto* node = dynamic_cast<const OdGsEntityNode*>(entity->gsNode());
+    OdGeExtents3d drawn;
+    const OdUInt32 wasDrawn = node && node->viewExtents(nullptr, drawn) ? 1 : 0;
+    if (extents.minPoint().x >= 120 || extents.minPoint().y >= 120) {
+      ++part.outside;
+      part.outsideDrawn[pass] += wasDrawn;
+    } else if (extents.maxPoint().x <= 90 && extents.maxPoint().y <= 90) {
+      ++part.inside;
+      part.insideDrawn[pass] += wasDrawn;
+    }
+  }
+}
+
+ExRenderedImage renderGridQuarter(ExHostAppServices& host, OdDbDatabase& database,
+                                  bool multithreaded, ViewPartPass* part) {
+  host.setMtMode(multithreaded ? kExMtModeRegen : 0);
+  const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+  OdVariant multithread;
+  multithread.setBool(multithreaded);
+  device->properties()->putByKey(u"EnableMultithread", OdRxVariant::createValue(multithread).get());
+  const OdSmartPtr<OdGiContextForDbDatabase> context =
+      OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+  context->setDatabase(&database);
+  context->enableGsModel(true);
+  const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
+  helper->onSize(OdGsDeviceRect{0, 200, 200, 0});
+  helper->activeView()->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0),
+                                OdGeVector3d::kYAxis, 100, 100);
+  if (part) {
+    device->setViewPartFirst(true);
+    helper->update();
+    device->setViewPartFirst(false);
+    part->partial = exReadRenderedImage(helper.get());
+    part->leftOut = device->viewPartLeftOut();
+    countDrawn(database, *part, 0);
+    device->invalidate();
+  }
+  helper->update();
+  if (part)
+    countDrawn(database, *part, 1);
+  return exReadRenderedImage(helper.get());
+}
+
+TEST(MtRegenViewPartRender, FirstPassDrawsTheViewsPartAndTheNextOneTheOnePassPicture) {
+  ExRenderEngineScope engine;
+  OdStaticRxObject<OdTestProgramFontsHost> host;
+  const OdDbDatabasePtr database = host.createDatabase(true);
+  addGrid(*database);
+  const ExRenderedImage onePass = renderGridQuarter(host, *database, false, nullptr);
+  OdUInt32 inked = 0;
+  for (OdUInt32 y = 0; y < onePass.height; ++y)
+    for (OdUInt32 x = 0; x < onePass.width; ++x)
+      inked += onePass.pixel(x, y) != 0 ? 1 : 0;
+  EXPECT_GT(inked, 1000u);
+  for (const bool multithreaded : {false, true}) {
+    SCOPED_TRACE(multithreaded ? "threads" : "one thread");
+    ViewPartPass part;
+    const ExRenderedImage final = renderGridQuarter(host, *database, multithreaded, &part);
+    // What meets the view is all of the first picture: it is the whole picture already.
+    EXPECT_EQ(firstDifference(onePass, part.partial), "");
+    EXPECT_EQ(firstDifference(onePass, final), "");
+    // Of the 1200 entities about the three quarters outside the view are left out.
+    EXPECT_GT(part.leftOut, 800u);
+    EXPECT_LT(part.leftOut, 1000u);
+    EXPECT_GT(part.outside, 600u);
+    EXPECT_GT(part.inside, 200u);
+    EXPECT_EQ(part.outsideDrawn[0], 0u);
+    EXPECT_EQ(part.insideDrawn[0], part.inside);
+    // The next update fills the rest of the cache.
+    EXPECT_EQ(part.outsideDrawn[1], part.outside);
+    EXPECT_EQ(part.insideDrawn[1], part.inside);
+    EXPECT_EQ(odThreadsCounter().load(), 1);
+  }
 }
 
 } // namespace
