@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -227,10 +228,8 @@ void addGrid(OdDbDatabase& database) {
   }
 }
 
-// The grid's picture through a graphics cache of its own, on the pool's threads or on the
-// calling one, 200 × 200 pixels of its lower left quarter. With the view's part first, the
-// picture of that first pass goes to `partial`, the count of the entities it left out to
-// `leftOut`, and of the entities well inside and well outside the view, how many were drawn
+// What a first pass of the view's part drew: its picture, the count of the entities it left out
+// and, for the grid, of the entities well inside and well outside the view, how many were drawn
 // after the first pass and after the second.
 struct ViewPartPass {
   ExRenderedImage partial;
@@ -241,7 +240,8 @@ struct ViewPartPass {
   OdUInt32 outsideDrawn[2] = {0, 0};
 };
 
-// Cells from column or row 12 on lie well outside the view; those up to 8 well inside.
+// Of the grid shown from (0, 0) to (100, 100): cells from column or row 12 on lie well outside
+// the view, those up to 8 well inside.
 void countDrawn(OdDbDatabase& database, ViewPartPass& part, int pass) {
   part.inside = part.outside = 0;
   const OdDbBlockTableRecordPtr model =
@@ -263,8 +263,12 @@ void countDrawn(OdDbDatabase& database, ViewPartPass& part, int pass) {
   }
 }
 
-ExRenderedImage renderGridQuarter(ExHostAppServices& host, OdDbDatabase& database,
-                                  bool multithreaded, ViewPartPass* part) {
+// Model space through a graphics cache of its own, on the pool's threads or on the calling one,
+// 200 × 200 pixels of the square of `field` units around `centre`. With `part` the view's part
+// is drawn first (and `count` asked after each pass), then the rest.
+ExRenderedImage renderViewPart(ExHostAppServices& host, OdDbDatabase& database, bool multithreaded,
+                               const OdGePoint3d& centre, double field, ViewPartPass* part,
+                               void (*count)(OdDbDatabase&, ViewPartPass&, int) = nullptr) {
   host.setMtMode(multithreaded ? kExMtModeRegen : 0);
   const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
   OdVariant multithread;
@@ -274,22 +278,23 @@ ExRenderedImage renderGridQuarter(ExHostAppServices& host, OdDbDatabase& databas
       OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   context->setDatabase(&database);
   context->enableGsModel(true);
-  const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
+  const OdGsLayoutHelperPtr helper = oddbBuildModelLayoutHelper(device.get(), context.get());
   helper->onSize(OdGsDeviceRect{0, 200, 200, 0});
-  helper->activeView()->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0),
-                                OdGeVector3d::kYAxis, 100, 100);
+  helper->activeView()->setView(centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis, field,
+                                field);
   if (part) {
     device->setViewPartFirst(true);
     helper->update();
     device->setViewPartFirst(false);
     part->partial = exReadRenderedImage(helper.get());
     part->leftOut = device->viewPartLeftOut();
-    countDrawn(database, *part, 0);
+    if (count)
+      count(database, *part, 0);
     device->invalidate();
   }
   helper->update();
-  if (part)
-    countDrawn(database, *part, 1);
+  if (part && count)
+    count(database, *part, 1);
   return exReadRenderedImage(helper.get());
 }
 
@@ -298,7 +303,8 @@ TEST(MtRegenViewPartRender, FirstPassDrawsTheViewsPartAndTheNextOneTheOnePassPic
   OdStaticRxObject<OdTestProgramFontsHost> host;
   const OdDbDatabasePtr database = host.createDatabase(true);
   addGrid(*database);
-  const ExRenderedImage onePass = renderGridQuarter(host, *database, false, nullptr);
+  const OdGePoint3d centre(50, 50, 0);
+  const ExRenderedImage onePass = renderViewPart(host, *database, false, centre, 100, nullptr);
   OdUInt32 inked = 0;
   for (OdUInt32 y = 0; y < onePass.height; ++y)
     for (OdUInt32 x = 0; x < onePass.width; ++x)
@@ -307,7 +313,8 @@ TEST(MtRegenViewPartRender, FirstPassDrawsTheViewsPartAndTheNextOneTheOnePassPic
   for (const bool multithreaded : {false, true}) {
     SCOPED_TRACE(multithreaded ? "threads" : "one thread");
     ViewPartPass part;
-    const ExRenderedImage final = renderGridQuarter(host, *database, multithreaded, &part);
+    const ExRenderedImage final =
+        renderViewPart(host, *database, multithreaded, centre, 100, &part, &countDrawn);
     // What meets the view is all of the first picture: it is the whole picture already.
     EXPECT_EQ(firstDifference(onePass, part.partial), "");
     EXPECT_EQ(firstDifference(onePass, final), "");
@@ -323,6 +330,50 @@ TEST(MtRegenViewPartRender, FirstPassDrawsTheViewsPartAndTheNextOneTheOnePassPic
     EXPECT_EQ(part.insideDrawn[1], part.inside);
     EXPECT_EQ(odThreadsCounter().load(), 1);
   }
+}
+
+// Corpus drawings of blocks, texts, hatches and dimensions shown at the lower left quarter of
+// their extents: a first pass of the view's part and the rest after it give the picture of one
+// pass, on the pool's threads and on one.
+TEST(MtRegenViewPartRender, CorpusDrawingsGiveTheOnePassPicture) {
+  ExRenderEngineScope engine;
+  OdStaticRxObject<OdTestProgramFontsHost> host;
+  std::size_t compared = 0;
+  std::size_t leftSome = 0;
+  for (const std::string& file : kChoice) {
+    SCOPED_TRACE(file);
+    OdDbDatabasePtr database;
+    OdGeExtents3d extents;
+    try {
+      host.setMtMode(0);
+      database = host.readDrawing(OdString(OdAnsiString(corpusPath(file).c_str())));
+      const OdDbBlockTableRecordPtr model =
+          OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+      if (model->getGeomExtents(extents) != eOk)
+        continue;
+    } catch (const OdError&) {
+      continue; // drawings the reader refuses are another test's
+    }
+    const OdGeVector3d size = extents.maxPoint() - extents.minPoint();
+    const double field = std::max(size.x, size.y) / 2.0;
+    if (!(field > 1e-6))
+      continue;
+    const OdGePoint3d centre = extents.minPoint() + OdGeVector3d(field / 2.0, field / 2.0, 0.0);
+    const ExRenderedImage onePass = renderViewPart(host, *database, false, centre, field, nullptr);
+    for (const bool multithreaded : {false, true}) {
+      SCOPED_TRACE(multithreaded ? "threads" : "one thread");
+      ViewPartPass part;
+      EXPECT_EQ(firstDifference(
+                    onePass, renderViewPart(host, *database, multithreaded, centre, field, &part)),
+                "");
+      leftSome += multithreaded && part.leftOut > 0 ? 1 : 0;
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, kChoice.size() * 8 / 10);
+  // Most of them have entities outside the quarter.
+  EXPECT_GE(leftSome * 2, compared);
+  EXPECT_EQ(odThreadsCounter().load(), 1);
 }
 
 } // namespace
