@@ -285,6 +285,34 @@ int modelSpaceEntities(OdDbDatabase* database) {
 // whether to stop come between two looks at the clock.
 constexpr DWORD kServeEveryMs = 50;
 constexpr unsigned kServeAskEvery = 64;
+// From this many model space entities on, a first drawing draws the part in the view first.
+constexpr int kViewPartFirstEntities = 20000;
+
+// Whether a first pass of the view's part would draw all there is: a perspective view, or model
+// space whose extents, as the drawing's header holds them, lie wholly on the view's screen.
+bool viewShowsAll(OdGsView* view, OdDbDatabase* database, bool paperSpace) {
+  if (!view || view->isPerspective())
+    return true;
+  if (paperSpace || !database)
+    return false;
+  const OdGePoint3d low = database->getEXTMIN();
+  const OdGePoint3d high = database->getEXTMAX();
+  if (!(low.x <= high.x && low.y <= high.y && low.z <= high.z))
+    return false;
+  OdGsDeviceRectDouble screen;
+  view->getViewport(screen);
+  const OdGeMatrix3d worldToDevice = view->worldToDeviceMatrix();
+  for (int corner = 0; corner < 8; ++corner) {
+    const OdGePoint3d point =
+        worldToDevice * OdGePoint3d(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                                    corner & 4 ? high.z : low.z);
+    if (point.x < std::min(screen.x0, screen.x1) || point.x > std::max(screen.x0, screen.x1) ||
+        point.y < std::min(screen.y0, screen.y1) || point.y > std::max(screen.y0, screen.y1))
+      return false;
+  }
+  return true;
+}
+
 // The view whose first drawing this thread runs.
 thread_local const CDwgViewer* t_firstDrawingView = nullptr;
 // The first drawings serving messages now.
@@ -717,6 +745,27 @@ void CDwgViewer::OnPaint() {
   if (m_bFirstPaint)
     showStatusById(opening ? IDS_FIRST_DRAW_PROGRESS : IDS_DRAWING_GRAPHICS);
   try {
+    // A large drawing just opened shows what meets its view first, then the whole drawing.
+    OdGsBaseVectorizeDevice* screen =
+        opening && m_nEntitiesToDraw >= kViewPartFirstEntities &&
+                !viewShowsAll(m_pLayoutHelper->activeView().get(), getDatabase(), m_bPaperSpace)
+            ? vectorizeDeviceOf(m_pLayoutHelper.get())
+            : nullptr;
+    if (screen) {
+      screen->setViewPartFirst(true);
+      try {
+        m_pLayoutHelper->update();
+      } catch (...) {
+        screen->setViewPartFirst(false);
+        throw;
+      }
+      screen->setViewPartFirst(false);
+      if (screen->viewPartLeftOut() != 0 && !m_bFirstDrawStopped) {
+        // The window shows what its image holds once a device context of it is released.
+        ::ReleaseDC(m_hWnd, ::GetDC(m_hWnd));
+        screen->invalidate();
+      }
+    }
     m_pLayoutHelper->update();
     if (m_bFitOnFirstPaint && !m_bFirstDrawStopped) {
       m_bFitOnFirstPaint = false;

@@ -10,6 +10,9 @@
 #include <string>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 std::uint64_t ticksOf(const FILETIME& fileTime) {
@@ -215,6 +218,16 @@ TEST_F(WinTime, LocalClockAndThreadIds) {
   DWORD other = 0;
   std::thread([&] { other = GetCurrentThreadId(); }).join();
   EXPECT_NE(other, mine);
+  // A fork's child, whose thread is another, has the kernel's id of that thread.
+  const pid_t child = fork();
+  if (child == 0) {
+    const DWORD own = GetCurrentThreadId();
+    _exit(own != mine && own == static_cast<DWORD>(gettid()) ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace

@@ -118,6 +118,12 @@ bool OdGsBaseVectorizeDevice::regenAborted() const {
 
 // --- Invalidation -------------------------------------------------------------------------------
 
+void OdGsBaseVectorizeDevice::setViewPartFirst(bool on) {
+  if (on && !m_viewPartFirst)
+    m_nViewPartLeftOut = 0;
+  m_viewPartFirst = on;
+}
+
 void OdGsBaseVectorizeDevice::invalidate() {
   if (m_flags & kInvalid)
     return;

@@ -135,6 +135,15 @@ public:
   // Binds the module that created the device (counted).
   void setModule(OdGsBaseModule* module);
 
+  // The view's part first: while on, a view's update of its root container updates only the
+  // entities whose extents meet the view (and those it cannot measure) and leaves the container
+  // out of date for the others, which the next update draws once the device is invalidated.
+  // Turning it on restarts the count of the entities left out.
+  void setViewPartFirst(bool on);
+  bool viewPartFirst() const { return m_viewPartFirst; }
+  OdUInt32 viewPartLeftOut() const { return m_nViewPartLeftOut; }
+  void addViewPartLeftOut(OdUInt32 count) { m_nViewPartLeftOut += count; }
+
   // View identifiers: the next one to issue and the free list.
   OdUInt32 takeViewId();
   void giveBackViewId(OdUInt32 viewId);
@@ -171,6 +180,8 @@ private:
   OdUInt32 m_nextViewId = 0;
   OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>> m_freeViewIds;
   OdArray<OdGsViewImpl*, OdMemoryAllocator<OdGsViewImpl*>> m_createdViews;
+  bool m_viewPartFirst = false;
+  OdUInt32 m_nViewPartLeftOut = 0;
 };
 
 using OdGsBaseVectorizeDevicePtr = OdSmartPtr<OdGsBaseVectorizeDevice>;

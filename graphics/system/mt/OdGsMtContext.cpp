@@ -281,12 +281,15 @@ bool OdGsMtContextImpl::run() {
   if (asking.failure)
     std::rethrow_exception(asking.failure);
 
-  // The report of nodes no thread processed.
-  const OdInt32 processed = m_scheduler.processed();
+  // The report of nodes no thread processed; those a first pass of the view's part left out are
+  // not missing.
+  const OdGsViewPartFilter* part = shared.viewPartFilter();
+  const OdInt32 processed =
+      m_scheduler.processed() + (part ? static_cast<OdInt32>(part->leftOut()) : 0);
   const OdInt32 entities = static_cast<OdInt32>(container.entityCount());
   if (entities != processed)
     m_scheduler.slot(0).vectorizer->deviceHookB(
-        nullptr, OdError(odgsIncompleteMtUpdateText(entities, m_scheduler.processed())));
+        nullptr, OdError(odgsIncompleteMtUpdateText(entities, processed)));
   return true;
 }
 
@@ -704,10 +707,13 @@ void OdGsMtScheduler::workLoop(OdUInt32 index) {
         own.queue->dropFrontOf(state);
       } else if (unit.node) {
         const bool topLevel = !state || state->depth() == 0;
-        odgsUpdateNode(context, *unit.node, topLevel ? m_pContainer : nullptr,
-                       state ? state->spatialIndex() : root->spatialIndex());
-        if (topLevel)
-          countProcessed();
+        OdGsViewPartFilter* part = topLevel ? context.sharedData().viewPartFilter() : nullptr;
+        if (!part || part->admits(context, *unit.node)) {
+          odgsUpdateNode(context, *unit.node, topLevel ? m_pContainer : nullptr,
+                         state ? state->spatialIndex() : root->spatialIndex());
+          if (topLevel)
+            countProcessed();
+        }
       } else if (unit.stateOnly && state) {
         // A state resumes once the work that left it waiting has let it go (the unit and this
         // context hold it then): that work still reads and writes what the resume changes.
@@ -1027,7 +1033,11 @@ void OdGsMtScheduler::runOwnNodes(OdUInt32 index, OdGsUpdateContext& context) {
       queue.dropFrontOf(state);
       return;
     }
-    odgsUpdateNode(context, *node, state && state->depth() == 0 ? m_pContainer : nullptr,
+    const bool topLevel = state && state->depth() == 0;
+    OdGsViewPartFilter* part = topLevel ? context.sharedData().viewPartFilter() : nullptr;
+    if (part && !part->admits(context, *node))
+      continue;
+    odgsUpdateNode(context, *node, topLevel ? m_pContainer : nullptr,
                    state ? state->spatialIndex() : nullptr);
   }
 }

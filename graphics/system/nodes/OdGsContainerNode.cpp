@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <variant>
 
 OD_RX_DEFINE_CLASS(OdGsContainerNode, OdGsNode, nullptr)
@@ -524,8 +525,10 @@ void OdGsContainerNode::updateEntities(OdGsUpdateContext& context) {
   OdGsEntityNode* node = m_pFirstEntity;
   // On pool threads every entity counts as processed (what was not is reported).
   if (!odgsUpdateEntitiesMultithreaded(context, *this)) {
+    OdGsViewPartFilter* part = context.sharedData().viewPartFilter();
     while (node) {
-      if (!odgsUpdateNode(context, *node, this, m_spatialIndex.get()))
+      if ((!part || part->admits(context, *node)) &&
+          !odgsUpdateNode(context, *node, this, m_spatialIndex.get()))
         break;
       node = node->nextEntity();
     }
@@ -552,8 +555,11 @@ void OdGsContainerNode::finishEntities(OdGsUpdateContext& context, OdGsEntityNod
       context.mergeIntoState(*state);
   }
   if (!node) {
-    // Changes notified while the entities were updated are kept for the next update.
-    setViewportValid(model->changeCount() == m_nChangesAtUpdate, id);
+    // Changes notified while the entities were updated are kept for the next update, and so are
+    // the entities a first pass of the view's part left out.
+    const OdGsViewPartFilter* part = context.sharedData().viewPartFilter();
+    setViewportValid(model->changeCount() == m_nChangesAtUpdate && (!part || part->leftOut() == 0),
+                     id);
     return;
   }
   if (id >= model->viewPropsCount())
@@ -608,6 +614,24 @@ void OdGsContainerNode::updateContents(OdGsUpdateContext& context, bool stale) {
   OdGsBaseVectorizeDevice* device = view.baseDevice();
   const bool timed = device && (device->options() & OdGsBaseVectorizeDevice::kTimedUpdate);
   const auto start = std::chrono::steady_clock::now();
+  // The root of a view's pass on a device that asks for the view's part first.
+  std::optional<OdGsViewPartFilter> part;
+  OdGsSharedUpdateData& shared = context.sharedData();
+  if (device && device->viewPartFirst() && &shared.root() == this && !shared.viewPartFilter())
+    part.emplace(view);
+  struct PartScope {
+    OdGsSharedUpdateData& shared;
+    OdGsViewPartFilter* filter;
+    OdGsBaseVectorizeDevice* device;
+    ~PartScope() {
+      if (!filter)
+        return;
+      shared.setViewPartFilter(nullptr);
+      device->addViewPartLeftOut(filter->leftOut());
+    }
+  } partScope{shared, part ? &*part : nullptr, device};
+  if (part)
+    shared.setViewPartFilter(&*part);
   // A list not built yet is built by the first pool thread while the others update.
   if (!hasFlag(kListBuilt) && odgsUpdateEntitiesMultithreaded(context, *this))
     finishEntities(context, nullptr);

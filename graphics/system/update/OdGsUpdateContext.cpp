@@ -2,6 +2,7 @@
 
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/mt/OdGsMtContext.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsBlockReferenceNode.h"
@@ -10,10 +11,15 @@
 #include "graphics/system/nodes/OdGsReferenceImpl.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/extents/OdGiExtCalc.h"
 #include "platform/win32/time/WinThreadId.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "spatialindex/OdSiShapes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 // --- Update states ------------------------------------------------------------------------------
@@ -582,4 +588,92 @@ const OdSiShape& transformedQueryShape(const OdSiShape& shape, std::unique_ptr<O
     return OdSi::OverallSpace::instance();
   holder->transformBy(matrix);
   return *holder;
+}
+
+// --- The view's part -----------------------------------------------------------------------------
+
+namespace {
+
+// Pixels the rectangle is widened by on each side: the wide lines of entities just outside.
+constexpr double kViewPartMarginPixels = 4.0;
+
+std::atomic<OdUInt64> g_viewPartSerial{0};
+
+// The calculator of the filter (by serial) the thread last asked for.
+thread_local OdUInt64 t_viewPartSerial = 0;
+thread_local void* t_viewPartCalculator = nullptr;
+
+} // namespace
+
+class OdGsViewPartFilter::Calculator {
+public:
+  explicit Calculator(OdGiContext* context) { m_calculator.setContext(context); }
+  // False when the drawable draws nothing measurable.
+  bool measure(const OdGiDrawable& drawable, OdGeExtents3d& extents) {
+    m_calculator.accumulator().setExtents(OdGeExtents3d());
+    m_calculator.draw(&drawable);
+    m_calculator.getExtents(extents);
+    return extents.isValidExtents();
+  }
+
+private:
+  OdStaticRxObject<OdGiExtCalc> m_calculator;
+};
+
+OdGsViewPartFilter::OdGsViewPartFilter(const OdGsViewImpl& view)
+    : m_serial(g_viewPartSerial.fetch_add(1) + 1) {
+  m_all = view.isPerspective();
+  if (m_all)
+    return;
+  m_worldToEye = view.worldToEyeMatrix();
+  OdGePoint2d lowerLeft;
+  OdGePoint2d upperRight;
+  view.viewportEyeCorners(lowerLeft, upperRight);
+  OdGePoint2d density;
+  view.getPixelDensity(view.target(), density, false);
+  const double largest = std::max(std::fabs(density.x), std::fabs(density.y));
+  const double margin = largest > 0.0 ? kViewPartMarginPixels / largest : 0.0;
+  m_lo[0] = std::min(lowerLeft.x, upperRight.x) - margin;
+  m_lo[1] = std::min(lowerLeft.y, upperRight.y) - margin;
+  m_hi[0] = std::max(lowerLeft.x, upperRight.x) + margin;
+  m_hi[1] = std::max(lowerLeft.y, upperRight.y) + margin;
+  m_all = !(std::isfinite(m_lo[0]) && std::isfinite(m_lo[1]) && std::isfinite(m_hi[0]) &&
+            std::isfinite(m_hi[1]));
+}
+
+OdGsViewPartFilter::~OdGsViewPartFilter() = default;
+
+OdGsViewPartFilter::Calculator& OdGsViewPartFilter::calculator(OdGiContext* context) {
+  if (t_viewPartSerial == m_serial)
+    return *static_cast<Calculator*>(t_viewPartCalculator);
+  std::lock_guard<std::mutex> lock(m_calculatorsLock);
+  m_calculators.push_back(std::make_unique<Calculator>(context));
+  t_viewPartSerial = m_serial;
+  t_viewPartCalculator = m_calculators.back().get();
+  return *m_calculators.back();
+}
+
+bool OdGsViewPartFilter::admits(const OdGsUpdateContext& context, OdGsEntityNode& node) {
+  if (m_all)
+    return true;
+  OdGeExtents3d extents;
+  try {
+    // Opened as the entity's update opens it.
+    if (context.sharedData().mtContext() && node.isDrawableById())
+      odgsSetStubFlags(node.drawableId(), OdGsStubQueries::kNoLock);
+    const OdGiDrawablePtr drawable = node.underlyingDrawable();
+    if (drawable.isNull() ||
+        !calculator(context.vectorizer().giContext()).measure(*drawable, extents))
+      return true;
+  } catch (...) {
+    // What cannot be measured is drawn; its update reports what went wrong.
+    return true;
+  }
+  extents.transformBy(m_worldToEye);
+  const OdGePoint3d& lo = extents.minPoint();
+  const OdGePoint3d& hi = extents.maxPoint();
+  if (lo.x <= m_hi[0] && hi.x >= m_lo[0] && lo.y <= m_hi[1] && hi.y >= m_lo[1])
+    return true;
+  m_nLeftOut.fetch_add(1, std::memory_order_relaxed);
+  return false;
 }

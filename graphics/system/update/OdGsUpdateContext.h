@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class OdGsBaseModel;
@@ -203,6 +204,38 @@ private:
 };
 
 // One per pass over a root node for a view.
+// The entities the first pass of a view's part updates (OdGsBaseVectorizeDevice::
+// setViewPartFirst): those whose world drawing, measured in the pass's drawing context, meets the
+// view's rectangle widened by a few pixels, and those that draw nothing measurable; every entity
+// in a perspective view. Asked from the pass's threads at once, each measuring with a calculator
+// of its own; counts what it leaves out.
+class OdGsViewPartFilter {
+public:
+  explicit OdGsViewPartFilter(const OdGsViewImpl& view);
+  ~OdGsViewPartFilter();
+  OdGsViewPartFilter(const OdGsViewPartFilter&) = delete;
+  OdGsViewPartFilter& operator=(const OdGsViewPartFilter&) = delete;
+
+  // False for an entity of the context's pass left out (then counted).
+  bool admits(const OdGsUpdateContext& context, OdGsEntityNode& node);
+  OdUInt32 leftOut() const noexcept { return m_nLeftOut.load(); }
+
+private:
+  class Calculator;
+  // The calling thread's calculator, made on its first question.
+  Calculator& calculator(OdGiContext* context);
+
+  std::mutex m_calculatorsLock;
+  std::vector<std::unique_ptr<Calculator>> m_calculators;
+  OdUInt64 m_serial;
+  OdGeMatrix3d m_worldToEye;
+  // The rectangle in eye coordinates.
+  double m_lo[2] = {0.0, 0.0};
+  double m_hi[2] = {0.0, 0.0};
+  bool m_all = false;
+  std::atomic<OdUInt32> m_nLeftOut{0};
+};
+
 class OdGsSharedUpdateData {
 public:
   OdGsSharedUpdateData(OdGsNode& root, OdGsViewImpl& view);
@@ -230,6 +263,10 @@ public:
   // The multithreaded run of the pass while one is going, else null.
   OdGsMtContext* mtContext() const noexcept { return m_pMtContext.load(); }
   void setMtContext(OdGsMtContext* context) noexcept { m_pMtContext = context; }
+  // The filter of the root container's entities while a first pass of the view's part runs,
+  // else null.
+  OdGsViewPartFilter* viewPartFilter() const noexcept { return m_pViewPartFilter; }
+  void setViewPartFilter(OdGsViewPartFilter* filter) noexcept { m_pViewPartFilter = filter; }
 
 private:
   const OdGsContainerNode::ViewCounter* m_pViewList;
@@ -243,6 +280,7 @@ private:
   OdSmartPtr<OdGsRootState> m_rootState;
   OdGsUpdateContext* m_pStContext = nullptr;
   std::atomic<OdGsMtContext*> m_pMtContext{nullptr};
+  OdGsViewPartFilter* m_pViewPartFilter = nullptr;
 };
 
 // One per vectorizer working in a pass: collects what the updated nodes report.

@@ -3,6 +3,6 @@
 
 #include "platform/win32/WinTypes.h"
 
-// The kernel's id of the calling thread (gettid): unique among the live threads of the system,
-// never 0.
+// The kernel's id of the calling thread (gettid, asked once a thread): unique among the live
+// threads of the system, never 0.
 DWORD GetCurrentThreadId();

@@ -3,7 +3,9 @@
 // viewer draws: every R13-2013 drawing of the corpus with the GDI device, a choice of them (3D
 // solids, blocks, texts, hatches, every release) with the Direct3D device; and drawn without the
 // cache, as lumdex-render draws by default, after a read on threads and on one. Lines of a line
-// type whose shapes leave the shape font scaled give the picture of one thread on every run.
+// type whose shapes leave the shape font scaled give the picture of one thread on every run. A
+// first pass of the view's part draws only what meets the view and the next update the rest,
+// the picture of one pass both times.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -11,11 +13,13 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/text/OdDbText.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelper.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -30,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -192,6 +197,182 @@ TEST(MtRegenShapeRender, EveryRunGivesTheSingleThreadedPicture) {
     SCOPED_TRACE(run);
     EXPECT_EQ(firstDifference(single, renderShapeLines(host, *database, true)), "");
   }
+  EXPECT_EQ(odThreadsCounter().load(), 1);
+}
+
+// A grid of 20 × 20 cells 10 units apart, each a line, a circle and a text.
+void addGrid(OdDbDatabase& database) {
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database.getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+  for (int row = 0; row < 20; ++row) {
+    for (int column = 0; column < 20; ++column) {
+      const double x = column * 10.0;
+      const double y = row * 10.0;
+      const OdDbLinePtr line = OdDbLine::createObject();
+      line->setDatabaseDefaults(&database);
+      line->setStartPoint(OdGePoint3d(x, y, 0));
+      line->setEndPoint(OdGePoint3d(x + 7, y + 3, 0));
+      model->appendEntity(line.get());
+      const OdDbCirclePtr circle = OdDbCircle::createObject();
+      circle->setDatabaseDefaults(&database);
+      circle->setCenter(OdGePoint3d(x + 5, y + 6, 0));
+      circle->setRadius(1.5);
+      model->appendEntity(circle.get());
+      const OdDbTextPtr text = OdDbText::createObject();
+      text->setDatabaseDefaults(&database);
+      text->setPosition(OdGePoint3d(x, y + 4, 0));
+      text->setHeight(2.0);
+      text->setTextString(OdString(u"T") + OdString(std::to_string(row * 20 + column).c_str()));
+      model->appendEntity(text.get());
+    }
+  }
+}
+
+// What a first pass of the view's part drew: its picture, the count of the entities it left out
+// and, for the grid, of the entities well inside and well outside the view, how many were drawn
+// after the first pass and after the second.
+struct ViewPartPass {
+  ExRenderedImage partial;
+  OdUInt32 leftOut = 0;
+  OdUInt32 inside = 0;
+  OdUInt32 outside = 0;
+  OdUInt32 insideDrawn[2] = {0, 0};
+  OdUInt32 outsideDrawn[2] = {0, 0};
+};
+
+// Of the grid shown from (0, 0) to (100, 100): cells from column or row 12 on lie well outside
+// the view, those up to 8 well inside.
+void countDrawn(OdDbDatabase& database, ViewPartPass& part, int pass) {
+  part.inside = part.outside = 0;
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database.getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    const OdDbEntityPtr entity = it->entity();
+    OdGeExtents3d extents;
+    EXPECT_EQ(entity->getGeomExtents(extents), eOk);
+    const auto* node = dynamic_cast<const OdGsEntityNode*>(entity->gsNode());
+    OdGeExtents3d drawn;
+    const OdUInt32 wasDrawn = node && node->viewExtents(nullptr, drawn) ? 1 : 0;
+    if (extents.minPoint().x >= 120 || extents.minPoint().y >= 120) {
+      ++part.outside;
+      part.outsideDrawn[pass] += wasDrawn;
+    } else if (extents.maxPoint().x <= 90 && extents.maxPoint().y <= 90) {
+      ++part.inside;
+      part.insideDrawn[pass] += wasDrawn;
+    }
+  }
+}
+
+// Model space through a graphics cache of its own, on the pool's threads or on the calling one,
+// 200 × 200 pixels of the square of `field` units around `centre`. With `part` the view's part
+// is drawn first (and `count` asked after each pass), then the rest.
+ExRenderedImage renderViewPart(ExHostAppServices& host, OdDbDatabase& database, bool multithreaded,
+                               const OdGePoint3d& centre, double field, ViewPartPass* part,
+                               void (*count)(OdDbDatabase&, ViewPartPass&, int) = nullptr) {
+  host.setMtMode(multithreaded ? kExMtModeRegen : 0);
+  const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+  OdVariant multithread;
+  multithread.setBool(multithreaded);
+  device->properties()->putByKey(u"EnableMultithread", OdRxVariant::createValue(multithread).get());
+  const OdSmartPtr<OdGiContextForDbDatabase> context =
+      OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+  context->setDatabase(&database);
+  context->enableGsModel(true);
+  const OdGsLayoutHelperPtr helper = oddbBuildModelLayoutHelper(device.get(), context.get());
+  helper->onSize(OdGsDeviceRect{0, 200, 200, 0});
+  helper->activeView()->setView(centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis, field,
+                                field);
+  if (part) {
+    device->setViewPartFirst(true);
+    helper->update();
+    device->setViewPartFirst(false);
+    part->partial = exReadRenderedImage(helper.get());
+    part->leftOut = device->viewPartLeftOut();
+    if (count)
+      count(database, *part, 0);
+    device->invalidate();
+  }
+  helper->update();
+  if (part && count)
+    count(database, *part, 1);
+  return exReadRenderedImage(helper.get());
+}
+
+TEST(MtRegenViewPartRender, FirstPassDrawsTheViewsPartAndTheNextOneTheOnePassPicture) {
+  ExRenderEngineScope engine;
+  OdStaticRxObject<OdTestProgramFontsHost> host;
+  const OdDbDatabasePtr database = host.createDatabase(true);
+  addGrid(*database);
+  const OdGePoint3d centre(50, 50, 0);
+  const ExRenderedImage onePass = renderViewPart(host, *database, false, centre, 100, nullptr);
+  OdUInt32 inked = 0;
+  for (OdUInt32 y = 0; y < onePass.height; ++y)
+    for (OdUInt32 x = 0; x < onePass.width; ++x)
+      inked += onePass.pixel(x, y) != 0 ? 1 : 0;
+  EXPECT_GT(inked, 1000u);
+  for (const bool multithreaded : {false, true}) {
+    SCOPED_TRACE(multithreaded ? "threads" : "one thread");
+    ViewPartPass part;
+    const ExRenderedImage final =
+        renderViewPart(host, *database, multithreaded, centre, 100, &part, &countDrawn);
+    // What meets the view is all of the first picture: it is the whole picture already.
+    EXPECT_EQ(firstDifference(onePass, part.partial), "");
+    EXPECT_EQ(firstDifference(onePass, final), "");
+    // Of the 1200 entities about the three quarters outside the view are left out.
+    EXPECT_GT(part.leftOut, 800u);
+    EXPECT_LT(part.leftOut, 1000u);
+    EXPECT_GT(part.outside, 600u);
+    EXPECT_GT(part.inside, 200u);
+    EXPECT_EQ(part.outsideDrawn[0], 0u);
+    EXPECT_EQ(part.insideDrawn[0], part.inside);
+    // The next update fills the rest of the cache.
+    EXPECT_EQ(part.outsideDrawn[1], part.outside);
+    EXPECT_EQ(part.insideDrawn[1], part.inside);
+    EXPECT_EQ(odThreadsCounter().load(), 1);
+  }
+}
+
+// Corpus drawings of blocks, texts, hatches and dimensions shown at the lower left quarter of
+// their extents: a first pass of the view's part and the rest after it give the picture of one
+// pass, on the pool's threads and on one.
+TEST(MtRegenViewPartRender, CorpusDrawingsGiveTheOnePassPicture) {
+  ExRenderEngineScope engine;
+  OdStaticRxObject<OdTestProgramFontsHost> host;
+  std::size_t compared = 0;
+  std::size_t leftSome = 0;
+  for (const std::string& file : kChoice) {
+    SCOPED_TRACE(file);
+    OdDbDatabasePtr database;
+    OdGeExtents3d extents;
+    try {
+      host.setMtMode(0);
+      database = host.readDrawing(OdString(OdAnsiString(corpusPath(file).c_str())));
+      const OdDbBlockTableRecordPtr model =
+          OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+      if (model->getGeomExtents(extents) != eOk)
+        continue;
+    } catch (const OdError&) {
+      continue; // drawings the reader refuses are another test's
+    }
+    const OdGeVector3d size = extents.maxPoint() - extents.minPoint();
+    const double field = std::max(size.x, size.y) / 2.0;
+    if (!(field > 1e-6))
+      continue;
+    const OdGePoint3d centre = extents.minPoint() + OdGeVector3d(field / 2.0, field / 2.0, 0.0);
+    const ExRenderedImage onePass = renderViewPart(host, *database, false, centre, field, nullptr);
+    for (const bool multithreaded : {false, true}) {
+      SCOPED_TRACE(multithreaded ? "threads" : "one thread");
+      ViewPartPass part;
+      EXPECT_EQ(firstDifference(
+                    onePass, renderViewPart(host, *database, multithreaded, centre, field, &part)),
+                "");
+      leftSome += multithreaded && part.leftOut > 0 ? 1 : 0;
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, kChoice.size() * 8 / 10);
+  // Most of them have entities outside the quarter.
+  EXPECT_GE(leftSome * 2, compared);
   EXPECT_EQ(odThreadsCounter().load(), 1);
 }
 
