@@ -78,11 +78,9 @@ void unpoison([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t
 constinit std::mutex g_allocatorListLock;
 constinit IAllocatorImp* g_allocatorList = nullptr;
 
-// The calling thread's id, asked of the kernel once per thread: every request made while several
-// threads run looks it up.
+// The calling thread's id (GetCurrentThreadId keeps it per thread, so no request asks the kernel).
 OdUInt32 callerThreadId() {
-  thread_local const OdUInt32 id = GetCurrentThreadId();
-  return id;
+  return GetCurrentThreadId();
 }
 
 void requireIds(OdUInt32 threadCount, const OdUInt32* threadIds) {
