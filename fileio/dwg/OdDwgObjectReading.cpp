@@ -58,6 +58,17 @@ OdString strictObjectText(OdDbObject* object, const OdDbObjectId& id) {
   return u"object " + hexHandle(id) + u" (" + objectClass->name() + u")";
 }
 
+// The new instance as a database object, or null; by its class's line where it has one, which
+// costs less than the protocol query.
+OdDbObjectPtr asDatabaseObject(const OdRxObjectPtr& created) {
+  OdRxObject* object = created.get();
+  const OdRxClass* objectClass = object ? object->getRxClass() : nullptr;
+  const OdRxClass* databaseObject = OdDbObject::classDescriptor();
+  if (objectClass && databaseObject && objectClass->isDerivedFrom(databaseObject))
+    return OdDbObjectPtr(static_cast<OdDbObject*>(object));
+  return OdDbObject::cast(object);
+}
+
 } // namespace
 
 OdUInt64 OdDwgFileLoader::readObjectSize(OdStreamBuf* file) {
@@ -532,7 +543,7 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   OdRxClass* objectClass = classForType(type);
   OdDbObjectPtr object;
   if (objectClass->pseudoConstructor())
-    object = OdDbObject::cast(objectClass->createInstance());
+    object = asDatabaseObject(objectClass->createInstance());
   if (object.isNull()) {
     // A registered class that makes no objects of its own (a base class): its objects keep their
     // data in a proxy.
