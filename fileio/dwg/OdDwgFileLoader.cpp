@@ -83,6 +83,26 @@ void OdDwgFileLoader::ObjectBuffers::giveBack() {
     *buffer = OdBinaryData();
 }
 
+OdDwgFileSplitStream* OdDwgFileLoader::RecordStreams::take(OdDwgFileLoader& loader) {
+  if (m_next == m_streams.size())
+    m_streams.emplace_back();
+  OdSmartPtr<OdDwgFileSplitStream>& stream = m_streams[m_next++];
+  if (stream.isNull() || loader.dwgVersion() >= OdDb::kAC1021)
+    stream = loader.createObjectStream();
+  else
+    stream->resetForRecord();
+  return stream.get();
+}
+
+void OdDwgFileLoader::RecordStreams::giveBack(const OdDwgFileLoader& loader) {
+  if (m_next == 0)
+    return;
+  OdSmartPtr<OdDwgFileSplitStream>& stream = m_streams[--m_next];
+  if (!stream.isNull() &&
+      (loader.dwgVersion() >= OdDb::kAC1021 || stream->getReferenceCount() != 1))
+    stream.release();
+}
+
 OdDwgFileLoader::OdDwgFileLoader() = default;
 OdDwgFileLoader::~OdDwgFileLoader() = default;
 

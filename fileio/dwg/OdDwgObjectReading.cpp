@@ -47,6 +47,22 @@ private:
   OdBinaryData& m_buffer;
 };
 
+// The split stream of one record, taken from the loader's and given back when the read ends.
+class RecordStreamLease {
+public:
+  RecordStreamLease(OdDwgFileLoader& loader, OdDwgFileLoader::RecordStreams& streams)
+      : m_loader(loader), m_streams(streams), m_stream(streams.take(loader)) {}
+  ~RecordStreamLease() { m_streams.giveBack(m_loader); }
+  RecordStreamLease(const RecordStreamLease&) = delete;
+  RecordStreamLease& operator=(const RecordStreamLease&) = delete;
+  OdDwgFileSplitStream* get() const { return m_stream; }
+
+private:
+  OdDwgFileLoader& m_loader;
+  OdDwgFileLoader::RecordStreams& m_streams;
+  OdDwgFileSplitStream* m_stream;
+};
+
 OdString hexHandle(const OdDbObjectId& id) {
   return id.getHandle().toHexString();
 }
@@ -361,10 +377,11 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
 
   OdDbObjectPtr object;
   try {
-    const OdSmartPtr<OdDwgFileSplitStream> objectStream = createObjectStream();
+    const RecordStreamLease lease(*this, m_recordStreams);
+    OdDwgFileSplitStream* objectStream = lease.get();
     objectStream->openBuffer(&buffer, this);
-    setHandleArea(objectStream.get(), size, handleBits);
-    const OdResult code = loadObjectFromStream(objectStream.get(), object, expected);
+    setHandleArea(objectStream, size, handleBits);
+    const OdResult code = loadObjectFromStream(objectStream, object, expected);
     objectStream->releaseBuffer();
     if (code != eOk && code != eNullObjectId)
       object.release();
