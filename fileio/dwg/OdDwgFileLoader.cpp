@@ -58,6 +58,38 @@ OdUInt32 readLong(OdStreamBuf* stream) {
          (OdUInt32(bytes[3]) << 24);
 }
 
+// An object-map entry: the handle's MC (at most 10 bytes) and the offset's signed MC (at most 6).
+constexpr std::size_t kLongestMapEntry = 16;
+
+// The entry at `at` of the bytes, as readModularChar and readSignedModularChar read it from the
+// file; the position after it.
+std::size_t readMapEntry(const OdUInt8* bytes, std::size_t at, OdUInt64& handleDelta,
+                         OdInt32& offsetDelta) {
+  handleDelta = 0;
+  for (OdUInt32 i = 0;; ++i) {
+    if (i == 10)
+      throw OdError(eDwgFileNeedsRecovery);
+    const OdUInt8 byte = bytes[at++];
+    handleDelta |= OdUInt64(byte & 0x7F) << (7 * i);
+    if ((byte & 0x80) == 0)
+      break;
+  }
+  OdUInt64 value = 0;
+  for (OdUInt32 i = 0;; ++i) {
+    if (i == 6)
+      throw OdError(eDwgFileNeedsRecovery);
+    const OdUInt8 byte = bytes[at++];
+    if (byte & 0x80) {
+      value |= OdUInt64(byte & 0x7F) << (7 * i);
+      continue;
+    }
+    value |= OdUInt64(byte & 0x3F) << (7 * i);
+    const auto magnitude = static_cast<OdInt32>(value & 0x7FFFFFFF);
+    offsetDelta = (byte & 0x40) ? -magnitude : magnitude;
+    return at;
+  }
+}
+
 OdUInt16 readShort(OdStreamBuf* stream) {
   std::array<OdUInt8, 2> bytes{};
   stream->getBytes(bytes.data(), 2);
@@ -81,6 +113,26 @@ void OdDwgFileLoader::ObjectBuffers::giveBack() {
   std::unique_ptr<OdBinaryData>& buffer = m_buffers[--m_next];
   if (buffer->physicalLength() > kKeptBytes)
     *buffer = OdBinaryData();
+}
+
+OdDwgFileSplitStream* OdDwgFileLoader::RecordStreams::take(OdDwgFileLoader& loader) {
+  if (m_next == m_streams.size())
+    m_streams.emplace_back();
+  OdSmartPtr<OdDwgFileSplitStream>& stream = m_streams[m_next++];
+  if (stream.isNull() || loader.dwgVersion() >= OdDb::kAC1021)
+    stream = loader.createObjectStream();
+  else
+    stream->resetForRecord();
+  return stream.get();
+}
+
+void OdDwgFileLoader::RecordStreams::giveBack(const OdDwgFileLoader& loader) {
+  if (m_next == 0)
+    return;
+  OdSmartPtr<OdDwgFileSplitStream>& stream = m_streams[--m_next];
+  if (!stream.isNull() &&
+      (loader.dwgVersion() >= OdDb::kAC1021 || stream->getReferenceCount() != 1))
+    stream.release();
 }
 
 OdDwgFileLoader::OdDwgFileLoader() = default;
@@ -925,14 +977,21 @@ void OdDwgFileLoader::loadObjectMap() {
     const OdUInt16 stored = OdUInt16((page[pageSize] << 8) | page[pageSize + 1]);
     if (oddwgCrc16(0xC0C1, page.data(), pageSize) != stored)
       throw mapDamage();
-    file->seek(OdInt64(pageStart + 2), OdDb::kSeekFromStart);
     OdUInt64 handle = 0;
     OdInt64 offset = 0;
-    while (file->tell() < pageStart + pageSize) {
+    // The entries are read from the page's bytes; one that may run past them, through the file.
+    std::size_t at = 2;
+    while (at < pageSize) {
       OdUInt64 handleDelta = 0;
       OdInt32 offsetDelta = 0;
-      readModularChar(handleDelta);
-      readSignedModularChar(offsetDelta);
+      if (at + kLongestMapEntry <= page.size()) {
+        at = readMapEntry(page.data(), at, handleDelta, offsetDelta);
+      } else {
+        file->seek(OdInt64(pageStart + at), OdDb::kSeekFromStart);
+        readModularChar(handleDelta);
+        readSignedModularChar(offsetDelta);
+        at = static_cast<std::size_t>(file->tell() - pageStart);
+      }
       handle += handleDelta;
       offset += offsetDelta;
       const OdDbObjectId id = db->getObjectIdByHandle(OdDbHandle(handle), true);

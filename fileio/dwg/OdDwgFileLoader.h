@@ -61,6 +61,19 @@ public:
     std::size_t m_next = 0;
   };
 
+  // Split streams of the records read on the loading thread, one per nesting level: kept for the
+  // next record of that level for the releases whose records the loader's own stream class reads
+  // (before AC1021), unless still referred to elsewhere when given back.
+  class RecordStreams {
+  public:
+    OdDwgFileSplitStream* take(OdDwgFileLoader& loader);
+    void giveBack(const OdDwgFileLoader& loader);
+
+  private:
+    std::vector<OdSmartPtr<OdDwgFileSplitStream>> m_streams;
+    std::size_t m_next = 0;
+  };
+
   // Per-thread buffers (and, in the later releases' contexts, streams) of a multi-threaded load.
   class MTContext {
   public:
@@ -304,6 +317,7 @@ protected:
 
   OdUInt64 m_objectsEnd = 0;
   ObjectBuffers m_buffers;
+  RecordStreams m_recordStreams;
   std::unique_ptr<MTContext> m_pMTContext;
   // The references of keepThreadReferences, from a multi-threaded load to the end of its walk.
   struct ThreadReferences;

@@ -109,6 +109,14 @@ void OdDwgFileSplitStream::setSplitHandles(bool split) {
   m_pHandleTarget = split ? static_cast<OdDwgStream*>(&m_handleStream) : this;
 }
 
+void OdDwgFileSplitStream::resetForRecord() {
+  setSplitHandles(true);
+  m_nSizeFieldPos = 0;
+  m_nHandleStart = 0;
+  m_objectId = OdDbObjectId();
+  m_recordHandle = OdDbHandle();
+}
+
 void OdDwgFileSplitStream::openBits(const OdBitBinaryData* bits, OdDbFilerController* controller) {
   OdDwgFileStream::openBits(bits, controller);
   if (isSplit())

@@ -96,6 +96,8 @@ public:
   // True sends references to the handle stream, false keeps them in the data part.
   void setSplitHandles(bool split);
   bool isSplit() const { return m_pHandleTarget != this; }
+  // Split on and nothing of an earlier record kept: as new, for openBuffer of the next record.
+  void resetForRecord();
   // The object filed: its handle is the reference of relative codes, and it becomes the owner of
   // the owner-less objects it owns.
   void setObjectId(const OdDbObjectId& id) { m_objectId = id; }

@@ -47,6 +47,22 @@ private:
   OdBinaryData& m_buffer;
 };
 
+// The split stream of one record, taken from the loader's and given back when the read ends.
+class RecordStreamLease {
+public:
+  RecordStreamLease(OdDwgFileLoader& loader, OdDwgFileLoader::RecordStreams& streams)
+      : m_loader(loader), m_streams(streams), m_stream(streams.take(loader)) {}
+  ~RecordStreamLease() { m_streams.giveBack(m_loader); }
+  RecordStreamLease(const RecordStreamLease&) = delete;
+  RecordStreamLease& operator=(const RecordStreamLease&) = delete;
+  OdDwgFileSplitStream* get() const { return m_stream; }
+
+private:
+  OdDwgFileLoader& m_loader;
+  OdDwgFileLoader::RecordStreams& m_streams;
+  OdDwgFileSplitStream* m_stream;
+};
+
 OdString hexHandle(const OdDbObjectId& id) {
   return id.getHandle().toHexString();
 }
@@ -56,6 +72,17 @@ OdString strictObjectText(OdDbObject* object, const OdDbObjectId& id) {
   const OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
   const OdRxClass* objectClass = original ? original : object->getRxClass();
   return u"object " + hexHandle(id) + u" (" + objectClass->name() + u")";
+}
+
+// The new instance as a database object, or null; by its class's line where it has one, which
+// costs less than the protocol query.
+OdDbObjectPtr asDatabaseObject(const OdRxObjectPtr& created) {
+  OdRxObject* object = created.get();
+  const OdRxClass* objectClass = object ? object->getRxClass() : nullptr;
+  const OdRxClass* databaseObject = OdDbObject::classDescriptor();
+  if (objectClass && databaseObject && objectClass->isDerivedFrom(databaseObject))
+    return OdDbObjectPtr(static_cast<OdDbObject*>(object));
+  return OdDbObject::cast(object);
 }
 
 } // namespace
@@ -350,10 +377,11 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
 
   OdDbObjectPtr object;
   try {
-    const OdSmartPtr<OdDwgFileSplitStream> objectStream = createObjectStream();
+    const RecordStreamLease lease(*this, m_recordStreams);
+    OdDwgFileSplitStream* objectStream = lease.get();
     objectStream->openBuffer(&buffer, this);
-    setHandleArea(objectStream.get(), size, handleBits);
-    const OdResult code = loadObjectFromStream(objectStream.get(), object, expected);
+    setHandleArea(objectStream, size, handleBits);
+    const OdResult code = loadObjectFromStream(objectStream, object, expected);
     objectStream->releaseBuffer();
     if (code != eOk && code != eNullObjectId)
       object.release();
@@ -532,7 +560,7 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   OdRxClass* objectClass = classForType(type);
   OdDbObjectPtr object;
   if (objectClass->pseudoConstructor())
-    object = OdDbObject::cast(objectClass->createInstance());
+    object = asDatabaseObject(objectClass->createInstance());
   if (object.isNull()) {
     // A registered class that makes no objects of its own (a base class): its objects keep their
     // data in a proxy.

@@ -13,6 +13,34 @@
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+namespace {
+
+// The controller as a DWG loader, or null; by its class's line rather than a dynamic_cast, which
+// costs more than the rest of a small object's read.
+OdDwgFileLoader* dwgLoaderOf(OdRxObject* controller) {
+  if (!controller)
+    return nullptr;
+  const OdRxClass* loaderClass = OdDwgFileLoader::classDescriptor();
+  const OdRxClass* objectClass = controller->getRxClass();
+  if (!loaderClass || !objectClass)
+    return dynamic_cast<OdDwgFileLoader*>(controller);
+  return objectClass->isDerivedFrom(loaderClass) ? static_cast<OdDwgFileLoader*>(controller)
+                                                 : nullptr;
+}
+
+// The database's controller as a filer controller, or null; as dwgLoaderOf.
+OdDbFilerControllerPtr filerControllerOf(OdRxObject* controller) {
+  if (!controller)
+    return OdDbFilerControllerPtr();
+  const OdRxClass* filerClass = OdDbFilerController::classDescriptor();
+  const OdRxClass* objectClass = controller->getRxClass();
+  if (!filerClass || !objectClass || !objectClass->isDerivedFrom(filerClass))
+    return OdDbFilerController::cast(controller);
+  return OdDbFilerControllerPtr(static_cast<OdDbFilerController*>(controller));
+}
+
+} // namespace
+
 OdRxObjectPtr OdObjLoadResolver::create(const OdDbObjectId& id, OdUInt64 offset,
                                         bool multiThreaded) {
   if (multiThreaded)
@@ -50,13 +78,11 @@ OdRxObjectPtr OdObjLoadResolver::load() const {
   OdDbObjectPtr object;
   OdDbDatabase* database = stub->database();
   const OdDbFilerControllerPtr controller =
-      database
-          ? OdDbFilerController::cast(OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get())
-          : OdDbFilerControllerPtr();
+      database ? filerControllerOf(OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get())
+               : OdDbFilerControllerPtr();
   try {
     if (!controller.isNull()) {
-      const OdDwgFileLoader::ExpectedObjectScope expected(
-          dynamic_cast<OdDwgFileLoader*>(controller.get()), m_id);
+      const OdDwgFileLoader::ExpectedObjectScope expected(dwgLoaderOf(controller.get()), m_id);
       controller->loadObjectAt(object, m_offset);
     }
   } catch (...) {
@@ -88,8 +114,8 @@ OdRxObjectPtr OdObjMTLoadResolver::load() const {
     throw OdError(eWrongObjectType);
   // The stub's reference is the only one: keep this resolver alive while the stub lets it go.
   const OdRxObjectPtr self(const_cast<OdObjMTLoadResolver*>(this));
-  auto* loader =
-      dynamic_cast<OdDwgFileLoader*>(OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get());
+  OdDwgFileLoader* loader =
+      dwgLoaderOf(OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get());
   auto& taken = const_cast<OdObjMTLoadResolver&>(*this);
   if (loader)
     return loader->takeInThreadRead(taken);

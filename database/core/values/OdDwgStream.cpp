@@ -171,8 +171,9 @@ OdUInt64 OdDwgStream::bitsLeft(RecordPart part) const {
   return source->bitsToEnd();
 }
 
-void OdDwgStream::requireBits(OdUInt64 bits) const {
-  if (bitsToEnd() < bits)
+// Inline: every value read checks its bits first.
+inline void OdDwgStream::requireBits(OdUInt64 bits) const {
+  if (bitsToEnd() < bits) [[unlikely]]
     throw OdError_DwgObjectImproperlyRead();
 }
 
