@@ -26,6 +26,10 @@
 
 OD_RX_DEFINE_CLASS(OdGsEntityNode, OdGsNode, nullptr)
 
+// One of each per entity of a drawing: their padding is taken by the fields behind it.
+static_assert(sizeof(OdRxObjectImpl<OdGsEntityNode::Metafile>) == 88);
+static_assert(sizeof(OdGsEntityNode) == 152);
+
 // --- Recordings ---------------------------------------------------------------------------------
 
 void* OdGsEntityNode::Metafile::operator new(std::size_t size) {

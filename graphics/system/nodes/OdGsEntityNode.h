@@ -98,9 +98,10 @@ public:
     enum class Shown { kNone, kSome, kAll };
     Shown portionsShown(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const;
 
-    OdUInt32 m_awareFlags = 0;
     OdGeExtents3d m_extents;
     LayerPortion m_first;
+    // Last, so that the counted form's reference count takes the padding behind it.
+    OdUInt32 m_awareFlags = 0;
   };
   using MetafilePtr = OdSmartPtr<Metafile>;
   using LayerIdArray = OdArray<OdDbStub*, OdMemoryAllocator<OdDbStub*>>;
@@ -108,9 +109,9 @@ public:
 
   // A mode and a single recording or an array of them.
   struct MetafileSlot {
-    OdUInt8 mode = 0;
     MetafilePtr single;
     MetafileArray array;
+    OdUInt8 mode = 0;
     bool hasContent() const { return !single.isNull() || (mode & kSlotArray) != 0; }
     void clear();
   };
@@ -245,7 +246,8 @@ private:
   OdGsEntityNode* m_pNextEntity = nullptr;
   OdGeExtents3d m_extents;
   OdGsHighlightBranchPtr m_highlightBranch;
-  MetafileSlot m_metafile;
-  std::unique_ptr<Extras> m_extras;
+  // The work tag takes the slot's padding.
+  [[no_unique_address]] MetafileSlot m_metafile;
   std::atomic<OdInt32> m_workTag{kIdleWorkTag};
+  std::unique_ptr<Extras> m_extras;
 };
