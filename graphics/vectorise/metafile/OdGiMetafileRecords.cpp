@@ -170,23 +170,28 @@ RecPolylineArray* RecPolylineArray::create(const OdGePoint3d* points, OdInt32 nu
                                            const OdInt32* counts, OdInt32 numPolylines,
                                            const OdGeVector3d* normal,
                                            const OdGeVector3d* extrusion, OdGsMarker marker) {
-  if (numPoints < 0 || numPolylines < 0 || numPolylines >= (1 << 29))
+  if (numPoints < 0 || numPolylines < 0 || numPolylines >= (1 << 28))
     throw OdError(eInvalidInput);
   if (!points)
     numPoints = 0;
   const bool hasCounts = counts && numPolylines > 0;
+  const bool hasMarker = marker != -1;
   std::size_t size = sizeof(RecPolylineArray);
+  const std::size_t markerAt = hasMarker ? placeArray<OdGsMarker>(size, 1) : 0;
   const std::size_t pointsAt = placeArray<OdGePoint3d>(size, std::size_t(numPoints));
   const std::size_t normalAt = normal ? placeArray<OdGeVector3d>(size, 1) : 0;
   const std::size_t extrusionAt = extrusion ? placeArray<OdGeVector3d>(size, 1) : 0;
   const std::size_t countsAt = hasCounts ? placeArray<OdInt32>(size, std::size_t(numPolylines)) : 0;
   auto* block = static_cast<std::byte*>(allocBlock(size));
-  auto* record = new (block) RecPolylineArray(marker);
+  auto* record = new (block) RecPolylineArray();
   record->m_numPoints = numPoints;
   record->m_numPolylines = hasCounts ? OdUInt32(numPolylines) : 1u;
   record->m_hasCounts = hasCounts;
   record->m_hasNormal = normal != nullptr;
   record->m_hasExtrusion = extrusion != nullptr;
+  record->m_hasMarker = hasMarker;
+  if (hasMarker)
+    copyInline(block, markerAt, &marker, 1);
   copyInline(block, pointsAt, points, std::size_t(numPoints));
   copyInline(block, normalAt, normal, 1);
   copyInline(block, extrusionAt, extrusion, 1);
@@ -195,18 +200,31 @@ RecPolylineArray* RecPolylineArray::create(const OdGePoint3d* points, OdInt32 nu
   return record;
 }
 
-// The inline arrays in `create`'s order: points, normal, extrusion, counts. Points and vectors
-// are 8-aligned behind the 32-byte record, so each starts where the one before ends.
-std::size_t RecPolylineArray::pointsEnd() const {
-  static_assert(sizeof(RecPolylineArray) == 32);
+// The inline arrays in `create`'s order: marker, points, normal, extrusion, counts. The marker,
+// points and vectors are 8-aligned behind the 24-byte record, so each starts where the one before
+// ends.
+std::size_t RecPolylineArray::pointsStart() const {
+  static_assert(sizeof(RecPolylineArray) == 24);
   static_assert(sizeof(RecPolylineArray) % alignof(OdGePoint3d) == 0);
+  static_assert(sizeof(OdGsMarker) % alignof(OdGePoint3d) == 0);
   static_assert(sizeof(OdGePoint3d) % alignof(OdGeVector3d) == 0);
-  return sizeof(RecPolylineArray) + sizeof(OdGePoint3d) * std::size_t(m_numPoints);
+  return sizeof(RecPolylineArray) + (m_hasMarker ? sizeof(OdGsMarker) : 0);
+}
+
+std::size_t RecPolylineArray::pointsEnd() const {
+  return pointsStart() + sizeof(OdGePoint3d) * std::size_t(m_numPoints);
+}
+
+OdGsMarker RecPolylineArray::marker() const {
+  if (!m_hasMarker)
+    return -1;
+  OdGsMarker marker;
+  std::memcpy(&marker, block() + sizeof(RecPolylineArray), sizeof(marker));
+  return marker;
 }
 
 const OdGePoint3d* RecPolylineArray::points() const {
-  return m_numPoints ? reinterpret_cast<const OdGePoint3d*>(block() + sizeof(RecPolylineArray))
-                     : nullptr;
+  return m_numPoints ? reinterpret_cast<const OdGePoint3d*>(block() + pointsStart()) : nullptr;
 }
 
 const OdGeVector3d* RecPolylineArray::normal() const {
@@ -232,8 +250,9 @@ void RecPolylineArray::play(OdGiConveyorGeometry& geometry, OdGiConveyorContext*
   const OdGeVector3d* normalVector = normal();
   const OdGeVector3d* extrusionVector = extrusion();
   const OdInt32* countList = counts();
+  const OdGsMarker drawnMarker = marker();
   if (!countList) {
-    geometry.polylineProc(m_numPoints, pts, normalVector, extrusionVector, m_marker);
+    geometry.polylineProc(m_numPoints, pts, normalVector, extrusionVector, drawnMarker);
     return;
   }
   const OdInt32 polylines = OdInt32(m_numPolylines);
@@ -242,7 +261,7 @@ void RecPolylineArray::play(OdGiConveyorGeometry& geometry, OdGiConveyorContext*
     const OdInt32 count = countList[i];
     if (count < 0 || count > m_numPoints - offset)
       break;
-    geometry.polylineProc(count, pts + offset, normalVector, extrusionVector, m_marker);
+    geometry.polylineProc(count, pts + offset, normalVector, extrusionVector, drawnMarker);
     offset += count;
   }
 }
