@@ -554,6 +554,11 @@ bool sameStyleBits(double a, double b) {
   return std::memcmp(&a, &b, sizeof(double)) == 0;
 }
 
+// Copies of one string share its characters: equal without a look at them.
+bool sameStyleText(const OdString& a, const OdString& b) {
+  return a.wideChars() == b.wideChars() || a == b;
+}
+
 } // namespace
 
 OdGiSharedTextStyle* OdGiSharedTextStyle::create(const OdGiTextStyle& style) {
@@ -576,10 +581,12 @@ bool OdGiSharedTextStyle::sameAs(const OdGiTextStyle& other) const {
          sameStyleBits(s.xScale(), other.xScale()) &&
          sameStyleBits(s.obliquingAngle(), other.obliquingAngle()) &&
          sameStyleBits(s.trackingPercent(), other.trackingPercent()) &&
-         s.fontFileName() == other.fontFileName() && s.typeface() == other.typeface() &&
-         s.bigFontFileName() == other.bigFontFileName() &&
-         s.cachedFontPath() == other.cachedFontPath() && s.bigFontPath() == other.bigFontPath() &&
-         s.styleName() == other.styleName();
+         sameStyleText(s.fontFileName(), other.fontFileName()) &&
+         sameStyleText(s.typeface(), other.typeface()) &&
+         sameStyleText(s.bigFontFileName(), other.bigFontFileName()) &&
+         sameStyleText(s.cachedFontPath(), other.cachedFontPath()) &&
+         sameStyleText(s.bigFontPath(), other.bigFontPath()) &&
+         sameStyleText(s.styleName(), other.styleName());
 }
 
 RecText::RecText(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
