@@ -36,6 +36,10 @@
 #include <functional>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 struct SaveFormat {
@@ -529,6 +533,11 @@ BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
     }
     if (m_database.isNull())
       return OpenEnded(file);
+#if defined(__GLIBC__)
+    // What the read held only while it ran goes back to the system before the view's first
+    // regeneration asks for its recordings: its threads' free memory is not theirs to reuse.
+    malloc_trim(0);
+#endif
     const CString release = ReleaseText(m_database->originalFileVersion());
     SumUpRead();
     if (CMainFrame* frame = app->mainFrame()) {

@@ -26,6 +26,10 @@
 
 OD_RX_DEFINE_CLASS(OdGsEntityNode, OdGsNode, nullptr)
 
+// One of each per entity of a drawing: their padding is taken by the fields behind it.
+static_assert(sizeof(OdRxObjectImpl<OdGsEntityNode::Metafile>) == 88);
+static_assert(sizeof(OdGsEntityNode) == 152);
+
 // --- Recordings ---------------------------------------------------------------------------------
 
 void* OdGsEntityNode::Metafile::operator new(std::size_t size) {
@@ -164,11 +168,30 @@ void OdGsEntityNode::invalidate(OdGsContainerNode* parent, OdGsViewImpl* view, O
 
 void OdGsEntityNode::noteDrawnBlock(const void* blockKey) {
   if (blockKey && !drewBlock(blockKey))
-    m_drawnBlocks.append(blockKey);
+    extras().drawnBlocks.append(blockKey);
 }
 
 bool OdGsEntityNode::drewBlock(const void* blockKey) const {
-  return std::find(m_drawnBlocks.begin(), m_drawnBlocks.end(), blockKey) != m_drawnBlocks.end();
+  if (!m_extras)
+    return false;
+  const auto& blocks = m_extras->drawnBlocks;
+  return std::find(blocks.begin(), blocks.end(), blockKey) != blocks.end();
+}
+
+OdGsEntityNode::Extras& OdGsEntityNode::extras() {
+  if (!m_extras)
+    m_extras = std::make_unique<Extras>();
+  return *m_extras;
+}
+
+void OdGsEntityNode::dropEmptyExtras() noexcept {
+  if (m_extras && !m_extras->held.hasContent() && m_extras->drawnBlocks.isEmpty())
+    m_extras.reset();
+}
+
+const OdGsEntityNode::MetafileSlot& OdGsEntityNode::heldMetafileSlot() const noexcept {
+  static const MetafileSlot kNothingHeld;
+  return m_extras ? m_extras->held : kNothingHeld;
 }
 
 void OdGsEntityNode::highlight(bool on, bool whole) {
@@ -258,22 +281,30 @@ void OdGsEntityNode::setViewportMetafile(OdUInt32 viewportId, Metafile* metafile
 
 int OdGsEntityNode::holdMetafile() {
   releaseHeldMetafile();
-  m_heldMetafile.mode = m_metafile.mode;
-  m_heldMetafile.single = m_metafile.single;
-  m_heldMetafile.array = m_metafile.array;
+  int kept = 0;
+  if (m_metafile.hasContent()) {
+    MetafileSlot& held = extras().held;
+    held.mode = m_metafile.mode;
+    held.single = m_metafile.single;
+    held.array = m_metafile.array;
+    kept = validateHeld();
+  }
   m_metafile.single.release();
   m_metafile.array.clear();
   m_metafile.mode = 0;
-  const int kept = validateHeld();
+  dropEmptyExtras();
   if (OdGsBaseModel* model = baseModel())
     model->addHeldMetafiles(kept);
   return kept;
 }
 
 int OdGsEntityNode::validateHeld() {
-  if (m_heldMetafile.mode & kSlotArray) {
+  if (!m_extras)
+    return 0;
+  MetafileSlot& heldSlot = m_extras->held;
+  if (heldSlot.mode & kSlotArray) {
     int kept = 0;
-    for (MetafilePtr& entry : m_heldMetafile.array) {
+    for (MetafilePtr& entry : heldSlot.array) {
       if (entry.isNull())
         continue;
       if (entry->layersValid())
@@ -282,27 +313,32 @@ int OdGsEntityNode::validateHeld() {
         entry.release();
     }
     if (kept == 0) {
-      m_heldMetafile.array.clear();
-      m_heldMetafile.mode = 0;
+      heldSlot.array.clear();
+      heldSlot.mode = 0;
     }
     return kept;
   }
-  if (m_heldMetafile.single.isNull())
+  if (heldSlot.single.isNull())
     return 0;
-  if (!m_heldMetafile.single->layersValid()) {
-    m_heldMetafile.clear();
+  if (!heldSlot.single->layersValid()) {
+    heldSlot.clear();
     return 0;
   }
   return 1;
 }
 
 void OdGsEntityNode::releaseHeldMetafile() {
-  m_heldMetafile.clear();
+  if (!m_extras)
+    return;
+  m_extras->held.clear();
+  dropEmptyExtras();
 }
 
 void OdGsEntityNode::checkHeldMetafile() {
-  if (m_heldMetafile.hasContent())
+  if (m_extras && m_extras->held.hasContent()) {
     validateHeld();
+    dropEmptyExtras();
+  }
 }
 
 void OdGsEntityNode::recomputeExtentFlags() {
@@ -648,7 +684,8 @@ void OdGsEntityNode::makePerViewport(OdGsUpdateContext& context) {
 bool OdGsEntityNode::reuseHeldMetafile(OdGsUpdateContext& context) {
   const OdGsContainerNode::HeldViewState* held = context.sharedData().heldViewState();
   OdGsViewImpl& view = context.view();
-  if (!m_heldMetafile.hasContent() || !held || !view.baseDevice() ||
+  const MetafileSlot& heldSlot = heldMetafileSlot();
+  if (!heldSlot.hasContent() || !held || !view.baseDevice() ||
       view.baseDevice()->getRxClass() != held->deviceClass)
     return false;
   OdGsBaseModel* model = baseModel();
@@ -666,22 +703,22 @@ bool OdGsEntityNode::reuseHeldMetafile(OdGsUpdateContext& context) {
     found = candidate;
     return true;
   };
-  const OdUInt8 mode = m_heldMetafile.mode;
+  const OdUInt8 mode = heldSlot.mode;
   if (!(mode & kSlotArray)) {
-    const MetafilePtr& single = m_heldMetafile.single;
+    const MetafilePtr& single = heldSlot.single;
     if (!single.isNull() && !(single->m_awareFlags & kAwareViewport) && !saved.isEmpty())
       fits(single, saved[0]);
   } else if (!(mode & kSlotPerViewport)) {
     const OdUInt32 index = OdUInt32(view.regenerationKind() - 2);
-    if (index < m_heldMetafile.array.length()) {
+    if (index < heldSlot.array.length()) {
       for (const OdGsBaseModel::ViewPropsRecord& record : saved) {
-        if (fits(m_heldMetafile.array[index], record))
+        if (fits(heldSlot.array[index], record))
           break;
       }
     }
-  } else if (m_heldMetafile.array.length() == saved.length()) {
+  } else if (heldSlot.array.length() == saved.length()) {
     for (OdUInt32 i = 0; i < saved.length() && found.isNull(); ++i) {
-      const MetafilePtr& entry = m_heldMetafile.array[i];
+      const MetafilePtr& entry = heldSlot.array[i];
       if (!entry.isNull() && !(entry->m_awareFlags & kAwareViewport))
         fits(entry, saved[i]);
     }
@@ -936,7 +973,10 @@ void dropSlotOnLayer(OdGsEntityNode::MetafileSlot& slot, const OdGsLayerNode* la
 
 void OdGsEntityNode::dropRecordingsOnLayer(const OdGsLayerNode* layer) {
   dropSlotOnLayer(m_metafile, layer);
-  dropSlotOnLayer(m_heldMetafile, layer);
+  if (m_extras) {
+    dropSlotOnLayer(m_extras->held, layer);
+    dropEmptyExtras();
+  }
 }
 
 void OdGsEntityNode::applyLayerChanges(OdGsViewImpl& view) {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 
 class OdGsBaseVectorizer;
 class OdGsLayerNode;
@@ -97,9 +98,10 @@ public:
     enum class Shown { kNone, kSome, kAll };
     Shown portionsShown(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const;
 
-    OdUInt32 m_awareFlags = 0;
     OdGeExtents3d m_extents;
     LayerPortion m_first;
+    // Last, so that the counted form's reference count takes the padding behind it.
+    OdUInt32 m_awareFlags = 0;
   };
   using MetafilePtr = OdSmartPtr<Metafile>;
   using LayerIdArray = OdArray<OdDbStub*, OdMemoryAllocator<OdDbStub*>>;
@@ -107,9 +109,9 @@ public:
 
   // A mode and a single recording or an array of them.
   struct MetafileSlot {
-    OdUInt8 mode = 0;
     MetafilePtr single;
     MetafileArray array;
+    OdUInt8 mode = 0;
     bool hasContent() const { return !single.isNull() || (mode & kSlotArray) != 0; }
     void clear();
   };
@@ -191,7 +193,8 @@ public:
   void storeForRegenType(Metafile* metafile, OdInt32 regenType);
   void setViewportMetafile(OdUInt32 viewportId, Metafile* metafile);
   const MetafileSlot& metafileSlot() const noexcept { return m_metafile; }
-  const MetafileSlot& heldMetafileSlot() const noexcept { return m_heldMetafile; }
+  // An empty slot while nothing is held.
+  const MetafileSlot& heldMetafileSlot() const noexcept;
 
   // The shared empty recording of awareness within 0x20006 (null for any other).
   static MetafilePtr sharedEmptyMetafile(OdUInt32 awareFlags);
@@ -224,18 +227,27 @@ public:
   // block nodes of their own: a change inside one of them makes the node draw again.
   void noteDrawnBlock(const void* blockKey);
   bool drewBlock(const void* blockKey) const;
-  bool drewBlocks() const noexcept { return !m_drawnBlocks.isEmpty(); }
+  bool drewBlocks() const noexcept { return m_extras && !m_extras->drawnBlocks.isEmpty(); }
 
 private:
+  // What few nodes keep: recordings held across a full regeneration and the blocks drawn in
+  // place. Made on first use, gone when both are empty.
+  struct Extras {
+    MetafileSlot held;
+    OdArray<const void*, OdMemoryAllocator<const void*>> drawnBlocks;
+  };
+
   // The slot becomes an array (a single recording with a regeneration-type bit at its entry).
   void switchToArray(MetafileSlot& slot);
   int validateHeld();
+  Extras& extras();
+  void dropEmptyExtras() noexcept;
 
   OdGsEntityNode* m_pNextEntity = nullptr;
   OdGeExtents3d m_extents;
   OdGsHighlightBranchPtr m_highlightBranch;
-  MetafileSlot m_metafile;
-  MetafileSlot m_heldMetafile;
+  // The work tag takes the slot's padding.
+  [[no_unique_address]] MetafileSlot m_metafile;
   std::atomic<OdInt32> m_workTag{kIdleWorkTag};
-  OdArray<const void*, OdMemoryAllocator<const void*>> m_drawnBlocks;
+  std::unique_ptr<Extras> m_extras;
 };

@@ -27,8 +27,8 @@ namespace {
 
 constexpr OdUInt32 kStandardChunkSize = 102400;
 
-// Requests are rounded up to 16 bytes, so that records of doubles, pointers and virtual tables
-// laid one after another stay aligned.
+// Requests are rounded up to 8 bytes, so that records of doubles, pointers and virtual tables
+// laid one after another stay aligned (no record holds a type aligned further).
 std::size_t roundedSize(std::size_t size) {
   if (size > UINT32_MAX - (CAllocator::kAlignment - 1))
     throw std::bad_alloc();

@@ -2,7 +2,7 @@
 // The chunk allocator of the records that come and go in large numbers while drawings are cached
 // (metafiles, their records, trait records and buffer arrays). A block is always cut from the
 // end of the allocator's last chunk; a chunk goes back to the system when every block cut from it
-// was released. Blocks are 16-byte aligned (every request is rounded up to 16 bytes). Every
+// was released. Blocks are 8-byte aligned (every request is rounded up to 8 bytes). Every
 // operation of one allocator is locked, so several threads may share it.
 //
 // Allocators live in a process-wide table by index and are shared by reference count: index 1
@@ -34,7 +34,7 @@ public:
 class CAllocator : public OdGiChunkAllocator {
 public:
   // Blocks and chunks are aligned to this.
-  static constexpr std::size_t kAlignment = 16;
+  static constexpr std::size_t kAlignment = 8;
 
   struct CChunk {
     std::byte* buffer = nullptr;
@@ -44,7 +44,7 @@ public:
     OdUInt32 released = 0;
   };
 
-  // An empty allocator whose standard chunks hold `chunkSize` bytes (a multiple of 16).
+  // An empty allocator whose standard chunks hold `chunkSize` bytes (a multiple of 8).
   explicit CAllocator(OdUInt32 chunkSize);
   // Frees every chunk; blocks still handed out become invalid.
   ~CAllocator() override;

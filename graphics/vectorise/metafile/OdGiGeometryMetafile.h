@@ -81,7 +81,7 @@ public:
   static void operator delete(void* block);
   static void operator delete(void* block, void*) { releaseBlock(block); }
 
-  // A block of the records' allocator, 16-byte aligned; OdError 254 while no metafile or
+  // A block of the records' allocator, 8-byte aligned; OdError 254 while no metafile or
   // metafiler holds that allocator.
   static void* allocBlock(std::size_t size);
   static void releaseBlock(void* block);

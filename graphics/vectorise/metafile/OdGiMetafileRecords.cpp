@@ -13,7 +13,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -168,36 +170,98 @@ RecPolylineArray* RecPolylineArray::create(const OdGePoint3d* points, OdInt32 nu
                                            const OdInt32* counts, OdInt32 numPolylines,
                                            const OdGeVector3d* normal,
                                            const OdGeVector3d* extrusion, OdGsMarker marker) {
-  if (numPoints < 0 || numPolylines < 0)
+  if (numPoints < 0 || numPolylines < 0 || numPolylines >= (1 << 28))
     throw OdError(eInvalidInput);
+  if (!points)
+    numPoints = 0;
+  const bool hasCounts = counts && numPolylines > 0;
+  const bool hasMarker = marker != -1;
   std::size_t size = sizeof(RecPolylineArray);
+  const std::size_t markerAt = hasMarker ? placeArray<OdGsMarker>(size, 1) : 0;
+  const std::size_t pointsAt = placeArray<OdGePoint3d>(size, std::size_t(numPoints));
   const std::size_t normalAt = normal ? placeArray<OdGeVector3d>(size, 1) : 0;
   const std::size_t extrusionAt = extrusion ? placeArray<OdGeVector3d>(size, 1) : 0;
-  const std::size_t pointsAt = placeArray<OdGePoint3d>(size, std::size_t(numPoints));
-  const std::size_t countsAt = counts ? placeArray<OdInt32>(size, std::size_t(numPolylines)) : 0;
+  const std::size_t countsAt = hasCounts ? placeArray<OdInt32>(size, std::size_t(numPolylines)) : 0;
   auto* block = static_cast<std::byte*>(allocBlock(size));
-  auto* record = new (block) RecPolylineArray(marker);
-  record->m_pNormal = copyInline(block, normalAt, normal, 1);
-  record->m_pExtrusion = copyInline(block, extrusionAt, extrusion, 1);
+  auto* record = new (block) RecPolylineArray();
   record->m_numPoints = numPoints;
-  record->m_numPolylines = counts ? numPolylines : 1;
-  record->m_points = copyInline(block, pointsAt, points, std::size_t(numPoints));
-  record->m_counts =
-      counts ? copyInline(block, countsAt, counts, std::size_t(numPolylines)) : nullptr;
+  record->m_numPolylines = hasCounts ? OdUInt32(numPolylines) : 1u;
+  record->m_hasCounts = hasCounts;
+  record->m_hasNormal = normal != nullptr;
+  record->m_hasExtrusion = extrusion != nullptr;
+  record->m_hasMarker = hasMarker;
+  if (hasMarker)
+    copyInline(block, markerAt, &marker, 1);
+  copyInline(block, pointsAt, points, std::size_t(numPoints));
+  copyInline(block, normalAt, normal, 1);
+  copyInline(block, extrusionAt, extrusion, 1);
+  if (hasCounts)
+    copyInline(block, countsAt, counts, std::size_t(numPolylines));
   return record;
 }
 
+// The inline arrays in `create`'s order: marker, points, normal, extrusion, counts. The marker,
+// points and vectors are 8-aligned behind the 24-byte record, so each starts where the one before
+// ends.
+std::size_t RecPolylineArray::pointsStart() const {
+  static_assert(sizeof(RecPolylineArray) == 24);
+  static_assert(sizeof(RecPolylineArray) % alignof(OdGePoint3d) == 0);
+  static_assert(sizeof(OdGsMarker) % alignof(OdGePoint3d) == 0);
+  static_assert(sizeof(OdGePoint3d) % alignof(OdGeVector3d) == 0);
+  return sizeof(RecPolylineArray) + (m_hasMarker ? sizeof(OdGsMarker) : 0);
+}
+
+std::size_t RecPolylineArray::pointsEnd() const {
+  return pointsStart() + sizeof(OdGePoint3d) * std::size_t(m_numPoints);
+}
+
+OdGsMarker RecPolylineArray::marker() const {
+  if (!m_hasMarker)
+    return -1;
+  OdGsMarker marker;
+  std::memcpy(&marker, block() + sizeof(RecPolylineArray), sizeof(marker));
+  return marker;
+}
+
+const OdGePoint3d* RecPolylineArray::points() const {
+  return m_numPoints ? reinterpret_cast<const OdGePoint3d*>(block() + pointsStart()) : nullptr;
+}
+
+const OdGeVector3d* RecPolylineArray::normal() const {
+  return m_hasNormal ? reinterpret_cast<const OdGeVector3d*>(block() + pointsEnd()) : nullptr;
+}
+
+const OdGeVector3d* RecPolylineArray::extrusion() const {
+  if (!m_hasExtrusion)
+    return nullptr;
+  return reinterpret_cast<const OdGeVector3d*>(block() + pointsEnd() +
+                                               (m_hasNormal ? sizeof(OdGeVector3d) : 0));
+}
+
+const OdInt32* RecPolylineArray::counts() const {
+  if (!m_hasCounts)
+    return nullptr;
+  const std::size_t vectors = (m_hasNormal ? 1 : 0) + (m_hasExtrusion ? 1 : 0);
+  return reinterpret_cast<const OdInt32*>(block() + pointsEnd() + vectors * sizeof(OdGeVector3d));
+}
+
 void RecPolylineArray::play(OdGiConveyorGeometry& geometry, OdGiConveyorContext*) const {
-  if (!m_counts) {
-    geometry.polylineProc(m_numPoints, m_points, normal(), extrusion(), m_marker);
+  const OdGePoint3d* pts = points();
+  const OdGeVector3d* normalVector = normal();
+  const OdGeVector3d* extrusionVector = extrusion();
+  const OdInt32* countList = counts();
+  const OdGsMarker drawnMarker = marker();
+  if (!countList) {
+    geometry.polylineProc(m_numPoints, pts, normalVector, extrusionVector, drawnMarker);
     return;
   }
+  const OdInt32 polylines = OdInt32(m_numPolylines);
   OdInt32 offset = 0;
-  for (OdInt32 i = 0; i < m_numPolylines; ++i) {
-    const OdInt32 count = m_counts[i];
+  for (OdInt32 i = 0; i < polylines; ++i) {
+    const OdInt32 count = countList[i];
     if (count < 0 || count > m_numPoints - offset)
       break;
-    geometry.polylineProc(count, m_points + offset, normal(), extrusion(), m_marker);
+    geometry.polylineProc(count, pts + offset, normalVector, extrusionVector, drawnMarker);
     offset += count;
   }
 }
@@ -484,23 +548,83 @@ void RecShellArray::play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* co
 
 // --- Images and nested metafiles ---------------------------------------------------------------
 
+namespace {
+
+bool sameStyleBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
+// Copies of one string share its characters: equal without a look at them.
+bool sameStyleText(const OdString& a, const OdString& b) {
+  return a.wideChars() == b.wideChars() || a == b;
+}
+
+} // namespace
+
+OdGiSharedTextStyle* OdGiSharedTextStyle::create(const OdGiTextStyle& style) {
+  return new OdGiSharedTextStyle(style);
+}
+
+void OdGiSharedTextStyle::release() noexcept {
+  if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    delete this;
+}
+
+bool OdGiSharedTextStyle::sameAs(const OdGiTextStyle& other) const {
+  const OdGiTextStyle& s = m_style;
+  return s.flags() == other.flags() && s.descriptorFlags() == other.descriptorFlags() &&
+         s.codePage() == other.codePage() && s.font() == other.font() &&
+         s.bigFont() == other.bigFont() && s.fallbackFont() == other.fallbackFont() &&
+         s.typefaceFallbackFont() == other.typefaceFallbackFont() &&
+         sameStyleBits(s.typefaceFallbackHeight(), other.typefaceFallbackHeight()) &&
+         sameStyleBits(s.textSize(), other.textSize()) &&
+         sameStyleBits(s.xScale(), other.xScale()) &&
+         sameStyleBits(s.obliquingAngle(), other.obliquingAngle()) &&
+         sameStyleBits(s.trackingPercent(), other.trackingPercent()) &&
+         sameStyleText(s.fontFileName(), other.fontFileName()) &&
+         sameStyleText(s.typeface(), other.typeface()) &&
+         sameStyleText(s.bigFontFileName(), other.bigFontFileName()) &&
+         sameStyleText(s.cachedFontPath(), other.cachedFontPath()) &&
+         sameStyleText(s.bigFontPath(), other.bigFontPath()) &&
+         sameStyleText(s.styleName(), other.styleName());
+}
+
 RecText::RecText(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
-                 const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle& style,
-                 const OdGeExtents3d* extents)
-    : m_position(position), m_u(u), m_v(v),
-      m_text(length < 0 ? OdString(text) : OdString(text, length)), m_raw(raw),
-      m_hasExtents(extents != nullptr), m_style(style) {
+                 OdInt32 length, bool raw, OdGiSharedTextStyle& style, const OdGeExtents3d* extents)
+    : m_position(position), m_u(u), m_v(v), m_style(style), m_length(length), m_raw(raw),
+      m_hasExtents(extents != nullptr) {
   if (extents)
     m_extents = *extents;
+  style.addRef();
+}
+
+RecText* RecText::create(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
+                         const OdChar* text, OdInt32 length, bool raw, OdGiSharedTextStyle& style,
+                         const OdGeExtents3d* extents) {
+  static_assert(sizeof(RecText) % alignof(OdChar) == 0);
+  if (!text)
+    length = 0;
+  else if (length < 0)
+    length = OdInt32(std::char_traits<OdChar>::length(text));
+  const std::size_t size = sizeof(RecText) + sizeof(OdChar) * (std::size_t(length) + 1);
+  auto* block = static_cast<std::byte*>(allocBlock(size));
+  auto* chars = reinterpret_cast<OdChar*>(block + sizeof(RecText));
+  if (length > 0)
+    std::memcpy(chars, text, sizeof(OdChar) * std::size_t(length));
+  chars[length] = 0;
+  return new (block) RecText(position, u, v, length, raw, style, extents);
+}
+
+RecText::~RecText() {
+  m_style.release();
 }
 
 void RecText::play(OdGiConveyorGeometry& geometry, OdGiConveyorContext*) const {
   if (m_hasExtents)
-    geometry.textProcEx(m_position, m_u, m_v, m_text.wideChars(), OdInt32(m_text.length()), m_raw,
-                        &m_style, nullptr, &m_extents);
+    geometry.textProcEx(m_position, m_u, m_v, text(), m_length, m_raw, &m_style.style(), nullptr,
+                        &m_extents);
   else
-    geometry.textProc(m_position, m_u, m_v, m_text.wideChars(), OdInt32(m_text.length()), m_raw,
-                      &m_style, nullptr);
+    geometry.textProc(m_position, m_u, m_v, text(), m_length, m_raw, &m_style.style(), nullptr);
 }
 
 RecRasterImage::~RecRasterImage() {

@@ -16,6 +16,8 @@
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
 
+#include <atomic>
+
 // Copies of the attribute arrays of a shell or mesh for `count` edges, faces or vertices, in
 // blocks of the records' allocator; null for a null source or a count of 0. Released with the
 // matching release function.
@@ -43,11 +45,14 @@ private:
 };
 
 // Polylines of equal normal, extrusion and marker: with a counts array one polylineProc per
-// count, else one with all points. The normal and extrusion (when given), the points and the counts
-// live in the record's block behind its fields: most records are lines without either vector.
+// count, else one with all points. The marker (unless -1), the points, then the normal and
+// extrusion (when given) and the counts live in the record's block behind its fields, found by
+// their offsets: most records are lines without a marker or either vector, and the record's own
+// fields take 24 bytes.
 class RecPolylineArray : public CBaseRecord {
 public:
-  // One block holds the record, the vectors, the points and (when given) the counts.
+  // One block holds the record, the marker, the points, the vectors and (when given) the counts.
+  // eInvalidInput for a negative count, or for 2^28 polylines or more.
   static RecPolylineArray* create(const OdGePoint3d* points, OdInt32 numPoints,
                                   const OdInt32* counts, OdInt32 numPolylines,
                                   const OdGeVector3d* normal, const OdGeVector3d* extrusion,
@@ -56,23 +61,26 @@ public:
 
   OdInt32 numPoints() const { return m_numPoints; }
   // The polyline count; 1 without a counts array.
-  OdInt32 numPolylines() const { return m_counts ? m_numPolylines : 1; }
-  const OdInt32* counts() const { return m_counts; }
-  const OdGePoint3d* points() const { return m_points; }
-  const OdGeVector3d* normal() const { return m_pNormal; }
-  const OdGeVector3d* extrusion() const { return m_pExtrusion; }
-  OdGsMarker marker() const { return m_marker; }
+  OdInt32 numPolylines() const { return m_hasCounts ? OdInt32(m_numPolylines) : 1; }
+  const OdInt32* counts() const;
+  const OdGePoint3d* points() const;
+  const OdGeVector3d* normal() const;
+  const OdGeVector3d* extrusion() const;
+  OdGsMarker marker() const;
 
 private:
-  explicit RecPolylineArray(OdGsMarker marker) : m_marker(marker) {}
+  RecPolylineArray() = default;
+  // Where the points start and end, from the start of the block.
+  std::size_t pointsStart() const;
+  std::size_t pointsEnd() const;
+  const std::byte* block() const { return reinterpret_cast<const std::byte*>(this); }
 
   OdInt32 m_numPoints = 0;
-  OdInt32 m_numPolylines = 0;
-  OdGsMarker m_marker = -1;
-  const OdGePoint3d* m_points = nullptr;
-  const OdInt32* m_counts = nullptr;
-  const OdGeVector3d* m_pNormal = nullptr;
-  const OdGeVector3d* m_pExtrusion = nullptr;
+  OdUInt32 m_numPolylines : 28 = 0;
+  OdUInt32 m_hasCounts : 1 = 0;
+  OdUInt32 m_hasNormal : 1 = 0;
+  OdUInt32 m_hasExtrusion : 1 = 0;
+  OdUInt32 m_hasMarker : 1 = 0;
 };
 
 class RecPolygon : public RecExtruded {
@@ -245,24 +253,57 @@ private:
   OdInt32 m_space = kNone;
 };
 
-// A text kept as text, to be drawn where it plays as circles and arcs are: its position and axes,
-// its characters, its style, and the box it was handed with.
-class RecText : public CBaseRecord {
+// A text style that the text records of equal styles share: most texts of a drawing are drawn
+// with one of a few styles. Counted; it never changes once made.
+class OdGiSharedTextStyle {
 public:
-  RecText(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
-          const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle& style,
-          const OdGeExtents3d* extents);
-  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+  // A style equal to the given one, with one reference.
+  static OdGiSharedTextStyle* create(const OdGiTextStyle& style);
+  void addRef() noexcept { m_refs.fetch_add(1, std::memory_order_relaxed); }
+  // Deletes the style with its last reference.
+  void release() noexcept;
+  OdUInt32 numRefs() const noexcept { return m_refs.load(std::memory_order_relaxed); }
+  const OdGiTextStyle& style() const noexcept { return m_style; }
+  // Every field equal: names, paths and the loaded fonts themselves, doubles bit for bit.
+  bool sameAs(const OdGiTextStyle& style) const;
 
 private:
+  explicit OdGiSharedTextStyle(const OdGiTextStyle& style) : m_style(style) {}
+  ~OdGiSharedTextStyle() = default;
+
+  OdGiTextStyle m_style;
+  std::atomic<OdUInt32> m_refs{1};
+};
+
+// A text kept as text, to be drawn where it plays as circles and arcs are: its position and axes,
+// its characters (inline behind the record's fields, zero-terminated), its shared style, and the
+// box it was handed with.
+class RecText : public CBaseRecord {
+public:
+  // One block holds the record and the characters (a negative length: up to the first zero);
+  // the style gets one more reference, released with the record.
+  static RecText* create(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
+                         const OdChar* text, OdInt32 length, bool raw, OdGiSharedTextStyle& style,
+                         const OdGeExtents3d* extents);
+  ~RecText() override;
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+  const OdChar* text() const { return reinterpret_cast<const OdChar*>(this + 1); }
+  OdInt32 length() const { return m_length; }
+  const OdGiTextStyle& style() const { return m_style.style(); }
+
+private:
+  RecText(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v, OdInt32 length,
+          bool raw, OdGiSharedTextStyle& style, const OdGeExtents3d* extents);
+
   OdGePoint3d m_position;
   OdGeVector3d m_u;
   OdGeVector3d m_v;
-  OdString m_text;
+  OdGeExtents3d m_extents;
+  OdGiSharedTextStyle& m_style;
+  OdInt32 m_length;
   bool m_raw;
   bool m_hasExtents;
-  OdGiTextStyle m_style;
-  OdGeExtents3d m_extents;
 };
 
 // Made empty and appended first, then filled, so that a fill that throws leaves a record without

@@ -197,6 +197,30 @@ OdGiMetafilerImpl::~OdGiMetafilerImpl() {
   m_plineBuf.reset();
   m_shellBuf.reset();
   m_metafile.release();
+  for (OdGiSharedTextStyle* style : m_recentTextStyles) {
+    if (style)
+      style->release();
+  }
+}
+
+OdGiSharedTextStyle& OdGiMetafilerImpl::sharedTextStyle(const OdGiTextStyle& style) {
+  int found = 0;
+  while (found < kRecentTextStyles && m_recentTextStyles[found] &&
+         !m_recentTextStyles[found]->sameAs(style))
+    ++found;
+  OdGiSharedTextStyle* shared = nullptr;
+  if (found < kRecentTextStyles && m_recentTextStyles[found]) {
+    shared = m_recentTextStyles[found];
+  } else {
+    shared = OdGiSharedTextStyle::create(style);
+    found = kRecentTextStyles - 1;
+    if (m_recentTextStyles[found])
+      m_recentTextStyles[found]->release();
+  }
+  for (int i = found; i > 0; --i)
+    m_recentTextStyles[i] = m_recentTextStyles[i - 1];
+  m_recentTextStyles[0] = shared;
+  return *shared;
 }
 
 OdRxObjectPtr OdGiMetafilerImpl::pseudoConstructor() {
@@ -490,7 +514,7 @@ void OdGiMetafilerImpl::textProc(const OdGePoint3d& position, const OdGeVector3d
     return;
   }
   flushData(kFlushTraits | kFlushPolylines | kFlushShells);
-  addRecord(new RecText(position, u, v, text, length, raw, *style, nullptr));
+  addRecord(RecText::create(position, u, v, text, length, raw, sharedTextStyle(*style), nullptr));
 }
 
 void OdGiMetafilerImpl::textProcEx(const OdGePoint3d& position, const OdGeVector3d& u,
@@ -505,7 +529,7 @@ void OdGiMetafilerImpl::textProcEx(const OdGePoint3d& position, const OdGeVector
     return;
   }
   flushData(kFlushTraits | kFlushPolylines | kFlushShells);
-  addRecord(new RecText(position, u, v, text, length, raw, *style, extents));
+  addRecord(RecText::create(position, u, v, text, length, raw, sharedTextStyle(*style), extents));
 }
 
 void OdGiMetafilerImpl::rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u,

@@ -16,6 +16,8 @@
 #include <optional>
 
 class OdGiDeviation;
+class OdGiSharedTextStyle;
+class OdGiTextStyle;
 class OdGiTraitsRecorderForByBlockTraits;
 class OdGiTraitsRecorderForSubEntityTraits;
 
@@ -149,6 +151,8 @@ private:
   void handleAttributes(const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
                         const OdGiVertexData* vertexData);
   bool recording() const { return !m_metafile.isNull(); }
+  // An equal style of the recent ones (moved to the front), else a new one in front.
+  OdGiSharedTextStyle& sharedTextStyle(const OdGiTextStyle& style);
 
   AllocatorReference m_recordsAllocator;
   AllocatorReference m_metafilesAllocator;
@@ -161,4 +165,7 @@ private:
   std::optional<OdGiSubEntityTraitsValues> m_pendingByBlockTraits;
   std::unique_ptr<CPlineBuf> m_plineBuf;
   std::unique_ptr<CShellBuf> m_shellBuf;
+  static constexpr int kRecentTextStyles = 4;
+  // Most recently recorded first; each holds one reference.
+  OdGiSharedTextStyle* m_recentTextStyles[kRecentTextStyles] = {};
 };

@@ -39,23 +39,23 @@ TEST(GiChunkAllocator, BlocksAreCutFromTheLastChunkOnly) {
   if (chunksOnHeap())
     GTEST_SKIP() << "chunk allocators on the heap";
   CAllocator allocator(kChunk);
-  // Requests are rounded to 16 bytes and laid back to back.
+  // Requests are rounded to 8 bytes and laid back to back.
   void* first = allocator.alloc(24);
   void* second = allocator.alloc(5);
-  EXPECT_EQ(address(first) % 16, 0u);
-  EXPECT_EQ(address(second), address(first) + 32);
+  EXPECT_EQ(address(first) % 8, 0u);
+  EXPECT_EQ(address(second), address(first) + 24);
   // Larger than a chunk: a dedicated chunk of exactly the rounded size; the next small request
   // opens a standard chunk.
   void* large = allocator.alloc(kChunk + 1);
   void* small = allocator.alloc(100);
   std::vector<CAllocator::CChunk> chunks = allocator.chunks();
   ASSERT_EQ(chunks.size(), 3u);
-  EXPECT_EQ(chunks[1].capacity, kChunk + 16);
-  EXPECT_EQ(chunks[1].used, kChunk + 16);
+  EXPECT_EQ(chunks[1].capacity, kChunk + 8);
+  EXPECT_EQ(chunks[1].used, kChunk + 8);
   EXPECT_EQ(address(chunks[1].buffer), address(large));
   EXPECT_EQ(chunks[2].capacity, kChunk);
   EXPECT_EQ(address(chunks[2].buffer), address(small));
-  EXPECT_EQ(chunks[0].used, 48u);
+  EXPECT_EQ(chunks[0].used, 32u);
   EXPECT_EQ(chunks[0].allocated, 2u);
 
   // A request that does not fit the last chunk opens a new one though the first has room.
@@ -64,7 +64,7 @@ TEST(GiChunkAllocator, BlocksAreCutFromTheLastChunkOnly) {
   chunks = allocator.chunks();
   ASSERT_EQ(chunks.size(), 4u);
   EXPECT_EQ(address(chunks[3].buffer), address(misfit));
-  EXPECT_EQ(chunks[0].used, 48u);
+  EXPECT_EQ(chunks[0].used, 32u);
 }
 
 TEST(GiChunkAllocator, AChunkGoesWhenEveryBlockOfItWasReleased) {
@@ -145,17 +145,18 @@ TEST(GiChunkAllocator, ReleasedBlocksAndFreeTailsArePoisoned) {
   if (chunksOnHeap())
     GTEST_SKIP() << "chunk allocators on the heap";
   CAllocator allocator(kChunk);
-  auto* first = static_cast<char*>(allocator.alloc(40));
-  auto* second = static_cast<char*>(allocator.alloc(40));
-  EXPECT_FALSE(__asan_region_is_poisoned(first, 40));
+  auto* first = static_cast<char*>(allocator.alloc(36));
+  auto* second = static_cast<char*>(allocator.alloc(36));
+  EXPECT_EQ(second, first + 40);
+  EXPECT_FALSE(__asan_region_is_poisoned(first, 36));
   // The rounding padding and the free tail are out of bounds.
-  EXPECT_TRUE(__asan_address_is_poisoned(first + 40));
-  EXPECT_TRUE(__asan_address_is_poisoned(second + 48));
+  EXPECT_TRUE(__asan_address_is_poisoned(first + 36));
+  EXPECT_TRUE(__asan_address_is_poisoned(second + 40));
   EXPECT_TRUE(__asan_address_is_poisoned(second + 5000));
   allocator.release(first);
   EXPECT_TRUE(__asan_address_is_poisoned(first));
-  EXPECT_TRUE(__asan_address_is_poisoned(first + 39));
-  EXPECT_FALSE(__asan_region_is_poisoned(second, 40));
+  EXPECT_TRUE(__asan_address_is_poisoned(first + 35));
+  EXPECT_FALSE(__asan_region_is_poisoned(second, 36));
   allocator.release(second);
 }
 #endif

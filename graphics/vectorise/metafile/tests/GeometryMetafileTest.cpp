@@ -412,7 +412,8 @@ TEST_F(GiGeometryMetafile, AMetafileMadeByItsClassHoldsTheRecordsAllocatorUntilI
   EXPECT_EQ(odgiLiveChunkAllocators(), live - 1);
 }
 
-TEST_F(GiGeometryMetafile, RecordsAreSixteenByteAligned) {
+// Records after odd-sized ones (curve-type bytes) still start where their pointers and doubles may.
+TEST_F(GiGeometryMetafile, RecordsAreEightByteAligned) {
   const OdGePoint3d points[3] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
   const OdUInt8 curves[3] = {6, 2, 3};
   const OdInt32 faces[4] = {3, 0, 1, 2};
@@ -421,8 +422,8 @@ TEST_F(GiGeometryMetafile, RecordsAreSixteenByteAligned) {
     auto* shells =
         RecShellArray::create(points, 3, faces, 4, &entry, 1, nullptr, 0, curves, 3, nullptr, 0);
     auto* circle = new RecCircle(points[1], 1.0, OdGeVector3d::kZAxis, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(shells) % 16, 0u);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(circle) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(shells) % 8, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(circle) % 8, 0u);
     append(shells);
     append(circle);
   }

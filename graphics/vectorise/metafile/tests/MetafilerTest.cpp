@@ -119,6 +119,41 @@ TEST_F(GiMetafiler, ArcsOfPolylinesAndNurbsCurvesAreKeptWhole) {
   EXPECT_EQ(played.calls()[2].name, "nurbsProc");
 }
 
+// SHX text is kept as text: its characters as given (a negative length up to the zero), and its
+// style, one copy for every text of an equal style.
+TEST_F(GiMetafiler, ShxTextsKeepTheirCharactersAndShareOneCopyOfEqualStyles) {
+  OdGiTextStyle style;
+  style.setFontFileName(u"txt.shx");
+  style.setTextSize(2.0);
+  OdGiTextStyle equal = style;
+  OdGiTextStyle taller = style;
+  taller.setTextSize(3.0);
+  const OdGeVector3d u(1, 0, 0), v(0, 1, 0);
+  const OdGeExtents3d box(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 2, 0));
+  geometry().textProc(OdGePoint3d(0, 0, 0), u, v, u"T12", -1, false, &style, nullptr);
+  geometry().textProcEx(OdGePoint3d(1, 0, 0), u, v, u"中文标注图", 4, true, &equal, nullptr, &box);
+  geometry().textProc(OdGePoint3d(2, 0, 0), u, v, u"T3", 2, false, &taller, nullptr);
+  geometry().textProc(OdGePoint3d(3, 0, 0), u, v, u"T4", 2, false, &style, nullptr);
+  finish();
+  style.setTextSize(5.0);
+
+  OdTestConveyorRecorder played;
+  m_metafile->play(played, &m_context);
+  const auto calls = played.callsNamed("textProc");
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].text, u"T12");
+  EXPECT_EQ(calls[1].text, u"中文标注");
+  EXPECT_TRUE(calls[1].raw);
+  EXPECT_EQ(calls[2].text, u"T3");
+  EXPECT_TRUE(calls[3].points[0].isEqualTo(OdGePoint3d(3, 0, 0)));
+  EXPECT_EQ(calls[0].object, calls[1].object);
+  EXPECT_EQ(calls[0].object, calls[3].object);
+  EXPECT_NE(calls[0].object, calls[2].object);
+  EXPECT_EQ(static_cast<const OdGiTextStyle*>(calls[0].object)->textSize(), 2.0);
+  EXPECT_EQ(static_cast<const OdGiTextStyle*>(calls[2].object)->textSize(), 3.0);
+  EXPECT_TRUE(static_cast<const OdGiTextStyle*>(calls[0].object)->isShxFont());
+}
+
 TEST_F(GiMetafiler, PlainShellsJoinTheBufferAndShellsWithFaceTraitsStandAlone) {
   const OdGeVector3d normals[1] = {OdGeVector3d(0, 0, 1)};
   OdGiFaceData withNormals;
