@@ -124,7 +124,7 @@ TEST_F(TableRender, StoredTableBlocksDrawTheirLines) {
 // The tables of a DXF file go through a DWG 2000 copy as tables naming their blocks, and the copy
 // draws them: every line of their blocks is drawn, and erased they leave some of it background.
 TEST_F(TableRender, DxfTablesDrawFromTheirDwgCopy) {
-  const std::filesystem::path folder = std::filesystem::current_path() / "table-render";
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "table-render";
   std::filesystem::create_directories(folder);
   const std::string source = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018_ascii.dxf";
   const std::string copy = (folder / "sample_AC1018_ascii_2000.dwg").string();
@@ -146,7 +146,7 @@ TEST_F(TableRender, DxfTablesDrawFromTheirDwgCopy) {
 // back and saved as DWG 2000 draws the lines of the tables' blocks where the copy of the original
 // draws them.
 TEST_F(TableRender, TablesKeepTheirLookThroughR12) {
-  const std::filesystem::path folder = std::filesystem::current_path() / "table-render";
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "table-render";
   std::filesystem::create_directories(folder);
   const auto save = [](OdDbDatabase* database, const std::string& path, OdDb::SaveType type,
                        OdDb::DwgVersion version) {
