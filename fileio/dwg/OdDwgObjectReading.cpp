@@ -92,6 +92,26 @@ OdUInt64 decodeHandleAreaBits(NextByte nextByte) {
   throw OdError(eDwgFileNeedsRecovery);
 }
 
+// The type number at the start of a record's data (`count` bytes of it): from 2010 on a two-bit
+// code before a byte (496 more for code 1) or a raw short, before 2010 a bit short. 0 when the
+// data ends first.
+OdUInt32 decodeObjectType(const OdUInt8* data, OdUInt64 count, bool typeCode) {
+  // The byte from bit 2 of byte `at` on.
+  const auto byteAt = [&](OdUInt64 at) -> OdUInt32 {
+    return at + 1 < count ? OdUInt8((data[at] << 2) | (data[at + 1] >> 6)) : 0x100;
+  };
+  if (count == 0)
+    return 0;
+  const OdUInt32 code = data[0] >> 6;
+  const OdUInt32 low = byteAt(0);
+  if (typeCode ? code == 0 || code == 1 : code == 1)
+    return low > 0xFF ? 0 : low + (typeCode && code == 1 ? 496 : 0);
+  if (!typeCode && code >= 2)
+    return code == 2 ? 0 : 256;
+  const OdUInt32 high = byteAt(1);
+  return low > 0xFF || high > 0xFF ? 0 : low | (high << 8);
+}
+
 } // namespace
 
 // At most two words of the size before version 28, five from 28 on.
@@ -111,14 +131,11 @@ OdDwgClassListRebuild::TypeReader OdDwgFileLoader::recordTypeReader(OdStreamBuf*
   // The size (MS), the handle area's size (MC) and the type fit in the first bytes of a record.
   struct Head {
     OdUInt8 bytes[32] = {};
-    OdBinaryData type;
-    OdSmartPtr<OdDwgFileSplitStream> record;
   };
   auto head = std::make_shared<Head>();
-  head->record = createObjectStream();
   const int sizeWords = objectSizeWords();
   const bool handleArea = dwgVersion() > OdDb::kAC1021;
-  return [this, objects, head, sizeWords, handleArea](OdUInt64 offset) -> OdUInt32 {
+  return [objects, head, sizeWords, handleArea](OdUInt64 offset) -> OdUInt32 {
     try {
       if (!objects || offset >= objects->length())
         return 0;
@@ -138,11 +155,7 @@ OdDwgClassListRebuild::TypeReader OdDwgFileLoader::recordTypeReader(OdStreamBuf*
       });
       if (handleArea)
         decodeHandleAreaBits(nextByte);
-      constexpr OdUInt64 kTypeBytes = 8;
-      head->type.resize(static_cast<OdUInt32>(std::min({size, OdUInt64(count - at), kTypeBytes})));
-      std::copy_n(head->bytes + at, head->type.length(), head->type.asArrayPtr());
-      head->record->openBuffer(&head->type, this);
-      return head->record->readObjectType();
+      return decodeObjectType(head->bytes + at, std::min<OdUInt64>(size, count - at), handleArea);
     } catch (const OdError&) {
       return 0;
     }
