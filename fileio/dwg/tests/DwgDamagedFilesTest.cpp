@@ -2123,6 +2123,20 @@ TEST(DwgDamagedFiles, ClassNamesSwappedInA2004FileAreFoundByThePlainRead) {
   }
 }
 
+// The shape histories of a 2007 drawing's solids are owned by the solids, entities of a fixed
+// type: no image definition reactor's records, whose owner is an image. The class list of the
+// undamaged drawing holds, for the plain read and for the recover (which traded the two classes).
+TEST(DwgDamagedFiles, ShapeHistoriesOwnedBySolidsConfirmNoImageReactor) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2007/ATMOS-DC22S.dwg"));
+  EXPECT_EQ(plainReadError(scope, original).first, eOk);
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, original, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_FALSE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+  expectEveryObjectOfItsClass(scope, original, database.get());
+}
+
 } // namespace
 
 namespace {
