@@ -239,6 +239,38 @@ def encode_bs(value):
     return "00" + "{:08b}".format(value & 0xFF) + "{:08b}".format(value >> 8)
 
 
+def r15_edit_class_bits(rng, kind, bits, records):
+    """The bits of a classes section with two records' fields after their numbers swapped ("swap"
+    kinds) or class numbers shifted: (new bits, what was done), (None, None) when the numbers'
+    codes change length."""
+    out = list(bits)
+    if "swap" in kind:
+        i, j = sorted(rng.sample(range(len(records)), 2))
+        # The records' fields after their numbers exchanged: same length in all, as the numbers
+        # of 500 and more are all 18 bits.
+        pieces = []
+        last = 0
+        for k, (num_bits, rest_bits, num, name) in enumerate(records):
+            pieces.append(bits[last:num_bits[1]])
+            source = records[j if k == i else i if k == j else k][1]
+            pieces.append(bits[source[0]:source[1]])
+            last = rest_bits[1]
+        pieces.append(bits[last:])
+        return "".join(pieces), "classes %s and %s swapped" % (
+            records[i][3].decode("latin-1"), records[j][3].decode("latin-1"))
+    step = rng.choice((1, -1, 2))
+    every = rng.random() < 0.5
+    chosen = range(len(records)) if every else [rng.randrange(len(records))]
+    for k in chosen:
+        (lo, hi), _, num, name = records[k]
+        code = encode_bs(num + step)
+        if len(code) != hi - lo:
+            return None, None
+        out[lo:hi] = code
+    return "".join(out), "class numbers %+d (%s)" % (
+        step, "all" if every else records[chosen[0]][3].decode("latin-1"))
+
+
 def damage_r15(rng, kind, data):
     locators = r15_locators(data)
     count = len(locators)
@@ -277,35 +309,9 @@ def damage_r15(rng, kind, data):
             return None
         start, size, records = found
         bits = Bits(data[start:start + size]).bits
-        out = list(bits)
-        if "swap" in kind:
-            i, j = sorted(rng.sample(range(len(records)), 2))
-            # The records' fields after their numbers exchanged: same length in all, as the numbers
-            # of 500 and more are all 18 bits.
-            pieces = []
-            last = 0
-            for k, (num_bits, rest_bits, num, name) in enumerate(records):
-                pieces.append(bits[last:num_bits[1]])
-                source = records[j if k == i else i if k == j else k][1]
-                pieces.append(bits[source[0]:source[1]])
-                last = rest_bits[1]
-            pieces.append(bits[last:])
-            new_bits = "".join(pieces)
-            text = "classes %s and %s swapped" % (records[i][3].decode("latin-1"),
-                                                   records[j][3].decode("latin-1"))
-        else:
-            step = rng.choice((1, -1, 2))
-            every = rng.random() < 0.5
-            chosen = range(len(records)) if every else [rng.randrange(len(records))]
-            for k in chosen:
-                (lo, hi), _, num, name = records[k]
-                code = encode_bs(num + step)
-                if len(code) != hi - lo:
-                    return None
-                out[lo:hi] = code
-            new_bits = "".join(out)
-            text = "class numbers %+d (%s)" % (step, "all" if every else records[chosen[0]][3]
-                                                .decode("latin-1"))
+        new_bits, text = r15_edit_class_bits(rng, kind, bits, records)
+        if new_bits is None:
+            return None
         if len(new_bits) != len(bits):
             return None
         body = bits_to_bytes(new_bits)
@@ -348,7 +354,178 @@ def r18_fix_page(damaged, at, words):
     return put(at, damaged[at:at + 32], struct.pack("<8I", *[w ^ mask for w in words]))
 
 
+def r18_decompress(src):
+    """A page's code decoded: (bytes, for each byte the offset of the code byte it was a literal
+    of, or -1 when a back reference made it)."""
+    out, origin = bytearray(), []
+    at = 0
+
+    def byte():
+        nonlocal at
+        if at >= len(src):
+            raise ValueError("code ends early")
+        at += 1
+        return src[at - 1]
+
+    def literal_length():
+        first = byte()
+        if 0x01 <= first <= 0x0F:
+            return first + 3, 0
+        if first == 0:
+            total = 0x0F
+            more = byte()
+            while more == 0:
+                total += 0xFF
+                more = byte()
+            return total + more + 3, 0
+        return 0, first
+
+    def long_count():
+        total = 0
+        more = byte()
+        while more == 0:
+            total += 0xFF
+            more = byte()
+        return total + more
+
+    def literals(count):
+        for _ in range(count):
+            origin.append(at)
+            out.append(byte())
+
+    def two_byte_offset():
+        first, second = byte(), byte()
+        return (first >> 2) | (second << 6), first & 3
+
+    count, opcode = literal_length()
+    literals(count)
+    if opcode == 0:
+        opcode = byte()
+    while opcode != 0x11:
+        if opcode >= 0x40:
+            matched = ((opcode & 0xF0) >> 4) - 1
+            offset = (byte() << 2) | ((opcode & 0x0C) >> 2)
+            count = opcode & 3
+        elif 0x21 <= opcode <= 0x3F:
+            matched = opcode - 0x1E
+            offset, count = two_byte_offset()
+        elif opcode == 0x20:
+            matched = long_count() + 0x21
+            offset, count = two_byte_offset()
+        elif 0x12 <= opcode <= 0x1F:
+            matched = (opcode & 0x0F) + 2
+            offset, count = two_byte_offset()
+            offset += 0x3FFF
+        elif opcode == 0x10:
+            matched = long_count() + 9
+            offset, count = two_byte_offset()
+            offset += 0x3FFF
+        else:
+            raise ValueError("opcode 0x%X" % opcode)
+        start = len(out) - offset - 1
+        if start < 0:
+            raise ValueError("reference before the start")
+        for k in range(matched):
+            out.append(out[start + k])
+            origin.append(-1)
+        opcode = 0
+        if count == 0:
+            count, opcode = literal_length()
+        literals(count)
+        if opcode == 0:
+            opcode = byte()
+    return out, origin
+
+
+R18_CLASSES_SENTINEL = bytes.fromhex("8DA1C4B8C4A9F8C5C0DCF45FE7CFB68A")
+
+
+def r18_classes(data):
+    """The classes page of a 2004 (AC1018) file, whose names lie in the data: (page offset, header
+    words, code, decoded bytes, literal origins, records as r15_classes gives them)."""
+    if data[:6] != b"AC1018":
+        return None
+    pages, _ = r18_pages(data)
+    for at, words in pages:
+        code = data[at + 32:at + 32 + words[2]]
+        try:
+            out, origin = r18_decompress(code)
+        except (ValueError, IndexError):
+            continue
+        if out[:16] != R18_CLASSES_SENTINEL or len(out) < 24:
+            continue
+        size = u32(out, 16)
+        if 20 + size + 2 > len(out):
+            return None
+        bits = Bits(bytes(out[20:20 + size]))
+
+        def bit_long():
+            code_bits = bits.take(2)
+            if code_bits == 0:
+                bits.take(32)
+            elif code_bits == 1:
+                bits.take(8)
+
+        records = []
+        try:
+            bit_long()
+            bits.take(1)
+            while bits.at + 40 < size * 8:
+                start = bits.at
+                num = bits.bs()
+                middle = bits.at
+                bits.bs()
+                bits.tv()
+                name = bits.tv()
+                bits.tv()
+                bits.take(1)
+                item = bits.bs()
+                for _ in range(5):
+                    bit_long()
+                if item not in (0x1F2, 0x1F3) or num < 500:
+                    break
+                records.append(((start, middle), (middle, bits.at), num, name))
+        except ValueError:
+            pass
+        return at, words, code, out, origin, records
+    return None
+
+
+def damage_r18_classes(rng, kind, data):
+    found = r18_classes(data)
+    if not found or len(found[5]) < 2:
+        return None
+    at, words, code, out, origin, records = found
+    size = u32(out, 16)
+    bits = Bits(bytes(out[20:20 + size])).bits
+    new_bits, text = r15_edit_class_bits(rng, kind, bits, records)
+    if new_bits is None or len(new_bits) != len(bits):
+        return None
+    wanted = bytearray(out)
+    wanted[20:20 + size] = bits_to_bytes(new_bits)
+    crc = crc16(bytes(wanted[16:20 + size]), 0xC0C1)
+    wanted[20 + size:22 + size] = struct.pack("<H", crc)
+    # The changed bytes must be literals of the code, which a back reference copies nowhere else.
+    new_code = bytearray(code)
+    for k in range(len(out)):
+        if wanted[k] != out[k]:
+            if origin[k] < 0:
+                return None
+            new_code[origin[k]] = wanted[k]
+    try:
+        decoded, _ = r18_decompress(bytes(new_code))
+    except (ValueError, IndexError):
+        return None
+    if decoded != wanted:
+        return None
+    splices = [put(at + 32, code, bytes(new_code))]
+    splices.append(r18_fix_page(splice(data, {"splices": splices}), at, words))
+    return splices, text + ", CRC and page checksums made right"
+
+
 def damage_r18(rng, kind, data):
+    if kind.startswith("r18-classes"):
+        return damage_r18_classes(rng, kind, data)
     pages, system = r18_pages(data)
     if kind == "r18-page-header":
         if not pages:
@@ -500,7 +677,8 @@ KINDS = {
                      "r15-object-map-crc-fixed", "r15-classes-swap", "r15-classes-swap-crc-fixed",
                      "r15-classes-shift", "r15-classes-shift-crc-fixed"),
     "r18": COMMON + ("r18-file-header", "r18-page-header", "r18-page-data",
-                     "r18-page-data-checked", "r18-system-page"),
+                     "r18-page-data-checked", "r18-system-page", "r18-classes-swap-checked",
+                     "r18-classes-shift-checked"),
     "r21": COMMON + ("r21-file-header", "r21-page"),
     "r12": COMMON + ("r12-entities", "r12-header-byte"),
     "dxf": COMMON + ("dxf-code", "dxf-value", "dxf-empty-line", "dxf-line-removed", "dxf-cut"),

@@ -17,7 +17,7 @@ struct OdDwgClassEvidence::Rule {
     kNamesImageDef,
     // The record names no image definition.
     kNamesNoImageDef,
-    // The record's owner is an entity of a block.
+    // The record's owner is an entity of a block, of a class of the class list (an image).
     kOwnedByEntity,
     // The record's owner is owned by an entity of a block.
     kOwnerOwnedByEntity,
@@ -150,7 +150,19 @@ OdUInt64 OdDwgClassEvidence::ownerOf(const Sample& sample) const {
   return owner == m_owners.end() ? 0 : owner->second;
 }
 
+void OdDwgClassEvidence::readEntityLists() const {
+  if (!m_readEntityLists)
+    return;
+  const EntityListReader read = std::move(m_readEntityLists);
+  m_readEntityLists = nullptr;
+  std::vector<OdUInt64> entities;
+  const bool whole = read(entities);
+  m_blockEntities.insert(entities.begin(), entities.end());
+  m_entityListsKnown = m_entityListsKnown || whole;
+}
+
 OdDwgClassEvidence::Verdict OdDwgClassEvidence::isBlockEntity(OdUInt64 handle) const {
+  readEntityLists();
   if (!m_entityListsKnown)
     return Verdict::kUnknown;
   return m_blockEntities.count(handle) ? Verdict::kHolds : Verdict::kFails;
@@ -187,7 +199,11 @@ OdDwgClassEvidence::Verdict OdDwgClassEvidence::judge(const Rule& rule,
   }
   case Rule::kOwnedByEntity: {
     const OdUInt64 owner = ownerOf(sample);
-    return owner ? isBlockEntity(owner) : Verdict::kUnknown;
+    if (!owner)
+      return Verdict::kUnknown;
+    // An entity of a fixed type (a solid owning its history) owns no such record.
+    const Verdict entity = isBlockEntity(owner);
+    return entity == Verdict::kHolds && !m_classRecords.count(owner) ? Verdict::kFails : entity;
   }
   case Rule::kOwnerOwnedByEntity: {
     const OdUInt64 owner = ownerOf(sample);

@@ -5,12 +5,13 @@
 // the known classes checked against them. A class's records are confirmed by where the drawing
 // keeps them (a layout in the layouts' dictionary, a sort table under "ACAD_SORTENTS"), by what
 // they name (an image names an image definition, a wipeout none) or by their owner (an image's
-// reactor is owned by an entity); an entity class without a rule of its own by the blocks listing
-// its records.
+// reactor is owned by an entity of a class of the class list); an entity class without a rule of
+// its own by the blocks listing its records.
 
 #include "runtime/OdTypes.h"
 #include "runtime/text/OdString.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -37,10 +38,17 @@ public:
   // The blocks' entity lists were read (files from 2004 on list them): a record no block lists is
   // no entity of a block.
   void setEntityListsKnown() { m_entityListsKnown = true; }
+  // Reads the blocks' entity lists when a rule first asks for them (a read of every block record,
+  // which most checks do without): adds each entity to `entities` and answers whether every list
+  // was read whole, which makes the lists known.
+  using EntityListReader = std::function<bool(std::vector<OdUInt64>& entities)>;
+  void setEntityListReader(EntityListReader read) { m_readEntityLists = std::move(read); }
   // A viewport (a record of the viewport table or a viewport entity) names the record as its sun.
   void addSun(OdUInt64 handle) { m_suns.insert(handle); }
   // The owner that the record of an object names (the first reference of its record).
   void addOwner(OdUInt64 handle, OdUInt64 owner) { m_owners[handle] = owner; }
+  // The record is of a type number of the class list.
+  void addClassRecord(OdUInt64 handle) { m_classRecords.insert(handle); }
   // A dictionary that names no owner (the drawing's root dictionary): no dictionary files it, so
   // what it files is filed in none of the keys the rules name.
   void addRootDictionary(OdUInt64 handle) { m_roots.insert(handle); }
@@ -69,10 +77,15 @@ private:
   OdUInt64 ownerOf(const Sample& sample) const;
   const Filing* filingOf(OdUInt64 handle) const;
 
+  // The entity lists, read at the first question when a reader is set.
+  void readEntityLists() const;
+
   std::map<OdUInt64, Filing> m_filings;
-  std::set<OdUInt64> m_blockEntities;
+  mutable std::set<OdUInt64> m_blockEntities;
+  mutable EntityListReader m_readEntityLists;
   std::set<OdUInt64> m_suns;
   std::set<OdUInt64> m_roots;
   std::map<OdUInt64, OdUInt64> m_owners;
-  bool m_entityListsKnown = false;
+  std::set<OdUInt64> m_classRecords;
+  mutable bool m_entityListsKnown = false;
 };

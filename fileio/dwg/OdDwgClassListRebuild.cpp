@@ -23,6 +23,7 @@
 #include "runtime/objects/RxObjectImpl.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 namespace {
@@ -163,13 +164,20 @@ OdUInt32 OdDwgClassListRebuild::typeAt(OdUInt64 offset, OdUInt64* owner) {
   if (owner)
     *owner = 0;
   try {
+    // The type alone from the head of the record, where a reader of types is given.
+    const bool needsOwner = owner && m_controller.dwgVersion() > OdDb::kAC1014;
+    if (m_typeAt) {
+      const OdUInt32 type = m_typeAt(offset);
+      if (!needsOwner || type < kFirstClassType)
+        return type;
+    }
     OdBinaryData bytes;
     const OdSmartPtr<OdDwgFileSplitStream> record = m_open(offset, bytes, m_reader.get());
     if (record.isNull())
       return 0;
     const OdUInt32 type = record->readObjectType();
     // Before 2000 the references follow data that only the object's reader walks.
-    if (owner && type >= kFirstClassType && m_controller.dwgVersion() > OdDb::kAC1014) {
+    if (needsOwner && type >= kFirstClassType) {
       record->readObjectStreams();
       record->setRecordHandle(record->readDbHandle());
       *owner = OdUInt64(record->readSoftPointerId().getHandle());
@@ -247,6 +255,10 @@ void OdDwgClassListRebuild::gather(const std::vector<std::pair<OdUInt64, OdUInt6
   // class list and every block record reads whole.
   const bool entityLists = m_controller.dwgVersion() >= OdDb::kAC1018;
   bool undamaged = true;
+  std::vector<std::pair<OdUInt64, OdUInt64>> blocks;
+  enum : OdUInt8 { kNotLooked, kLooked, kWithoutClass };
+  std::array<OdUInt8, kFirstClassType> looked{};
+  std::array<OdRxClass*, kFirstClassType> fixedClasses{};
   for (const auto& [handle, offset] : records) {
     OdUInt64 owner = 0;
     const OdUInt32 type = typeAt(offset, &owner);
@@ -261,25 +273,36 @@ void OdDwgClassListRebuild::gather(const std::vector<std::pair<OdUInt64, OdUInt6
         ofType.first.emplace_back(handle, offset);
       if (owner)
         m_evidence->addOwner(handle, owner);
+      m_evidence->addClassRecord(handle);
       continue;
     }
-    OdRxClass* fixed = nullptr;
-    try {
-      fixed = m_controller.classForType(type);
-    } catch (const OdError&) {
+    // The class of a fixed type, looked up once.
+    if (looked[type] == kNotLooked) {
+      looked[type] = kLooked;
+      try {
+        fixedClasses[type] = m_controller.classForType(type);
+      } catch (const OdError&) {
+        looked[type] = kWithoutClass;
+      }
+    }
+    if (looked[type] == kWithoutClass) {
       undamaged = false;
       continue;
     }
+    OdRxClass* const fixed = fixedClasses[type];
     if (fixed != dictionaryClass && (fixed != blockClass || !entityLists) &&
         fixed != viewportRecordClass && fixed != viewportClass)
       continue;
+    // The blocks' entity lists are read when a rule asks for them.
+    if (fixed == blockClass) {
+      blocks.emplace_back(handle, offset);
+      continue;
+    }
     bool exact = false;
     const OdDbObjectPtr object = readAs(offset, fixed, exact);
     // A damaged record tells nothing.
-    if (!exact) {
-      undamaged = undamaged && fixed != blockClass;
+    if (!exact)
       continue;
-    }
     if (const auto* viewport = dynamic_cast<const OdDbViewportTableRecord*>(object.get())) {
       m_evidence->addSun(OdUInt64(viewport->sunId().getHandle()));
     } else if (const auto* entity = dynamic_cast<const OdDbViewport*>(object.get())) {
@@ -290,15 +313,28 @@ void OdDwgClassListRebuild::gather(const std::vector<std::pair<OdUInt64, OdUInt6
       for (OdDbDictionaryIteratorPtr entry = dictionary->newEntryIterator(); !entry->isDone();
            entry->advance())
         m_evidence->addFiling(OdUInt64(entry->entryId().getHandle()), handle, entry->entryName());
-    } else {
-      OdEntityContainer* entities =
-          OdDbBlockTableRecordImpl::getImpl(object.get())->entityContainer();
-      for (auto at = entities->begin(); !entities->isDone(at); entities->moveForward(at))
-        m_evidence->addBlockEntity(OdUInt64(entities->at(at).getHandle()));
     }
   }
-  if (entityLists && undamaged)
-    m_evidence->setEntityListsKnown();
+  if (!entityLists || !undamaged)
+    return;
+  m_evidence->setEntityListReader([this,
+                                   blocks = std::move(blocks)](std::vector<OdUInt64>& listed) {
+    bool whole = true;
+    for (const auto& [handle, offset] : blocks) {
+      bool exact = false;
+      const OdDbObjectPtr block = readAs(offset, OdDbBlockTableRecord::classDescriptor(), exact);
+      // A damaged block record leaves the lists unknown.
+      if (!exact) {
+        whole = false;
+        continue;
+      }
+      OdEntityContainer* entities =
+          OdDbBlockTableRecordImpl::getImpl(block.get())->entityContainer();
+      for (auto at = entities->begin(); !entities->isDone(at); entities->moveForward(at))
+        listed.push_back(OdUInt64(entities->at(at).getHandle()));
+    }
+    return whole;
+  });
 }
 
 OdDwgClassListRebuild::Judgement OdDwgClassListRebuild::judge(OdUInt32 type,

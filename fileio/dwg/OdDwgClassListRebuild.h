@@ -13,8 +13,8 @@
 // that the drawing files where it keeps that class's objects; of several, the standard class of
 // the number. Where none or several remain, a class record "UnknownClass<number>" keeps the
 // objects as proxies (of entities when a block lists them). The loaders of 2004 to 2013 files, the
-// recover of R13 to 2000 files and their plain read (which asks for the recover where the list
-// does not match the objects) share it.
+// recover of R13 to 2000 files and the plain reads of all of them (which ask for the recover where
+// the list does not match the objects) share it.
 
 #include "database/core/values/OdBinaryData.h"
 #include "runtime/OdTypes.h"
@@ -66,6 +66,11 @@ public:
   ~OdDwgClassListRebuild();
   OdDwgClassListRebuild(const OdDwgClassListRebuild&) = delete;
   OdDwgClassListRebuild& operator=(const OdDwgClassListRebuild&) = delete;
+
+  // Reads the type number of the record at the offset (0 when it has none) from the record's head
+  // alone; without one, typeAt opens each record whole.
+  using TypeReader = std::function<OdUInt32(OdUInt64 offset)>;
+  void setTypeReader(TypeReader typeAt) { m_typeAt = std::move(typeAt); }
 
   // The highest type number the class list may hold (before gather): a record of a higher type
   // is damaged. None by default.
@@ -121,6 +126,7 @@ private:
 
   OdDwgInController& m_controller;
   RecordOpener m_open;
+  TypeReader m_typeAt;
   bool m_readsOthers = true;
   OdUInt32 m_highestNumber = 0xFFFF;
   // The controller the records are read through: the drawing's database and release, and no

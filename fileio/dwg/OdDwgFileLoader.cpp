@@ -143,6 +143,8 @@ OdResult OdDwgFileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>&, OdRxObject
 }
 
 void OdDwgFileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) {
+  if (m_readsNoted)
+    m_readsNoted->push_back(offset);
   readObjectAt(result, offset);
 }
 
@@ -329,6 +331,11 @@ OdSmartPtr<OdDwgFileStream> OdDwgFileLoader::createSectionStream() {
 }
 
 void OdDwgFileLoader::readClasses() {
+  // The handles the object map gave for the check go once the classes are read.
+  struct HandlesGo {
+    std::vector<OdUInt64>& handles;
+    ~HandlesGo() { handles = std::vector<OdUInt64>(); }
+  } const handlesGo{m_recordHandles};
   OdStreamBuf* file = stream();
   const Locator& locator = m_sections[kClasses];
   if (locator.address == 0 && locator.size == 0)
@@ -396,34 +403,51 @@ void OdDwgFileLoader::readClasses() {
     rebuildClassEntries(read, OdString(u"CRC does not match"), highest);
     return;
   }
-  // A recover checks a section whose CRC holds against the objects of its numbers, all of which
-  // the object map must give.
-  if (auditInfo && objectsStream() && !m_objectMapLost) {
-    OdDwgClassListRebuild check(*this, recordOpener(objectsStream()), true);
+  // A section whose CRC holds is checked against the objects of its numbers, all of which the
+  // object map must give: a recover mends a list they contradict, a plain read (of R13 to 2000
+  // through the file, from 2004 on through the objects section) asks for the recover. The CRC
+  // does not show two records that traded their names.
+  OdStreamBuf* objects = objectsStream();
+  if (!auditInfo && !objects && version <= OdDb::kAC1015)
+    objects = stream();
+  // The check reads the records past the CRC the read proper keeps.
+  if (const auto* crc = dynamic_cast<const OdStreamWithCrc*>(objects))
+    objects = crc->wrappedStream();
+  if (objects && !m_objectMapLost && (auditInfo || !read.empty())) {
+    OdDwgClassListRebuild check(*this, recordOpener(objects), true);
+    check.setTypeReader(recordTypeReader(objects));
     check.setHighestNumber(highestNumberOf(read));
-    check.gather(mappedRecords());
-    check.run(read, true);
+    // A reader the check runs may read other objects of the drawing: the plan of record reads
+    // leaves them out.
+    std::vector<OdUInt64> readByCheck;
+    m_readsNoted = &readByCheck;
+    try {
+      check.gather(mappedRecords());
+      check.run(read, true);
+    } catch (...) {
+      m_readsNoted = nullptr;
+      throw;
+    }
+    m_readsNoted = nullptr;
+    if (!readByCheck.empty() && !m_recordOffsets.empty()) {
+      const std::set<OdUInt64> done(readByCheck.begin(), readByCheck.end());
+      m_recordOffsets.erase(
+          std::remove_if(m_recordOffsets.begin(), m_recordOffsets.end(),
+                         [&](OdUInt64 offset) { return done.count(offset) != 0; }),
+          m_recordOffsets.end());
+    }
     if (check.changed()) {
+      if (!auditInfo)
+        throw oddwgDetailedError(
+            eDwgFileNeedsRecovery,
+            OdString(u"section \"AcDb:Classes\": the class records do not match the objects; ") +
+                check.mismatch());
       useClassList(check.entries());
       reportSectionDamage(
           u"AcDb:Classes", eReconstruct,
           OdString(u"the class records do not match the objects; ") + check.detail(), true);
       return;
     }
-  }
-  // A plain read of R13 to 2000 checks the list against the objects of its numbers as well: a list
-  // they contradict (two records that traded their names, which the CRC does not show) needs a
-  // recover, which mends it.
-  if (!auditInfo && version <= OdDb::kAC1015 && !read.empty()) {
-    OdDwgClassListRebuild check(*this, recordOpener(stream()), true);
-    check.setHighestNumber(highestNumberOf(read));
-    check.gather(mappedRecords());
-    check.run(read, true);
-    if (check.changed())
-      throw oddwgDetailedError(
-          eDwgFileNeedsRecovery,
-          OdString(u"section \"AcDb:Classes\": the class records do not match the objects; ") +
-              check.mismatch());
   }
   for (const ClassRecord& record : read)
     addClassRecord(record.number, record.appName, record.className, record.dxfName,
@@ -432,27 +456,22 @@ void OdDwgFileLoader::readClasses() {
 }
 
 OdUInt32 OdDwgFileLoader::recordTypeAt(OdStreamBuf* objects, OdUInt64 offset) {
-  constexpr OdUInt64 kHeadBytes = 8;
-  try {
-    if (offset >= objects->length())
-      return 0;
-    objects->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
-    const OdUInt64 size = readObjectSize(objects);
-    readHandleAreaBits(objects);
-    const OdUInt64 left = objects->length() - objects->tell();
-    OdBinaryData head;
-    head.resize(static_cast<OdUInt32>(std::min({size, left, kHeadBytes})));
-    objects->getBytes(head.asArrayPtr(), head.length());
-    const OdSmartPtr<OdDwgFileSplitStream> record = createObjectStream();
-    record->openBuffer(&head, this);
-    return record->readObjectType();
-  } catch (const OdError&) {
-    return 0;
-  }
+  return recordTypeReader(objects)(offset);
 }
 
 std::vector<std::pair<OdUInt64, OdUInt64>> OdDwgFileLoader::mappedRecords() const {
   std::vector<std::pair<OdUInt64, OdUInt64>> records;
+  // As a plain read's map listed them, in the order of their handles.
+  if (!m_recordHandles.empty() && m_recordHandles.size() == m_recordOffsets.size()) {
+    records.reserve(m_recordHandles.size());
+    for (std::size_t i = 0; i < m_recordHandles.size(); ++i) {
+      if (!records.empty() && records.back().first == m_recordHandles[i])
+        records.back().second = m_recordOffsets[i];
+      else
+        records.emplace_back(m_recordHandles[i], m_recordOffsets[i]);
+    }
+    return records;
+  }
   OdDbDatabase* db = database();
   const OdDbHandleTree* map = db ? OdDbDatabaseImpl::getImpl(db)->objectMap() : nullptr;
   if (!map)
@@ -494,6 +513,7 @@ void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
     m_classesUnknown = false;
   }
   OdDwgClassListRebuild rebuild(*this, recordOpener(objects), true);
+  rebuild.setTypeReader(recordTypeReader(objects));
   // A highest number below those read is damaged.
   if (highest >= highestNumberOf(read) && highest <= 0xFFFF && !read.empty())
     rebuild.setHighestNumber(highest);
@@ -1003,8 +1023,11 @@ void OdDwgFileLoader::loadObjectMap() {
       stub->setObject(resolver.get());
       stub->setFlags(OdDbStub::kLoadPending);
       ++m_objectMapCount;
-      if (m_gatherRecordOffsets)
+      if (m_gatherRecordOffsets) {
         m_recordOffsets.push_back(static_cast<OdUInt64>(offset));
+        if (!getAuditInfo())
+          m_recordHandles.push_back(handle);
+      }
     }
     file->seek(OdInt64(pageStart + pageSize + 2), OdDb::kSeekFromStart);
     sinceStep += pageSize;

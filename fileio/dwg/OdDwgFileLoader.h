@@ -183,7 +183,8 @@ public:
   // its size and data) failing is OdError 169 naming the section; while recovering, the class
   // entries are rebuilt (rebuildClassEntries), and a section whose CRC holds is checked against
   // the objects of its numbers (OdDwgClassListRebuild): records they contradict are named in a
-  // finding and their numbers rebuilt. A plain read of R13 to 2000 checks the list the same way:
+  // finding and their numbers rebuilt. A plain read checks the list the same way (R13 to 2000
+  // through the file, 2004 to 2013 through the objects section, whose pages it decompresses then):
   // one that does not match the objects is OdError 169 naming the classes.
   void readClasses();
   using ClassRecord = OdDwgClassEntry;
@@ -271,12 +272,14 @@ protected:
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.
   virtual OdSmartPtr<OdDwgFileStream> createSectionStream();
-  // The records of the object map by handle and offset, and a reader of the record at an offset
-  // of `objects`, for a rebuild of the class list.
+  // The records of the object map by handle and offset (of a handle listed twice the last), and
+  // a reader of the record at an offset of `objects`, for a rebuild of the class list.
   std::vector<std::pair<OdUInt64, OdUInt64>> mappedRecords() const;
   OdDwgClassListRebuild::RecordOpener recordOpener(OdStreamBuf* objects);
   // The type number of the record at the offset of the objects section (0 when it has none).
   OdUInt32 recordTypeAt(OdStreamBuf* objects, OdUInt64 offset);
+  // The same for many records: one reader of the records' heads, which keeps its buffers.
+  OdDwgClassListRebuild::TypeReader recordTypeReader(OdStreamBuf* objects);
   // The handle the record at the offset of the objects section carries (0 when it has none).
   OdUInt64 recordHandleAt(OdStreamBuf* objects, OdUInt64 offset);
   // A complete plain read met the record of `handle` where the object map lists `name` (its
@@ -294,8 +297,9 @@ protected:
   // The size of the header-variables or classes section (RL, and from 2010 on with maintenance
   // versions above 3 an RL high half that must be 0: 169 otherwise).
   OdUInt32 readSectionSize(OdStreamBuf* file);
-  // MS: the object size in bytes.
+  // MS: the object size in bytes, in at most objectSizeWords words.
   OdUInt64 readObjectSize(OdStreamBuf* file);
+  int objectSizeWords() const;
   // From AC1024 on, the MC after the object size: the size in bits of the record's handle area
   // (0 before AC1024, nothing read).
   OdUInt64 readHandleAreaBits(OdStreamBuf* file);
@@ -331,6 +335,10 @@ protected:
   // The record offsets of the object map, gathered by loadObjectMap while set.
   bool m_gatherRecordOffsets = false;
   std::vector<OdUInt64> m_recordOffsets;
+  // A plain read's handles of those records, until the classes are checked (mappedRecords).
+  std::vector<OdUInt64> m_recordHandles;
+  // While set, the offsets of the records loadObjectAt reads.
+  std::vector<OdUInt64>* m_readsNoted = nullptr;
   bool m_inOwnerRepair = false;
   // Queued ids taken by popIdToRead, by the page their record lies in.
   std::vector<std::vector<OdDbTypedId>> m_idsByPage;

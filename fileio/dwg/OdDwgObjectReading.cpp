@@ -26,6 +26,8 @@
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -87,20 +89,104 @@ OdDbObjectPtr asDatabaseObject(const OdRxObjectPtr& created) {
 
 } // namespace
 
-OdUInt64 OdDwgFileLoader::readObjectSize(OdStreamBuf* file) {
-  // MS: words of 15 bits, least significant first, bit 15 set when another follows; at most two
-  // words before version 28, five from 28 on.
-  const int maxWords = dwgVersion() >= 28 ? 5 : 2;
+namespace {
+
+// MS: words of 15 bits, least significant first, bit 15 set when another follows; `nextWord`
+// gives the words.
+template <class NextWord>
+OdUInt64 decodeObjectSize(int maxWords, NextWord nextWord) {
   OdUInt64 size = 0;
   for (int word = 0; word < maxWords; ++word) {
-    OdUInt8 bytes[2];
-    file->getBytes(bytes, 2);
-    const OdUInt16 value = static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
+    const OdUInt16 value = nextWord();
     size |= OdUInt64(value & 0x7FFF) << (15 * word);
     if ((value & 0x8000) == 0)
       break;
   }
   return size;
+}
+
+// MC, unsigned: 7 bits a byte, least significant first, bit 7 set when another follows; `nextByte`
+// gives the bytes. More than ten bytes is OdError 169.
+template <class NextByte>
+OdUInt64 decodeHandleAreaBits(NextByte nextByte) {
+  OdUInt64 bits = 0;
+  for (int i = 0; i < 10; ++i) {
+    const OdUInt8 byte = nextByte();
+    bits |= OdUInt64(byte & 0x7F) << (7 * i);
+    if ((byte & 0x80) == 0)
+      return bits;
+  }
+  throw OdError(eDwgFileNeedsRecovery);
+}
+
+// The type number at the start of a record's data (`count` bytes of it): from 2010 on a two-bit
+// code before a byte (496 more for code 1) or a raw short, before 2010 a bit short. 0 when the
+// data ends first.
+OdUInt32 decodeObjectType(const OdUInt8* data, OdUInt64 count, bool typeCode) {
+  // The byte from bit 2 of byte `at` on.
+  const auto byteAt = [&](OdUInt64 at) -> OdUInt32 {
+    return at + 1 < count ? OdUInt8((data[at] << 2) | (data[at + 1] >> 6)) : 0x100;
+  };
+  if (count == 0)
+    return 0;
+  const OdUInt32 code = data[0] >> 6;
+  const OdUInt32 low = byteAt(0);
+  if (typeCode ? code == 0 || code == 1 : code == 1)
+    return low > 0xFF ? 0 : low + (typeCode && code == 1 ? 496 : 0);
+  if (!typeCode && code >= 2)
+    return code == 2 ? 0 : 256;
+  const OdUInt32 high = byteAt(1);
+  return low > 0xFF || high > 0xFF ? 0 : low | (high << 8);
+}
+
+} // namespace
+
+// At most two words of the size before version 28, five from 28 on.
+int OdDwgFileLoader::objectSizeWords() const {
+  return dwgVersion() >= 28 ? 5 : 2;
+}
+
+OdUInt64 OdDwgFileLoader::readObjectSize(OdStreamBuf* file) {
+  return decodeObjectSize(objectSizeWords(), [file] {
+    OdUInt8 bytes[2];
+    file->getBytes(bytes, 2);
+    return static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
+  });
+}
+
+OdDwgClassListRebuild::TypeReader OdDwgFileLoader::recordTypeReader(OdStreamBuf* objects) {
+  // The size (MS), the handle area's size (MC) and the type fit in the first bytes of a record.
+  struct Head {
+    OdUInt8 bytes[32] = {};
+  };
+  auto head = std::make_shared<Head>();
+  const int sizeWords = objectSizeWords();
+  const bool handleArea = dwgVersion() > OdDb::kAC1021;
+  return [objects, head, sizeWords, handleArea](OdUInt64 offset) -> OdUInt32 {
+    try {
+      if (!objects || offset >= objects->length())
+        return 0;
+      objects->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+      const auto count = static_cast<OdUInt32>(
+          std::min<OdUInt64>(sizeof(head->bytes), objects->length() - offset));
+      objects->getBytes(head->bytes, count);
+      OdUInt32 at = 0;
+      const auto nextByte = [&]() -> OdUInt8 {
+        if (at >= count)
+          throw OdError(eUnexpectedEndOfFile);
+        return head->bytes[at++];
+      };
+      const OdUInt64 size = decodeObjectSize(sizeWords, [&] {
+        const OdUInt8 low = nextByte();
+        return static_cast<OdUInt16>(low | (nextByte() << 8));
+      });
+      if (handleArea)
+        decodeHandleAreaBits(nextByte);
+      return decodeObjectType(head->bytes + at, std::min<OdUInt64>(size, count - at), handleArea);
+    } catch (const OdError&) {
+      return 0;
+    }
+  };
 }
 
 namespace {
@@ -121,15 +207,7 @@ OdDbObjectPtr newProxyFor(OdRxClass* objectClass) {
 OdUInt64 OdDwgFileLoader::readHandleAreaBits(OdStreamBuf* file) {
   if (dwgVersion() <= OdDb::kAC1021)
     return 0;
-  // MC, unsigned: 7 bits a byte, least significant first, bit 7 set when another follows.
-  OdUInt64 bits = 0;
-  for (int i = 0; i < 10; ++i) {
-    const OdUInt8 byte = file->getByte();
-    bits |= OdUInt64(byte & 0x7F) << (7 * i);
-    if ((byte & 0x80) == 0)
-      return bits;
-  }
-  throw OdError(eDwgFileNeedsRecovery);
+  return decodeHandleAreaBits([file] { return file->getByte(); });
 }
 
 bool OdDwgFileLoader::readOpensOtherObjects(OdUInt32 type) const {

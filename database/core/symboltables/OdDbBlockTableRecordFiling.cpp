@@ -257,11 +257,12 @@ OdResult OdDbBlockTableRecord::readDwgFields(OdDbDwgFiler* filer) {
     else if (sameName(baseName, OdString(u"*Model_Space")) ||
              sameName(baseName, OdString(u"*Paper_Space")))
       impl->m_flags &= OdUInt8(~Impl::kAnonymous);
-    if (filer->controller() && !impl->m_blockBeginId.isNull()) {
+    // A record read for no object of the database (a trial read) repairs no owner.
+    const OdDbObjectId ownId = impl->objectId();
+    if (filer->controller() && !impl->m_blockBeginId.isNull() && !ownId.isNull()) {
       impl->m_blockBeginId.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
       OdDbStub* stub = impl->m_blockBeginId.stub();
-      const OdDbObjectId ownId = impl->objectId();
-      if (stub && !ownId.isNull() && stub->owner() != ownId) {
+      if (stub && stub->owner() != ownId) {
         const OdDbObjectId oldOwner = stub->owner();
         stub->setOwner(ownId);
         OdDbDatabase* database = impl->database() ? impl->database() : filer->database();

@@ -1996,6 +1996,151 @@ TEST(DwgDamagedFiles, ClassNamesSwappedAreFoundByThePlainReadAndMendedByTheRecov
 
 namespace {
 
+// The names (application, class, DXF) of two class records swapped in the classes page of a 2004
+// file (AC1018: the names lie in the data), the section's CRC, the page's code and its checksums
+// written again: only the content is wrong. Every other bit stays where it was.
+void swapR18ClassNames(EngineScope& scope, std::vector<OdUInt8>& file, const std::string& first,
+                       const std::string& second) {
+  using namespace damage_detail;
+  const auto [pageOffset, stored] = sectionPage(scope, file, u"AcDb:Classes");
+  ASSERT_NE(pageOffset, 0u);
+  const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(4096);
+  stream->putBytes(file.data(), static_cast<OdUInt32>(file.size()));
+  OdDwgR18DataPageHeader header = oddbReadR18DataPageHeader(*stream, pageOffset);
+  const std::size_t data = std::size_t(pageOffset) + OdDwgR18DataPageHeader::kSize;
+  // The section map gives the size of the code; the decoded page is at most a page of the
+  // section.
+  std::vector<OdUInt8> page(std::max<OdUInt32>(header.pageSize, 0x10000), 0);
+  OdDwgR18Compressor engine;
+  const OdUInt32 decoded =
+      engine.decompress(file.data() + data, OdUInt32(stored), page.data(), OdUInt32(page.size()));
+  // Sentinel, RL size, data, CRC.
+  const OdUInt32 size = uint32At(page, 16);
+  ASSERT_LE(20 + size + 2, decoded);
+  const std::vector<OdUInt8> section(page.begin() + 20, page.begin() + 20 + std::ptrdiff_t(size));
+  ClassBits bits(section);
+  const auto bitLong = [&] {
+    switch (bits.bits(2)) {
+    case 0:
+      for (int i = 0; i < 4; ++i)
+        bits.bits(8);
+      break;
+    case 1:
+      bits.bits(8);
+      break;
+    default:
+      break;
+    }
+  };
+  bitLong(); // the highest class number
+  bits.bits(1);
+  // The bit range of each record's names, and its class name.
+  std::vector<std::tuple<std::size_t, std::size_t, std::string>> names;
+  while (bits.position() + 8 < std::size_t(size) * 8) {
+    bits.bitShort();
+    bits.bitShort();
+    const std::size_t from = bits.position();
+    bits.text();
+    const std::string className = bits.text();
+    bits.text();
+    names.emplace_back(from, bits.position(), className);
+    bits.bits(1);
+    bits.bitShort();
+    for (int i = 0; i < 5; ++i)
+      bitLong();
+  }
+  const auto named = [&](const std::string& name) {
+    return std::find_if(names.begin(), names.end(), [&](const auto& record) {
+      return std::get<2>(record) == name + std::string(1, '\0');
+    });
+  };
+  auto one = named(first);
+  auto other = named(second);
+  ASSERT_NE(one, names.end());
+  ASSERT_NE(other, names.end());
+  if (std::get<0>(*one) > std::get<0>(*other))
+    std::swap(one, other);
+  // The section's bits with the two ranges traded.
+  ClassBitWriter writer;
+  const auto copy = [&](std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to; ++at)
+      writer.bits((section[at >> 3] >> (7 - (at & 7))) & 1u, 1);
+  };
+  const auto [oneFrom, oneTo, oneName] = *one;
+  const auto [otherFrom, otherTo, otherName] = *other;
+  copy(0, oneFrom);
+  copy(otherFrom, otherTo);
+  copy(oneTo, otherFrom);
+  copy(oneFrom, oneTo);
+  copy(otherTo, std::size_t(size) * 8);
+  ASSERT_EQ(writer.bitCount(), std::size_t(size) * 8);
+  const std::vector<OdUInt8> written = writer.bytes(size);
+  std::copy(written.begin(), written.end(), page.begin() + 20);
+  const OdUInt16 crc = oddwgCrc16(0xC0C1, page.data() + 16, size + 4);
+  page.at(20 + size) = OdUInt8(crc & 0xFF);
+  page.at(20 + size + 1) = OdUInt8(crc >> 8);
+  OdBinaryData code;
+  engine.compress(page.data(), decoded, code);
+  // The code ends in its end mark: zeros after it fill the place the section map gives it.
+  ASSERT_LE(code.length(), stored) << "the page's code no longer fits its place";
+  std::fill(file.begin() + std::ptrdiff_t(data), file.begin() + std::ptrdiff_t(data + stored), 0);
+  std::copy(code.begin(), code.end(), file.begin() + std::ptrdiff_t(data));
+  header.dataChecksum = oddbAdler32(0, file.data() + data, header.storedSize);
+  header.headerChecksum = header.checksum(header.dataChecksum);
+  oddbWriteR18DataPageHeader(header, *stream, pageOffset);
+  stream->seek(static_cast<OdInt64>(pageOffset), OdSeek::kFromStart);
+  stream->getBytes(file.data() + pageOffset, OdDwgR18DataPageHeader::kSize);
+}
+
+// Two class records of a 2004 drawing trade their names, the checksums of the classes page and
+// the section's CRC written again. The plain read checks the class list against the records of
+// its numbers, as it does for R13 to 2000, and asks for the recover naming both classes (it read
+// the scales as multileader styles before); the recover gives each number its class back.
+TEST(DwgDamagedFiles, ClassNamesSwappedInA2004FileAreFoundByThePlainRead) {
+  EngineScope scope;
+  const std::pair<const char*, const char*> swaps[] = {
+      {"AcDbScale", "AcDbMLeaderStyle"},
+      {"AcDbMaterial", "AcDbVisualStyle"},
+      {"AcDbTableStyle", "AcDbScale"},
+  };
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/Text.dwg"));
+  for (const auto& [first, second] : swaps) {
+    SCOPED_TRACE(std::string(first) + " and " + second);
+    std::vector<OdUInt8> copy = original;
+    swapR18ClassNames(scope, copy, first, second);
+    if (::testing::Test::HasFatalFailure())
+      continue;
+    const auto [plain, description] = plainReadError(scope, copy);
+    EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+    EXPECT_NE(description.find("AcDb:Classes"), std::string::npos) << description;
+    EXPECT_NE(description.find(first), std::string::npos) << description;
+    EXPECT_NE(description.find(second), std::string::npos) << description;
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+    expectEveryObjectOfItsClass(scope, original, database.get());
+  }
+}
+
+// The shape histories of a 2007 drawing's solids are owned by the solids, entities of a fixed
+// type: no image definition reactor's records, whose owner is an image. The class list of the
+// undamaged drawing holds, for the plain read and for the recover (which traded the two classes).
+TEST(DwgDamagedFiles, ShapeHistoriesOwnedBySolidsConfirmNoImageReactor) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2007/ATMOS-DC22S.dwg"));
+  EXPECT_EQ(plainReadError(scope, original).first, eOk);
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, original, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_FALSE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+  expectEveryObjectOfItsClass(scope, original, database.get());
+}
+
+} // namespace
+
+namespace {
+
 // One class record of an R2000 classes section damaged, the rest intact and the section's CRC
 // left as it was: one character of a name changed to another printable one. A class name that no
 // class has is not kept (nor written by a save): its number takes the class its objects' records

@@ -150,17 +150,29 @@ TEST(DwgMTLoadCorpus, FourPoolThreadsReadWhatOneThreadReads) {
   expectThreadedReadsHoldTheSame(4);
 }
 
-// A damaged drawing the plain read opens (a class record removed, every check right, so that a
-// cell style map is misread as a dictionary and kept as a proxy) read on the pool's threads holds
-// what one thread reads: the objects the misread record names keep the owners their records give.
-TEST(DwgMTLoadCorpus, DamagedDrawingsReadOnThreadsHoldWhatOneThreadReads) {
+// A damaged drawing (a class record removed, every check right, so that a cell style map would be
+// misread as a dictionary): the plain read checks the class list against the records before any
+// object is read, on one thread and on the pool's threads alike, and both ask for the recover
+// naming the number whose objects have no class entry.
+TEST(DwgMTLoadCorpus, ADamagedClassListIsRefusedOnThreadsAsOnOneThread) {
   const ThreadPoolModuleScope modules;
   const TestThreadPoolCounts counts(4, 2);
-  bool refused = false;
-  EXPECT_EQ(
-      threadedReadDifferences(corpusStream("../damage/mt_circle2004_cls_drop_one.dwg"), 4, refused),
-      "");
-  EXPECT_FALSE(refused);
+  const OdStreamBufPtr bytes = corpusStream("../damage/mt_circle2004_cls_drop_one.dwg");
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    FileIoEngineScope scope;
+    scope.host().setMtMode(mode);
+    bytes->rewind();
+    try {
+      scope.host().readDrawingStream(bytes, false, false);
+      ADD_FAILURE() << "the plain read opens it";
+    } catch (const OdError& error) {
+      EXPECT_EQ(error.code(), eDwgFileNeedsRecovery);
+      const std::string description = odTestPrintable(error.description());
+      EXPECT_NE(description.find("AcDbCellStyleMap (509)"), std::string::npos) << description;
+    }
+    EXPECT_EQ(odThreadsCounter().load(), 1);
+  }
 }
 
 const OdRxStaticModuleEntry kProgramPool[] = {
