@@ -461,16 +461,22 @@ OdUInt32 OdDwgFileLoader::recordTypeAt(OdStreamBuf* objects, OdUInt64 offset) {
 
 std::vector<std::pair<OdUInt64, OdUInt64>> OdDwgFileLoader::mappedRecords() const {
   std::vector<std::pair<OdUInt64, OdUInt64>> records;
-  // As a plain read's map listed them, in the order of their handles.
+  // As a plain read's map listed them, while its handles rise; a map that lists a handle out of
+  // order gives the records as the object map kept them, in the order of their handles.
   if (!m_recordHandles.empty() && m_recordHandles.size() == m_recordOffsets.size()) {
     records.reserve(m_recordHandles.size());
-    for (std::size_t i = 0; i < m_recordHandles.size(); ++i) {
+    bool rising = true;
+    for (std::size_t i = 0; i < m_recordHandles.size() && rising; ++i) {
       if (!records.empty() && records.back().first == m_recordHandles[i])
         records.back().second = m_recordOffsets[i];
-      else
+      else if (records.empty() || records.back().first < m_recordHandles[i])
         records.emplace_back(m_recordHandles[i], m_recordOffsets[i]);
+      else
+        rising = false;
     }
-    return records;
+    if (rising)
+      return records;
+    records.clear();
   }
   OdDbDatabase* db = database();
   const OdDbHandleTree* map = db ? OdDbDatabaseImpl::getImpl(db)->objectMap() : nullptr;
