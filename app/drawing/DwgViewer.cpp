@@ -284,6 +284,9 @@ int modelSpaceEntities(OdDbDatabase* database) {
 // whether to stop come between two looks at the clock.
 constexpr DWORD kServeEveryMs = 50;
 constexpr unsigned kServeAskEvery = 64;
+// How often a print page's drawing serves them: each serving costs the drawing time, and a stop
+// is to be answered within half a second.
+constexpr DWORD kPrintServeEveryMs = 200;
 // The view whose first drawing this thread runs.
 thread_local const CDwgViewer* t_firstDrawingView = nullptr;
 // The view whose print page this thread draws.
@@ -745,7 +748,7 @@ bool CDwgViewer::FirstDrawRunning() {
   return s_nFirstDrawings > 0;
 }
 
-// While it lives, the drawing of a print page on this thread asks whether to stop: every 50 ms
+// While it lives, the drawing of a print page on this thread asks whether to stop: every 200 ms
 // of drawing it serves the window's messages, as between tiles, and asks the page's context.
 class CDwgViewer::PrintPassScope {
 public:
@@ -754,7 +757,7 @@ public:
     m_view.m_bPrintPassStopped = false;
     // The window is served at the first look at the clock already.
     m_view.m_nPrintQuestions = 0;
-    m_view.m_dwLastPrintServe = ::GetTickCount() - kServeEveryMs;
+    m_view.m_dwLastPrintServe = ::GetTickCount() - kPrintServeEveryMs;
     t_printingView = &view;
   }
   ~PrintPassScope() {
@@ -775,7 +778,7 @@ bool CDwgViewer::regenAbort() const {
     // Only the page's own thread serves messages; threads drawing for it only look.
     if (t_printingView == this && !m_bPumping && !m_bPrintPassStopped &&
         ++m_nPrintQuestions % kServeAskEvery == 0 &&
-        ::GetTickCount() - m_dwLastPrintServe >= kServeEveryMs) {
+        ::GetTickCount() - m_dwLastPrintServe >= kPrintServeEveryMs) {
       auto* self = const_cast<CDwgViewer*>(this);
       self->m_bPumping = true;
       const bool going = pumpMessagesBetweenTiles() && m_pPrintPassDc->QueryAbort();
