@@ -285,6 +285,9 @@ int modelSpaceEntities(OdDbDatabase* database) {
 // whether to stop come between two looks at the clock.
 constexpr DWORD kServeEveryMs = 50;
 constexpr unsigned kServeAskEvery = 64;
+// How often a print page's drawing serves them: each serving costs the drawing time, and a stop
+// is to be answered within half a second.
+constexpr DWORD kPrintServeEveryMs = 200;
 // From this many model space entities on, a first drawing draws the part in the view first.
 constexpr int kViewPartFirstEntities = 20000;
 
@@ -315,6 +318,8 @@ bool viewShowsAll(OdGsView* view, OdDbDatabase* database, bool paperSpace) {
 
 // The view whose first drawing this thread runs.
 thread_local const CDwgViewer* t_firstDrawingView = nullptr;
+// The view whose print page this thread draws.
+thread_local const CDwgViewer* t_printingView = nullptr;
 // The first drawings serving messages now.
 int s_nFirstDrawings = 0;
 
@@ -795,7 +800,47 @@ bool CDwgViewer::FirstDrawRunning() {
   return s_nFirstDrawings > 0;
 }
 
+// While it lives, the drawing of a print page on this thread asks whether to stop: every 200 ms
+// of drawing it serves the window's messages, as between tiles, and asks the page's context.
+class CDwgViewer::PrintPassScope {
+public:
+  PrintPassScope(CDwgViewer& view, CDC* dc) : m_view(view), m_saved(t_printingView) {
+    m_view.m_pPrintPassDc = dc;
+    m_view.m_bPrintPassStopped = false;
+    // The window is served at the first look at the clock already.
+    m_view.m_nPrintQuestions = 0;
+    m_view.m_dwLastPrintServe = ::GetTickCount() - kPrintServeEveryMs;
+    t_printingView = &view;
+  }
+  ~PrintPassScope() {
+    t_printingView = m_saved;
+    m_view.m_pPrintPassDc = nullptr;
+  }
+  PrintPassScope(const PrintPassScope&) = delete;
+  PrintPassScope& operator=(const PrintPassScope&) = delete;
+  bool stopped() const { return m_view.m_bPrintPassStopped; }
+
+private:
+  CDwgViewer& m_view;
+  const CDwgViewer* m_saved;
+};
+
 bool CDwgViewer::regenAbort() const {
+  if (m_pPrintPassDc) {
+    // Only the page's own thread serves messages; threads drawing for it only look.
+    if (t_printingView == this && !m_bPumping && !m_bPrintPassStopped &&
+        ++m_nPrintQuestions % kServeAskEvery == 0 &&
+        ::GetTickCount() - m_dwLastPrintServe >= kPrintServeEveryMs) {
+      auto* self = const_cast<CDwgViewer*>(this);
+      self->m_bPumping = true;
+      const bool going = pumpMessagesBetweenTiles() && m_pPrintPassDc->QueryAbort();
+      self->m_bPumping = false;
+      self->m_dwLastPrintServe = ::GetTickCount();
+      if (!going)
+        self->m_bPrintPassStopped = true;
+    }
+    return m_bPrintPassStopped;
+  }
   if (!m_pFirstDrawDocument)
     return OdGiContextForDbDatabase::regenAbort();
   // Only this thread serves its messages, looking at the clock every so many questions; the
@@ -1399,6 +1444,7 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
       properties = helper->underlyingDevice()->properties();
     if (!properties.isNull())
       putInt(*properties, u"WindowHDC", OdInt32(lumdex::handleId(dc->m_hDC)));
+    const PrintPassScope pass(*this, dc);
     helper->update();
     meter.finish();
   } else {
@@ -1457,7 +1503,13 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
       lumdex::app::TileBlocks(tiles, preview ? lumdex::app::kPreviewBlockTiles : 1);
   for (const lumdex::app::TileRange& block : blocks) {
     const lumdex::app::TileBlockImage blockImage = lumdex::app::PlanTileBlock(grid, block);
-    const OdGiRasterImagePtr image = renderer.renderTile(blockImage.rect);
+    OdGiRasterImagePtr image;
+    bool stopped = false;
+    {
+      const PrintPassScope pass(*this, dc);
+      image = renderer.renderTile(blockImage.rect);
+      stopped = pass.stopped();
+    }
     for (OdInt32 column = block.firstColumn; column <= block.lastColumn; ++column) {
       for (OdInt32 row = block.firstRow; row <= block.lastRow; ++row) {
         if (!image.isNull()) {
@@ -1485,11 +1537,14 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
                  std::abs(plan.overlapX), 0, SRCCOPY);
         }
         meter.step();
-        // A job the user stopped draws no more tiles.
-        if (!pumpMessagesBetweenTiles() || !dc->QueryAbort())
+        // A job the user stopped draws no more tiles; one stopped within the block's drawing
+        // puts the block on the page as far as drawn.
+        if (!stopped && (!pumpMessagesBetweenTiles() || !dc->QueryAbort()))
           return;
       }
     }
+    if (stopped)
+      return;
   }
   meter.finish();
 }

@@ -126,7 +126,9 @@ public:
   // The first drawing of a drawing just opened (its document's first draw pending) runs in the
   // document's opening scope and keeps the window answering: between entities, every 50 ms, this
   // thread serves its paints, timers and the command window's keys (PumpWhileDrawing); it is
-  // stopped (and the document closed) by the Esc key, the typed CANCEL or a close.
+  // stopped (and the document closed) by the Esc key, the typed CANCEL or a close. A print page
+  // being drawn serves the window's messages alike, its status window's 取消 and Escape among
+  // them, and is stopped once its context answers that the user stopped it (CDC::QueryAbort).
   bool regenAbort() const override;
   // Whether a view draws a drawing just opened for the first time now: commands wait for it.
   static bool FirstDrawRunning();
@@ -325,8 +327,8 @@ protected:
   // The bitmap path: 1000-pixel tiles of the output rectangle copied onto the page; only those
   // that fall on `visible` (the page's clip box) are rendered, a job's one by one, a preview's in
   // blocks of tiles. With `progress` the main window's meter counts the tiles (a preview's meter
-  // goes with its page); a job or preview the user stopped (CDC::QueryAbort) ends after its
-  // tile.
+  // goes with its page); a job or preview the user stopped (CDC::QueryAbort) stops within the
+  // drawing of its tile or block, which is put on the page as far as drawn, and ends there.
   void DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom,
                       const lumdex::app::PageBox& visible, bool progress, bool preview);
 
@@ -340,6 +342,12 @@ protected:
   int m_nQuitCode = 0;
   DWORD m_dwLastPump = 0;
   mutable unsigned m_nAbortQuestions = 0;
+  // The print page whose drawing asks whether the user stopped it, and whether they did.
+  class PrintPassScope;
+  CDC* m_pPrintPassDc = nullptr;
+  std::atomic<bool> m_bPrintPassStopped{false};
+  DWORD m_dwLastPrintServe = 0;
+  mutable unsigned m_nPrintQuestions = 0;
   // Model space's entities, and the figure of them drawn shown last (-1: none shown).
   int m_nEntitiesToDraw = 0;
   int m_nDrawnShown = -1;

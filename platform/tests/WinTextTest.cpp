@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -191,6 +194,95 @@ TEST(WinCodePage, ValidExactlyWhenTextConverts) {
     WCHAR wide[2];
     const bool converts = MultiByteToWideChar(codePage, 0, "a", 1, wide, 2) == 1;
     EXPECT_EQ(IsValidCodePage(codePage) == TRUE, converts) << codePage;
+  }
+}
+
+// ASCII text spares the converter where a code page keeps it: in every valid code page the
+// ASCII bytes and units convert as the converter itself converts them, those of code pages that
+// hold other characters there (864, 1361) included, and back where it keeps them.
+TEST(WinCodePage, AsciiConvertsAsTheConverterConvertsIt) {
+  std::string ascii;
+  std::u16string asciiWide;
+  for (char16_t unit = 1; unit < 0x80; ++unit) {
+    ascii.push_back(static_cast<char>(unit));
+    asciiWide.push_back(unit);
+  }
+  // From 4 on: the lower ones stand for the system's code pages.
+  std::vector<UINT> codePages;
+  for (UINT codePage = 4; codePage <= 1400; ++codePage)
+    codePages.push_back(codePage);
+  for (UINT codePage : {10000u, 20127u, 28591u, 28594u, 28596u, 28599u, 65001u})
+    codePages.push_back(codePage);
+  int compared = 0;
+  for (UINT codePage : codePages) {
+    if (!IsValidCodePage(codePage))
+      continue;
+    SCOPED_TRACE(codePage);
+    const std::string name = codePage == 1361    ? std::string("JOHAB")
+                             : codePage == 10000 ? std::string("MACINTOSH")
+                             : codePage == 20127 ? std::string("ASCII")
+                             : codePage == 65001 ? std::string("UTF-8")
+                             : codePage > 28590  ? "ISO-8859-" + std::to_string(codePage - 28590)
+                                                 : "CP" + std::to_string(codePage);
+    const iconv_t converter = iconv_open("UTF-16LE", name.c_str());
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << name;
+    std::u16string expected(ascii.size() * 2, u'\0');
+    char* in = ascii.data();
+    size_t inLeft = ascii.size();
+    char* out = reinterpret_cast<char*>(expected.data());
+    size_t outLeft = expected.size() * sizeof(char16_t);
+    // A converter that holds back a unit for what may combine with it (1258) gives it at the end.
+    const bool converted =
+        iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) &&
+        iconv(converter, nullptr, nullptr, &out, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(converter);
+    // Bytes the code page lacks fail the whole text.
+    expected.resize(converted ? expected.size() - outLeft / sizeof(char16_t) : 0);
+    EXPECT_EQ(toWide(codePage, ascii), expected);
+    // The units back, in a code page that keeps them.
+    if (expected == asciiWide) {
+      BOOL defaultUsed = TRUE;
+      EXPECT_EQ(toNarrow(codePage, asciiWide, codePage == CP_UTF8 ? nullptr : &defaultUsed), ascii);
+      EXPECT_EQ(defaultUsed, codePage == CP_UTF8 ? TRUE : FALSE);
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 40);
+}
+
+// A character converted on its own again and again is answered as the first time, for the code
+// page it is converted in now: the ANSI code page's change and the failure hook are followed, and
+// the size protocol holds for an answer kept.
+TEST(WinCodePage, RepeatedCharactersFollowTheCodePage) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    {
+      AnsiCodePage western(1252);
+      EXPECT_EQ(toWide(CP_ACP, "\xE9"), u"é");
+      BOOL defaultUsed = TRUE;
+      EXPECT_EQ(toNarrow(CP_ACP, u"é", &defaultUsed), "\xE9");
+      EXPECT_FALSE(defaultUsed);
+      EXPECT_EQ(toNarrow(CP_ACP, u"中", &defaultUsed), "?");
+      EXPECT_TRUE(defaultUsed);
+    }
+    {
+      AnsiCodePage cyrillic(1251);
+      EXPECT_EQ(toWide(CP_ACP, "\xE9"), u"й");
+      EXPECT_EQ(toNarrow(CP_ACP, u"й", nullptr), "\xE9");
+      EXPECT_EQ(toWide(CP_ACP, "\x98"), u"") << "undefined in 1251";
+    }
+    EXPECT_EQ(toWide(936, "\xD6\xD0"), u"中");
+    EXPECT_EQ(toNarrow(936, u"中", nullptr), "\xD6\xD0");
+    char one[1];
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(936, 0, u"中", 1, one, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    {
+      ConversionFailure failure;
+      WCHAR wide[2];
+      EXPECT_EQ(MultiByteToWideChar(936, 0, "\xD6\xD0", 2, wide, 2), 0);
+      EXPECT_EQ(WideCharToMultiByte(936, 0, u"中", 1, one, 1, nullptr, nullptr), 0);
+    }
   }
 }
 

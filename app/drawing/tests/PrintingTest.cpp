@@ -732,7 +732,8 @@ protected:
     std::vector<std::pair<int, int>> ink;
   };
   // `preview`: the output reports a clip region over the printable area, as the preview's does.
-  Page print(bool bitmap, int repaints = 1, bool preview = false) {
+  // `abort`: the printer's abort procedure while the page is drawn.
+  Page print(bool bitmap, int repaints = 1, bool preview = false, ABORTPROC abort = nullptr) {
     app->WriteProfileInt(u"options", u"Print/Preview via bitmap device", bitmap ? 1 : 0);
     CPrintInfo info;
     info.m_bDirect = !preview;
@@ -741,6 +742,8 @@ protected:
     if (!view->OnPreparePrinting(&info))
       return page;
     HDC printer = info.m_pPD->m_pd.hDC;
+    if (abort)
+      SetAbortProc(printer, abort);
     page.width = GetDeviceCaps(printer, HORZRES);
     page.height = GetDeviceCaps(printer, VERTRES);
     page.paperWidth = GetDeviceCaps(printer, PHYSICALWIDTH);
@@ -1367,6 +1370,44 @@ TEST_F(PrintedDrawing, PreviewBlocksHoldThePixelsOfThePrintedTiles) {
       EXPECT_EQ(differ, 0);
     document->OnCloseDocument();
     document = nullptr;
+  }
+}
+
+namespace {
+
+// An abort procedure that stops the page at its first question and notes how many tiles the
+// page had put on it by then.
+struct FirstQuestionStops {
+  static inline int asked = 0;
+  static inline int tilesDone = -1;
+  static BOOL stop(HDC, int) {
+    if (asked++ == 0)
+      tilesDone = lumdexApp()->m_nMeterCount;
+    return FALSE;
+  }
+};
+
+} // namespace
+
+// A page's drawing asks within its pass whether the user stopped it, not only between its
+// tiles: a preview of a block of many tiles and a job's tile, each stopped at the first question,
+// are asked before any tile is done, and the page keeps what was drawn by then, less than the
+// whole page holds.
+TEST_F(PrintedDrawing, APageIsStoppedWithinTheDrawingOfItsTiles) {
+  const std::string synthetic = apptest::tempFolder() + "/stopped-pass.dxf";
+  std::ofstream(synthetic, std::ios::binary) << exSyntheticBlocksDxf(3000);
+  open(synthetic.c_str());
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page whole = print(true, 1, true);
+  ASSERT_GT(whole.lit, 1000);
+  for (const bool preview : {true, false}) {
+    SCOPED_TRACE(preview ? "preview" : "job");
+    FirstQuestionStops::asked = 0;
+    FirstQuestionStops::tilesDone = -1;
+    const Page stopped = print(true, 1, preview, &FirstQuestionStops::stop);
+    EXPECT_GT(FirstQuestionStops::asked, 0);
+    EXPECT_EQ(FirstQuestionStops::tilesDone, 0);
+    EXPECT_LT(stopped.lit, whole.lit);
   }
 }
 

@@ -491,9 +491,19 @@ void Canvas::walkSteps(POINT from, POINT to, const LineWalk& walk) {
            point.y < m_open.bottom;
   };
   if (!walk.pattern && open(from) && open(to)) {
-    for (std::int64_t i = first; i < end; ++i, advance(across), advance(down))
-      writeRaw(m_bitmap->row(static_cast<int>(from.y + down.quotient)),
-               static_cast<int>(from.x + across.quotient), depth, walk.color);
+    // Along the longer axis each step moves one pixel: only the other axis is carried.
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    Axis& minor = alongX ? down : across;
+    const int step = (alongX ? dx : dy) < 0 ? -1 : 1;
+    int major = static_cast<int>((alongX ? from.x + across.quotient : from.y + down.quotient));
+    const LONG minorStart = alongX ? from.y : from.x;
+    for (std::int64_t i = first; i < end; ++i, major += step, advance(minor)) {
+      const auto other = static_cast<int>(minorStart + minor.quotient);
+      if (alongX)
+        writeRaw(m_bitmap->row(other), major, depth, walk.color);
+      else
+        writeRaw(m_bitmap->row(major), other, depth, walk.color);
+    }
     return;
   }
   for (std::int64_t i = first; i < end; ++i, advance(across), advance(down)) {

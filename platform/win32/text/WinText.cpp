@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -32,6 +33,38 @@ UINT resolveCodePage(UINT codePage) {
     return 10000;
   default:
     return codePage;
+  }
+}
+
+// Whether the converter takes the code page's bytes below 0x80 to the same ASCII units and back
+// (code pages 864 and 1361 have other characters among them).
+bool asciiTransparent(UINT codePage) {
+  switch (codePage) {
+  case 437:
+  case 737:
+  case 775:
+  case 850:
+  case 852:
+  case 855:
+  case 857:
+  case 860:
+  case 861:
+  case 862:
+  case 863:
+  case 865:
+  case 866:
+  case 869:
+  case 874:
+  case 932:
+  case 936:
+  case 949:
+  case 950:
+  case 10000:
+  case 20127:
+  case CP_UTF8:
+    return true;
+  default:
+    return (codePage >= 1250 && codePage <= 1258) || (codePage >= 28591 && codePage <= 28599);
   }
 }
 
@@ -198,6 +231,37 @@ int deliver(const std::vector<char>& converted, size_t bytes, Char* target, int 
   return static_cast<int>(count);
 }
 
+// The answers of conversions of one unit to bytes, and of one or two bytes to units, kept per
+// thread in slots of the input: text draws convert each character on its own, the same few again
+// and again, and a code page converts the same input alike each time.
+struct NarrowedUnit {
+  UINT codePage = 0;
+  WCHAR unit = 0;
+  // The bytes given (0: nothing kept).
+  int count = 0;
+  char bytes[4] = {};
+  bool defaultUsed = false;
+};
+struct WidenedBytes {
+  UINT codePage = 0;
+  // The bytes with their count in the top byte (0: nothing kept).
+  std::uint32_t input = 0;
+  // The units given, or 0 where the bytes fail to convert.
+  int count = 0;
+  WCHAR units[2] = {};
+};
+constexpr std::size_t kKeptConversions = 256;
+
+NarrowedUnit& narrowedSlot(UINT codePage, WCHAR unit) {
+  thread_local NarrowedUnit slots[kKeptConversions];
+  return slots[(unit ^ (codePage * 40503u)) % kKeptConversions];
+}
+
+WidenedBytes& widenedSlot(UINT codePage, std::uint32_t input) {
+  thread_local WidenedBytes slots[kKeptConversions];
+  return slots[((input * 2654435761u) ^ (codePage * 40503u)) % kKeptConversions];
+}
+
 } // namespace
 
 UINT GetACP() {
@@ -241,34 +305,10 @@ void SetCodePageConversionFailure(bool fail) {
   g_conversionFails.store(fail);
 }
 
-int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR multiByte, int multiByteLength,
-                        LPWSTR wide, int wideLength) {
-  if (!multiByte || multiByteLength == 0 || multiByteLength < -1 || wideLength < 0 ||
-      (wideLength > 0 && !wide)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  const UINT resolved = resolveCodePage(codePage);
-  const size_t inputLength =
-      multiByteLength == -1 ? std::strlen(multiByte) + 1 : static_cast<size_t>(multiByteLength);
-  // UTF-8 of ASCII bytes only is the bytes widened: no converter is needed.
-  if (resolved == CP_UTF8 && !g_conversionFails.load() &&
-      std::all_of(multiByte, multiByte + inputLength,
-                  [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
-    if (inputLength > static_cast<size_t>(INT32_MAX)) {
-      SetLastError(ERROR_INSUFFICIENT_BUFFER);
-      return 0;
-    }
-    if (wideLength == 0)
-      return static_cast<int>(inputLength);
-    if (inputLength > static_cast<size_t>(wideLength)) {
-      SetLastError(ERROR_INSUFFICIENT_BUFFER);
-      return 0;
-    }
-    for (size_t i = 0; i < inputLength; ++i)
-      wide[i] = static_cast<WCHAR>(static_cast<unsigned char>(multiByte[i]));
-    return static_cast<int>(inputLength);
-  }
+namespace {
+
+// MultiByteToWideChar through the converter.
+int widen(UINT resolved, LPCSTR multiByte, size_t inputLength, LPWSTR wide, int wideLength) {
   const Descriptor descriptor(resolved, true);
   if (!descriptor) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -288,27 +328,74 @@ int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR multiByte, int mu
   return deliver(converted, used, wide, wideLength);
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR wide, int wideLength,
-                        LPSTR multiByte, int multiByteLength, LPCSTR defaultChar,
-                        LPBOOL usedDefaultChar) {
-  if (!wide || wideLength == 0 || wideLength < -1 || multiByteLength < 0 ||
-      (multiByteLength > 0 && !multiByte)) {
+} // namespace
+
+int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR multiByte, int multiByteLength,
+                        LPWSTR wide, int wideLength) {
+  if (!multiByte || multiByteLength == 0 || multiByteLength < -1 || wideLength < 0 ||
+      (wideLength > 0 && !wide)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   const UINT resolved = resolveCodePage(codePage);
-  const bool toUtf8 = resolved == CP_UTF8;
-  if (toUtf8 && (defaultChar || usedDefaultChar)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+  const size_t inputLength =
+      multiByteLength == -1 ? std::strlen(multiByte) + 1 : static_cast<size_t>(multiByteLength);
+  // ASCII bytes only are the bytes widened in a code page that keeps them: no converter is
+  // needed.
+  if (asciiTransparent(resolved) && !g_conversionFails.load() &&
+      std::all_of(multiByte, multiByte + inputLength,
+                  [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+    if (inputLength > static_cast<size_t>(INT32_MAX)) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    if (wideLength == 0)
+      return static_cast<int>(inputLength);
+    if (inputLength > static_cast<size_t>(wideLength)) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    for (size_t i = 0; i < inputLength; ++i)
+      wide[i] = static_cast<WCHAR>(static_cast<unsigned char>(multiByte[i]));
+    return static_cast<int>(inputLength);
   }
+  if (inputLength <= 2 && !g_conversionFails.load()) {
+    const auto byte = [&](size_t i) {
+      return std::uint32_t(static_cast<unsigned char>(multiByte[i]));
+    };
+    const std::uint32_t input =
+        (std::uint32_t(inputLength) << 24) | (inputLength == 2 ? byte(0) << 8 | byte(1) : byte(0));
+    WidenedBytes& slot = widenedSlot(resolved, input);
+    if (slot.input != input || slot.codePage != resolved) {
+      WCHAR units[2];
+      const int count = widen(resolved, multiByte, inputLength, units, 2);
+      // A failure is answered by the converter each time, with its error.
+      if (count <= 0)
+        return widen(resolved, multiByte, inputLength, wide, wideLength);
+      slot = WidenedBytes{resolved, input, count, {units[0], count > 1 ? units[1] : WCHAR(0)}};
+    }
+    if (wideLength == 0)
+      return slot.count;
+    if (slot.count > wideLength) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    std::memcpy(wide, slot.units, sizeof(WCHAR) * std::size_t(slot.count));
+    return slot.count;
+  }
+  return widen(resolved, multiByte, inputLength, wide, wideLength);
+}
+
+namespace {
+
+// WideCharToMultiByte through the converter.
+int narrow(UINT resolved, bool toUtf8, LPCWSTR wide, size_t inputLength, LPSTR multiByte,
+           int multiByteLength, LPCSTR defaultChar, LPBOOL usedDefaultChar) {
   const Descriptor descriptor(resolved, false);
   if (!descriptor) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const size_t inputLength =
-      wideLength == -1 ? textLength(wide) + 1 : static_cast<size_t>(wideLength);
   std::string_view replacement = toUtf8 ? std::string_view("\xEF\xBF\xBD") : std::string_view("?");
   if (defaultChar)
     replacement = std::string_view(defaultChar, std::min<size_t>(std::strlen(defaultChar), 2));
@@ -339,6 +426,72 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR wide, int wideLe
   if (usedDefaultChar)
     *usedDefaultChar = defaultUsed ? TRUE : FALSE;
   return deliver(converted, used, multiByte, multiByteLength);
+}
+
+} // namespace
+
+int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR wide, int wideLength,
+                        LPSTR multiByte, int multiByteLength, LPCSTR defaultChar,
+                        LPBOOL usedDefaultChar) {
+  if (!wide || wideLength == 0 || wideLength < -1 || multiByteLength < 0 ||
+      (multiByteLength > 0 && !multiByte)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const UINT resolved = resolveCodePage(codePage);
+  const bool toUtf8 = resolved == CP_UTF8;
+  if (toUtf8 && (defaultChar || usedDefaultChar)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const size_t inputLength =
+      wideLength == -1 ? textLength(wide) + 1 : static_cast<size_t>(wideLength);
+  // ASCII units only are the units narrowed in a code page that keeps them (text draws convert
+  // each character on its own): no converter is needed.
+  if (asciiTransparent(resolved) && !g_conversionFails.load() &&
+      std::all_of(wide, wide + inputLength, [](WCHAR unit) { return unit < 0x80; })) {
+    if (inputLength > static_cast<size_t>(INT32_MAX)) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    if (usedDefaultChar)
+      *usedDefaultChar = FALSE;
+    if (multiByteLength == 0)
+      return static_cast<int>(inputLength);
+    if (inputLength > static_cast<size_t>(multiByteLength)) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    for (size_t i = 0; i < inputLength; ++i)
+      multiByte[i] = static_cast<char>(wide[i]);
+    return static_cast<int>(inputLength);
+  }
+  if (inputLength == 1 && !defaultChar && !g_conversionFails.load()) {
+    NarrowedUnit& slot = narrowedSlot(resolved, wide[0]);
+    if (slot.count == 0 || slot.unit != wide[0] || slot.codePage != resolved) {
+      char bytes[4];
+      BOOL defaultUsed = FALSE;
+      const int count =
+          narrow(resolved, toUtf8, wide, 1, bytes, 4, nullptr, toUtf8 ? nullptr : &defaultUsed);
+      if (count <= 0)
+        return narrow(resolved, toUtf8, wide, inputLength, multiByte, multiByteLength, defaultChar,
+                      usedDefaultChar);
+      slot = NarrowedUnit{resolved, wide[0], count, {}, defaultUsed != FALSE};
+      std::memcpy(slot.bytes, bytes, std::size_t(count));
+    }
+    if (usedDefaultChar)
+      *usedDefaultChar = slot.defaultUsed ? TRUE : FALSE;
+    if (multiByteLength == 0)
+      return slot.count;
+    if (slot.count > multiByteLength) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    std::memcpy(multiByte, slot.bytes, std::size_t(slot.count));
+    return slot.count;
+  }
+  return narrow(resolved, toUtf8, wide, inputLength, multiByte, multiByteLength, defaultChar,
+                usedDefaultChar);
 }
 
 BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar) {
