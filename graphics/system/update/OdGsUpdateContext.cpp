@@ -401,7 +401,7 @@ void OdGsUpdateContext::setCurrentState(OdGsUpdateState* state, bool transfer) {
   m_pVectorizer->setUpdateState(state);
   if (state)
     m_flags = (m_flags & ~OdUInt32(kInheritFlag)) |
-              ((state->flags() & OdGsUpdateState::kInherit) ? kInheritFlag : 0);
+              ((state->flags() & OdGsUpdateState::kInherit) ? OdUInt32(kInheritFlag) : 0u);
 }
 
 void OdGsUpdateContext::popState() {
