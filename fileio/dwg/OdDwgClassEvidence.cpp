@@ -179,8 +179,11 @@ OdDwgClassEvidence::Verdict OdDwgClassEvidence::judge(const Rule& rule,
   case Rule::kFiledIn: {
     const OdUInt64 owner = ownerOf(sample);
     const Filing* filing = owner ? filingOf(owner) : nullptr;
+    // Owned by the drawing's root, it is filed under no key; with two dictionaries that name no
+    // owner (one lost its own) which is the root is not known.
     if (!filing)
-      return owner && m_roots.count(owner) ? Verdict::kFails : Verdict::kUnknown;
+      return owner && m_roots.size() == 1 && m_roots.count(owner) ? Verdict::kFails
+                                                                  : Verdict::kUnknown;
     return asVerdict(isKey(filing->key, rule.key));
   }
   case Rule::kNamesImageDef:

@@ -180,6 +180,11 @@ OdDbHandle OdDbDxfLoaderImpl::readHandle() {
       }
     } else {
       dxf->pushBackItem();
+      // A file with a handle seed gives every record its handle: one without takes a new one.
+      if (!m_fileHandseed.isNull())
+        reportDamage(
+            positionText(), u"the record has no handle group",
+            oddbFormatMessage(db->appServices(), eSetTo_504, db->handseed().toHexString()));
     }
   } else if (!m_fileHandseed.isNull()) {
     // Old files give handles only with a handle seed; the record is read again afterwards.

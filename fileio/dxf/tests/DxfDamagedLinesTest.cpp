@@ -382,6 +382,14 @@ TEST(DxfDamagedLines, WhatIsPassedOverIsNamed) {
        0,
        0,
        {"line 1688", "group 5 holds no handle"}},
+      {"the handle group of an MTEXT made a linetype name",
+       "libredwg/2007/Text.dxf",
+       2227,
+       Edit::Replace,
+       "  6",
+       0,
+       0,
+       {"line 22", "the record has no handle group"}},
       {"a CIRCLE named LIME",
        "libredwg/sample_2004.dxf",
        1812,
@@ -890,6 +898,40 @@ TEST(DxfDamagedLines, TheConverterNamesWhatItPassesOver) {
   EXPECT_NE(run(std::string(), "--recover", printed), 0) << printed;
   EXPECT_FALSE(std::filesystem::exists(output));
   std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+namespace {
+
+// A DXF file whose damage leaves its variable dictionary without an owner (16 bytes changed)
+// saves as a DWG file that the plain read opens: with two dictionaries naming no owner, which is
+// the root is not known, so the class check does not judge the variables filed under the root.
+TEST(DxfDamagedLines, ADrawingWithAnOwnerlessDictionarySavesAsADwgThePlainReadOpens) {
+  DxfEngineScope scope;
+  std::string text =
+      readText(corpusPath("qcad/scripts/Information/InfoArcCircleArea/doc/ArcCircleArea.dxf"));
+  const std::pair<std::size_t, char> bytes[] = {
+      {24884, '\x40'}, {2996, '\xeb'},  {4953, '\x7b'},  {11391, '\x28'},
+      {20388, '\xbb'}, {19323, '\x70'}, {25429, '\x7a'}, {15520, '\x26'},
+      {1769, '\x29'},  {7837, '\xf7'},  {26626, '\xfc'}, {23444, '\x3a'},
+      {8461, '\xc5'},  {17870, '\x87'}, {24950, '\x8b'}, {10290, '\x55'}};
+  for (const auto& [at, value] : bytes) {
+    ASSERT_LT(at, text.size());
+    text[at] = value;
+  }
+  OdDbDatabasePtr database;
+  ASSERT_EQ(errorCodeOf([&] { database = loadDxf(scope.host(), text); }), eOk);
+  for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1027}) {
+    SCOPED_TRACE(int(version));
+    const OdStreamBufPtr written = memoryStream(std::string());
+    database->writeDrawing(written, OdDb::kDwg, version);
+    EXPECT_EQ(errorCodeOf([&] {
+                scope.host().readDrawingStream(memoryStream(streamText(written.get())), false,
+                                               false);
+              }),
+              eOk);
+  }
 }
 
 } // namespace
