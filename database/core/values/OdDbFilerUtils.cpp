@@ -3,6 +3,7 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDxfCodeKindTable.h"
 #include "database/core/values/OdResBuf.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/streams/OdStreamBuf.h"
@@ -13,48 +14,19 @@
 
 namespace {
 
-// Three byte tables: -6..479, 1000..1071 and 5000..5020.
-constexpr int kLowFirst = -6;
-constexpr int kLowLast = 479;
-constexpr int kXDataFirst = 1000;
-constexpr int kXDataLast = 1071;
-constexpr int kEngineFirst = 5000;
-constexpr int kEngineLast = 5020;
-
-template <int First, int Last>
-constexpr std::array<OdDxfValueKind, Last - First + 1> buildKindTable() {
-  std::array<OdDxfValueKind, Last - First + 1> table{};
-  struct Row {
-    int first;
-    int last;
-    OdDxfValueKind kind;
-  };
-  constexpr Row kRows[] = {
-#define OD_DXF_CODE_KIND(first, last, kind) {first, last, OdDxfValueKind::kind},
-#include "database/core/values/OdDxfCodeKinds.def"
-  };
-  for (const Row& row : kRows) {
-    for (int code = row.first; code <= row.last; ++code) {
-      if (code >= First && code <= Last)
-        table[code - First] = row.kind;
-    }
-  }
-  return table;
-}
-
-constexpr auto kLowKinds = buildKindTable<kLowFirst, kLowLast>();
-constexpr auto kXDataKinds = buildKindTable<kXDataFirst, kXDataLast>();
-constexpr auto kEngineKinds = buildKindTable<kEngineFirst, kEngineLast>();
+constexpr auto kLowKinds = oddbDxfKindTable<kOdDxfKindLowFirst, kOdDxfKindLowLast>();
+constexpr auto kXDataKinds = oddbDxfKindTable<kOdDxfKindXDataFirst, kOdDxfKindXDataLast>();
+constexpr auto kEngineKinds = oddbDxfKindTable<kOdDxfKindEngineFirst, kOdDxfKindEngineLast>();
 
 } // namespace
 
 OdDxfValueKind oddbDxfCodeValueType(int groupCode) {
-  if (groupCode >= kLowFirst && groupCode <= kLowLast)
-    return kLowKinds[groupCode - kLowFirst];
-  if (groupCode >= kXDataFirst && groupCode <= kXDataLast)
-    return kXDataKinds[groupCode - kXDataFirst];
-  if (groupCode >= kEngineFirst && groupCode <= kEngineLast)
-    return kEngineKinds[groupCode - kEngineFirst];
+  if (groupCode >= kOdDxfKindLowFirst && groupCode <= kOdDxfKindLowLast)
+    return kLowKinds[groupCode - kOdDxfKindLowFirst];
+  if (groupCode >= kOdDxfKindXDataFirst && groupCode <= kOdDxfKindXDataLast)
+    return kXDataKinds[groupCode - kOdDxfKindXDataFirst];
+  if (groupCode >= kOdDxfKindEngineFirst && groupCode <= kOdDxfKindEngineLast)
+    return kEngineKinds[groupCode - kOdDxfKindEngineFirst];
   return OdDxfValueKind::NoValue;
 }
 

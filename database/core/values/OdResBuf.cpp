@@ -3,6 +3,7 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFilerUtils.h"
+#include "database/core/values/OdDxfCodeKindTable.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
@@ -81,14 +82,8 @@ struct ResBufCodeTraits {
   OdUInt8 storage = 0;
 };
 
-// The ranges of oddbDxfCodeValueType's kinds: -6..479, 1000..1071 and 5000..5020; the engine
-// range reaches 5023 for the codes of a storage of their own.
-constexpr int kCodeLowFirst = -6;
-constexpr int kCodeLowLast = 479;
-constexpr int kCodeXDataFirst = 1000;
-constexpr int kCodeXDataLast = 1071;
-constexpr int kCodeEngineFirst = 5000;
-constexpr int kCodeEngineKindLast = 5020;
+// The engine codes' table reaches past the codes with kinds, to the codes of a storage of their
+// own.
 constexpr int kCodeEngineLast = kRtResBuf;
 
 // OdResBuf::Storage's values, in its order.
@@ -102,33 +97,14 @@ enum ResBufStorageValue : OdUInt8 {
   kStoreBinary
 };
 
-constexpr bool isKindCode(int code) {
-  return (code >= kCodeLowFirst && code <= kCodeLowLast) ||
-         (code >= kCodeXDataFirst && code <= kCodeXDataLast) ||
-         (code >= kCodeEngineFirst && code <= kCodeEngineKindLast);
-}
-
 template <int First, int Last>
 constexpr std::array<ResBufCodeTraits, Last - First + 1> buildTraits() {
   std::array<ResBufCodeTraits, Last - First + 1> table{};
-  struct Row {
-    int first;
-    int last;
-    OdDxfValueKind kind;
-  };
-  constexpr Row kRows[] = {
-#define OD_DXF_CODE_KIND(first, last, kind) {first, last, OdDxfValueKind::kind},
-#include "database/core/values/OdDxfCodeKinds.def"
-  };
-  for (const Row& row : kRows) {
-    for (int code = row.first; code <= row.last; ++code) {
-      if (code >= First && code <= Last && isKindCode(code))
-        table[code - First].kind = row.kind;
-    }
-  }
+  constexpr auto kinds = oddbDxfKindTable<First, Last>();
   for (int code = First; code <= Last; ++code) {
     ResBufCodeTraits& traits = table[code - First];
-    const OdDxfValueKind kind = traits.kind;
+    const OdDxfValueKind kind = kinds[code - First];
+    traits.kind = kind;
     if (code == kRtEntityName || code == kRtBlockEntityName || code == kRtObjectId)
       traits.storage = kStoreId;
     else if (code == kRtSelectionSet || code == kRtResBuf)
@@ -146,17 +122,17 @@ constexpr std::array<ResBufCodeTraits, Last - First + 1> buildTraits() {
   return table;
 }
 
-constexpr auto kLowTraits = buildTraits<kCodeLowFirst, kCodeLowLast>();
-constexpr auto kXDataTraits = buildTraits<kCodeXDataFirst, kCodeXDataLast>();
-constexpr auto kEngineTraits = buildTraits<kCodeEngineFirst, kCodeEngineLast>();
+constexpr auto kLowTraits = buildTraits<kOdDxfKindLowFirst, kOdDxfKindLowLast>();
+constexpr auto kXDataTraits = buildTraits<kOdDxfKindXDataFirst, kOdDxfKindXDataLast>();
+constexpr auto kEngineTraits = buildTraits<kOdDxfKindEngineFirst, kCodeEngineLast>();
 
 inline ResBufCodeTraits traitsOf(int code) {
-  if (code >= kCodeLowFirst && code <= kCodeLowLast)
-    return kLowTraits[code - kCodeLowFirst];
-  if (code >= kCodeEngineFirst && code <= kCodeEngineLast)
-    return kEngineTraits[code - kCodeEngineFirst];
-  if (code >= kCodeXDataFirst && code <= kCodeXDataLast)
-    return kXDataTraits[code - kCodeXDataFirst];
+  if (code >= kOdDxfKindLowFirst && code <= kOdDxfKindLowLast)
+    return kLowTraits[code - kOdDxfKindLowFirst];
+  if (code >= kOdDxfKindEngineFirst && code <= kCodeEngineLast)
+    return kEngineTraits[code - kOdDxfKindEngineFirst];
+  if (code >= kOdDxfKindXDataFirst && code <= kOdDxfKindXDataLast)
+    return kXDataTraits[code - kOdDxfKindXDataFirst];
   return ResBufCodeTraits();
 }
 
