@@ -45,6 +45,11 @@ T* copyInline(std::byte* block, std::size_t offset, const T* source, std::size_t
   return target;
 }
 
+// The +Z axis, bit for bit (a -0 component is another vector).
+bool isZAxis(const OdGeVector3d* vector) {
+  return vector && std::memcmp(vector, &OdGeVector3d::kZAxis, sizeof(OdGeVector3d)) == 0;
+}
+
 } // namespace
 
 // --- Attribute copies -------------------------------------------------------------------------
@@ -170,17 +175,20 @@ RecPolylineArray* RecPolylineArray::create(const OdGePoint3d* points, OdInt32 nu
                                            const OdInt32* counts, OdInt32 numPolylines,
                                            const OdGeVector3d* normal,
                                            const OdGeVector3d* extrusion, OdGsMarker marker) {
-  if (numPoints < 0 || numPolylines < 0 || numPolylines >= (1 << 28))
+  if (numPoints < 0 || numPolylines < 0 || numPolylines >= (1 << 26))
     throw OdError(eInvalidInput);
   if (!points)
     numPoints = 0;
   const bool hasCounts = counts && numPolylines > 0;
   const bool hasMarker = marker != -1;
+  const bool normalIsZ = isZAxis(normal);
+  const bool extrusionIsZ = isZAxis(extrusion);
   std::size_t size = sizeof(RecPolylineArray);
   const std::size_t markerAt = hasMarker ? placeArray<OdGsMarker>(size, 1) : 0;
   const std::size_t pointsAt = placeArray<OdGePoint3d>(size, std::size_t(numPoints));
-  const std::size_t normalAt = normal ? placeArray<OdGeVector3d>(size, 1) : 0;
-  const std::size_t extrusionAt = extrusion ? placeArray<OdGeVector3d>(size, 1) : 0;
+  const std::size_t normalAt = normal && !normalIsZ ? placeArray<OdGeVector3d>(size, 1) : 0;
+  const std::size_t extrusionAt =
+      extrusion && !extrusionIsZ ? placeArray<OdGeVector3d>(size, 1) : 0;
   const std::size_t countsAt = hasCounts ? placeArray<OdInt32>(size, std::size_t(numPolylines)) : 0;
   auto* block = static_cast<std::byte*>(allocBlock(size));
   auto* record = new (block) RecPolylineArray();
@@ -190,11 +198,15 @@ RecPolylineArray* RecPolylineArray::create(const OdGePoint3d* points, OdInt32 nu
   record->m_hasNormal = normal != nullptr;
   record->m_hasExtrusion = extrusion != nullptr;
   record->m_hasMarker = hasMarker;
+  record->m_normalIsZ = normalIsZ;
+  record->m_extrusionIsZ = extrusionIsZ;
   if (hasMarker)
     copyInline(block, markerAt, &marker, 1);
   copyInline(block, pointsAt, points, std::size_t(numPoints));
-  copyInline(block, normalAt, normal, 1);
-  copyInline(block, extrusionAt, extrusion, 1);
+  if (!normalIsZ)
+    copyInline(block, normalAt, normal, 1);
+  if (!extrusionIsZ)
+    copyInline(block, extrusionAt, extrusion, 1);
   if (hasCounts)
     copyInline(block, countsAt, counts, std::size_t(numPolylines));
   return record;
@@ -227,22 +239,33 @@ const OdGePoint3d* RecPolylineArray::points() const {
   return m_numPoints ? reinterpret_cast<const OdGePoint3d*>(block() + pointsStart()) : nullptr;
 }
 
+std::size_t RecPolylineArray::inlineNormals() const {
+  return (m_hasNormal && !m_normalIsZ ? 1 : 0) + (m_hasExtrusion && !m_extrusionIsZ ? 1 : 0);
+}
+
 const OdGeVector3d* RecPolylineArray::normal() const {
-  return m_hasNormal ? reinterpret_cast<const OdGeVector3d*>(block() + pointsEnd()) : nullptr;
+  if (!m_hasNormal)
+    return nullptr;
+  if (m_normalIsZ)
+    return &OdGeVector3d::kZAxis;
+  return reinterpret_cast<const OdGeVector3d*>(block() + pointsEnd());
 }
 
 const OdGeVector3d* RecPolylineArray::extrusion() const {
   if (!m_hasExtrusion)
     return nullptr;
+  if (m_extrusionIsZ)
+    return &OdGeVector3d::kZAxis;
+  const bool normalInline = m_hasNormal && !m_normalIsZ;
   return reinterpret_cast<const OdGeVector3d*>(block() + pointsEnd() +
-                                               (m_hasNormal ? sizeof(OdGeVector3d) : 0));
+                                               (normalInline ? sizeof(OdGeVector3d) : 0));
 }
 
 const OdInt32* RecPolylineArray::counts() const {
   if (!m_hasCounts)
     return nullptr;
-  const std::size_t vectors = (m_hasNormal ? 1 : 0) + (m_hasExtrusion ? 1 : 0);
-  return reinterpret_cast<const OdInt32*>(block() + pointsEnd() + vectors * sizeof(OdGeVector3d));
+  return reinterpret_cast<const OdInt32*>(block() + pointsEnd() +
+                                          inlineNormals() * sizeof(OdGeVector3d));
 }
 
 void RecPolylineArray::play(OdGiConveyorGeometry& geometry, OdGiConveyorContext*) const {

@@ -46,13 +46,13 @@ private:
 
 // Polylines of equal normal, extrusion and marker: with a counts array one polylineProc per
 // count, else one with all points. The marker (unless -1), the points, then the normal and
-// extrusion (when given) and the counts live in the record's block behind its fields, found by
-// their offsets: most records are lines without a marker or either vector, and the record's own
-// fields take 24 bytes.
+// extrusion (when given and not the +Z axis, which a bit stands for) and the counts live in the
+// record's block behind its fields, found by their offsets: most records are lines without a
+// marker, drawn in the XY plane, and the record's own fields take 24 bytes.
 class RecPolylineArray : public CBaseRecord {
 public:
   // One block holds the record, the marker, the points, the vectors and (when given) the counts.
-  // eInvalidInput for a negative count, or for 2^28 polylines or more.
+  // eInvalidInput for a negative count, or for 2^26 polylines or more.
   static RecPolylineArray* create(const OdGePoint3d* points, OdInt32 numPoints,
                                   const OdInt32* counts, OdInt32 numPolylines,
                                   const OdGeVector3d* normal, const OdGeVector3d* extrusion,
@@ -73,14 +73,18 @@ private:
   // Where the points start and end, from the start of the block.
   std::size_t pointsStart() const;
   std::size_t pointsEnd() const;
+  // The vectors kept in the block (0 to 2).
+  std::size_t inlineNormals() const;
   const std::byte* block() const { return reinterpret_cast<const std::byte*>(this); }
 
   OdInt32 m_numPoints = 0;
-  OdUInt32 m_numPolylines : 28 = 0;
+  OdUInt32 m_numPolylines : 26 = 0;
   OdUInt32 m_hasCounts : 1 = 0;
   OdUInt32 m_hasNormal : 1 = 0;
   OdUInt32 m_hasExtrusion : 1 = 0;
   OdUInt32 m_hasMarker : 1 = 0;
+  OdUInt32 m_normalIsZ : 1 = 0;
+  OdUInt32 m_extrusionIsZ : 1 = 0;
 };
 
 class RecPolygon : public RecExtruded {

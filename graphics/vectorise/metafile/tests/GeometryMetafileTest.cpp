@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,62 @@ TEST_F(GiGeometryMetafile, PolylineArrayKeepsEitherVectorAloneAsPrivateCopies) {
       if (c.extrusion)
         EXPECT_EQ(*call.extrusion, OdGeVector3d(0, 0, 3));
       EXPECT_EQ(call.marker, 9);
+    }
+  }
+}
+
+// A vector that is the +Z axis bit for bit takes no room in the block and plays as that axis; any
+// other (a -0 component too) is kept inline, and the counts behind the vectors are found again.
+TEST_F(GiGeometryMetafile, PolylineArrayKeepsTheZAxisAsABit) {
+  const OdGeVector3d z = OdGeVector3d::kZAxis;
+  const OdGeVector3d y(0, 1, 0);
+  const OdGeVector3d negativeZeroZ(-0.0, 0, 1);
+  const OdGeVector3d doubleZ(0, 0, 2);
+  struct Case {
+    const OdGeVector3d* normal;
+    const OdGeVector3d* extrusion;
+    bool counts;
+    OdGsMarker marker;
+    std::size_t bytes; // 24 for the fields, 48 for the points, 8 for two counts
+  };
+  const Case cases[] = {
+      {&z, nullptr, false, -1, 72},
+      {&y, nullptr, false, -1, 96},
+      {&negativeZeroZ, nullptr, false, -1, 96},
+      {&z, &z, true, -1, 80},
+      {&y, &z, true, -1, 104},
+      {&z, &doubleZ, false, 7, 104},
+  };
+  auto* allocator = static_cast<CAllocator*>(odgiChunkAllocator(1));
+  ASSERT_NE(allocator, nullptr);
+  const auto usedBytes = [allocator]() -> std::size_t {
+    const auto chunks = allocator->chunks();
+    return chunks.empty() ? 0 : chunks.back().used;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bytes << " bytes, counts " << c.counts);
+    const OdGePoint3d points[2] = {{0, 0, 0}, {1, 2, 0}};
+    const OdInt32 counts[2] = {1, 1};
+    m_metafile->clear();
+    m_geometry.clear();
+    const std::size_t before = usedBytes();
+    append(RecPolylineArray::create(points, 2, c.counts ? counts : nullptr, 2, c.normal,
+                                    c.extrusion, c.marker));
+    // Built with the chunks on the heap the allocator keeps no chunks to measure.
+    if (!allocator->chunks().empty())
+      EXPECT_EQ(usedBytes() - before, c.bytes);
+    play();
+    const auto calls = m_geometry.callsNamed("polylineProc");
+    ASSERT_EQ(calls.size(), c.counts ? 2u : 1u);
+    EXPECT_TRUE(calls.back().points.back().isEqualTo(points[1]));
+    for (const auto& call : calls) {
+      ASSERT_EQ(call.normal.has_value(), c.normal != nullptr);
+      if (c.normal)
+        EXPECT_EQ(std::memcmp(&*call.normal, c.normal, sizeof(OdGeVector3d)), 0);
+      ASSERT_EQ(call.extrusion.has_value(), c.extrusion != nullptr);
+      if (c.extrusion)
+        EXPECT_EQ(*call.extrusion, *c.extrusion);
+      EXPECT_EQ(call.marker, c.marker);
     }
   }
 }
