@@ -28,7 +28,7 @@ OD_RX_DEFINE_CLASS(OdGsEntityNode, OdGsNode, nullptr)
 
 // One of each per entity of a drawing: their padding is taken by the fields behind it.
 static_assert(sizeof(OdRxObjectImpl<OdGsEntityNode::Metafile>) == 88);
-static_assert(sizeof(OdGsEntityNode) == 152);
+static_assert(sizeof(OdGsEntityNode) == 144);
 
 // --- Recordings ---------------------------------------------------------------------------------
 
@@ -136,7 +136,7 @@ OdGsEntityNode::OdGsEntityNode(OdGsBaseModel* model, const OdGiDrawable* drawabl
 OdGsEntityNode::~OdGsEntityNode() {
   releaseHeldMetafile();
   m_metafile.clear();
-  m_highlightBranch.release();
+  m_extras.reset();
 }
 
 bool OdGsEntityNode::extents(OdGeExtents3d& extents) const {
@@ -166,16 +166,40 @@ void OdGsEntityNode::invalidate(OdGsContainerNode* parent, OdGsViewImpl* view, O
     parent->setViewportValid(false);
 }
 
+void* OdGsEntityNode::Extras::operator new(std::size_t size) {
+  return odgsAllocNode(size);
+}
+
+void OdGsEntityNode::Extras::operator delete(void* block) noexcept {
+  odgsReleaseNode(block);
+}
+
 void OdGsEntityNode::noteDrawnBlock(const void* blockKey) {
-  if (blockKey && !drewBlock(blockKey))
-    extras().drawnBlocks.append(blockKey);
+  if (!blockKey || drewBlock(blockKey))
+    return;
+  Extras& kept = extras();
+  if (!kept.firstDrawnBlock)
+    kept.firstDrawnBlock = blockKey;
+  else
+    kept.moreDrawnBlocks.append(blockKey);
 }
 
 bool OdGsEntityNode::drewBlock(const void* blockKey) const {
-  if (!m_extras)
+  if (!m_extras || !blockKey)
     return false;
-  const auto& blocks = m_extras->drawnBlocks;
+  if (m_extras->firstDrawnBlock == blockKey)
+    return true;
+  const auto& blocks = m_extras->moreDrawnBlocks;
   return std::find(blocks.begin(), blocks.end(), blockKey) != blocks.end();
+}
+
+void OdGsEntityNode::setHighlightBranch(OdGsHighlightBranch* branch) {
+  if (branch) {
+    extras().highlightBranch = branch;
+  } else if (m_extras) {
+    m_extras->highlightBranch.release();
+    dropEmptyExtras();
+  }
 }
 
 OdGsEntityNode::Extras& OdGsEntityNode::extras() {
@@ -185,7 +209,8 @@ OdGsEntityNode::Extras& OdGsEntityNode::extras() {
 }
 
 void OdGsEntityNode::dropEmptyExtras() noexcept {
-  if (m_extras && !m_extras->held.hasContent() && m_extras->drawnBlocks.isEmpty())
+  if (m_extras && !m_extras->held.hasContent() && m_extras->highlightBranch.isNull() &&
+      !m_extras->firstDrawnBlock)
     m_extras.reset();
 }
 
@@ -196,8 +221,8 @@ const OdGsEntityNode::MetafileSlot& OdGsEntityNode::heldMetafileSlot() const noe
 
 void OdGsEntityNode::highlight(bool on, bool whole) {
   OdGsNode::highlight(on, whole);
-  if (!m_highlightBranch.isNull() && !(on && !whole))
-    m_highlightBranch.release();
+  if (highlightBranch() && !(on && !whole))
+    setHighlightBranch(nullptr);
 }
 
 OdInt32 OdGsEntityNode::maxLineweightUsed() const {
@@ -891,7 +916,7 @@ void OdGsEntityNode::display(OdGsDisplayContext& context) {
     return;
   OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
   describe(desc);
-  if (vectorizer.isHighlighted() || hasFlag(kHighlighted) || !m_highlightBranch.isNull() ||
+  if (vectorizer.isHighlighted() || hasFlag(kHighlighted) || highlightBranch() ||
       vectorizer.highlightBranch()) {
     OdGsHighlightScope scope(*this, vectorizer);
     metafile->play(vectorizer, 0);

@@ -207,8 +207,10 @@ public:
     return OdInt32((flags() & kLineweightIndexMask) >> kLineweightIndexShift);
   }
 
-  OdGsHighlightBranch* highlightBranch() const noexcept { return m_highlightBranch.get(); }
-  void setHighlightBranch(OdGsHighlightBranch* branch) { m_highlightBranch = branch; }
+  OdGsHighlightBranch* highlightBranch() const noexcept {
+    return m_extras ? m_extras->highlightBranch.get() : nullptr;
+  }
+  void setHighlightBranch(OdGsHighlightBranch* branch);
   OdGsEntityNode* nextEntity() const noexcept { return m_pNextEntity; }
   void setNextEntity(OdGsEntityNode* next) noexcept { m_pNextEntity = next; }
   // Asks the cache for what display reads first of a single recording, without waiting: the
@@ -227,14 +229,20 @@ public:
   // block nodes of their own: a change inside one of them makes the node draw again.
   void noteDrawnBlock(const void* blockKey);
   bool drewBlock(const void* blockKey) const;
-  bool drewBlocks() const noexcept { return m_extras && !m_extras->drawnBlocks.isEmpty(); }
+  bool drewBlocks() const noexcept { return m_extras && m_extras->firstDrawnBlock; }
 
 private:
-  // What few nodes keep: recordings held across a full regeneration and the blocks drawn in
-  // place. Made on first use, gone when both are empty.
+  // What few nodes keep: recordings held across a full regeneration, the highlight branch and
+  // the blocks drawn in place (the first inline: most nodes that draw blocks draw one). Made on
+  // first use in the node allocator, gone when all are empty.
   struct Extras {
     MetafileSlot held;
-    OdArray<const void*, OdMemoryAllocator<const void*>> drawnBlocks;
+    OdGsHighlightBranchPtr highlightBranch;
+    const void* firstDrawnBlock = nullptr;
+    OdArray<const void*, OdMemoryAllocator<const void*>> moreDrawnBlocks;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
   };
 
   // The slot becomes an array (a single recording with a regeneration-type bit at its entry).
@@ -245,7 +253,6 @@ private:
 
   OdGsEntityNode* m_pNextEntity = nullptr;
   OdGeExtents3d m_extents;
-  OdGsHighlightBranchPtr m_highlightBranch;
   // The work tag takes the slot's padding.
   [[no_unique_address]] MetafileSlot m_metafile;
   std::atomic<OdInt32> m_workTag{kIdleWorkTag};

@@ -2,6 +2,8 @@
 
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsHighlightBranch.h"
+#include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "runtime/objects/OdError.h"
@@ -145,6 +147,47 @@ TEST_F(GsEntityNode, HeldRecordingsOnLayersWithoutTraitsAreNotKept) {
   EXPECT_EQ(node.holdMetafile(), 0);
   node.releaseHeldMetafile();
   EXPECT_FALSE(node.heldMetafileSlot().hasContent());
+}
+
+// The blocks drawn in place, the highlight branch and held recordings are kept apart: dropping
+// one keeps the others, and a block noted twice is one block.
+TEST_F(GsEntityNode, DrawnBlocksHighlightAndHeldRecordingsAreKeptApart) {
+  OdGsEntityNode node(&model, nullptr);
+  int keys[3] = {};
+  EXPECT_FALSE(node.drewBlocks());
+  EXPECT_FALSE(node.drewBlock(&keys[0]));
+  node.noteDrawnBlock(nullptr);
+  EXPECT_FALSE(node.drewBlocks());
+
+  const OdGsHighlightBranchPtr branch =
+      OdGsHighlightBranch::create(reinterpret_cast<OdDbStub*>(&keys[2]), 4);
+  node.setHighlightBranch(branch.get());
+  for (int i = 0; i < 2; ++i) {
+    node.noteDrawnBlock(&keys[0]);
+    node.noteDrawnBlock(&keys[1]);
+  }
+  EXPECT_TRUE(node.drewBlock(&keys[0]));
+  EXPECT_TRUE(node.drewBlock(&keys[1]));
+  EXPECT_FALSE(node.drewBlock(&keys[2]));
+  EXPECT_FALSE(node.drewBlock(nullptr));
+
+  OdGsLayerNode taken(&model, nullptr);
+  taken.traitsFor(0).m_flags = 0x40000;
+  node.storeForRegenType(recording(0, &taken).get(), 2);
+  ASSERT_EQ(node.holdMetafile(), 1);
+  node.highlight(false, false); // drops the branch
+  EXPECT_EQ(node.highlightBranch(), nullptr);
+  EXPECT_EQ(branch->getReferenceCount(), 1);
+  EXPECT_TRUE(node.drewBlock(&keys[1]));
+  node.releaseHeldMetafile();
+  EXPECT_FALSE(node.heldMetafileSlot().hasContent());
+  EXPECT_TRUE(node.drewBlocks());
+
+  node.setHighlightBranch(branch.get());
+  EXPECT_EQ(node.highlightBranch(), branch.get());
+  node.setHighlightBranch(nullptr);
+  EXPECT_EQ(node.highlightBranch(), nullptr);
+  EXPECT_TRUE(node.drewBlock(&keys[0]));
 }
 
 TEST_F(GsEntityNode, FrozenLayersNarrowRecordingsByPortion) {
