@@ -94,7 +94,8 @@ const OdUInt8* OdXDataIteratorImpl::bytesAt(OdUInt32 offset, OdUInt32 count) con
   const OdUInt64 last = static_cast<OdUInt64>(offset) + count;
   if (!m_pBuffer || last > m_pBuffer->length() || last > m_nEnd)
     throw OdError_InvalidIndex();
-  return m_pBuffer->asArrayPtr() + offset;
+  // Read through the constant form: a read never copies a shared buffer.
+  return static_cast<const OdBinaryData*>(m_pBuffer)->asArrayPtr() + offset;
 }
 
 int OdXDataIteratorImpl::getGroupCode() const {

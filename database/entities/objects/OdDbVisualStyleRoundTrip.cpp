@@ -16,7 +16,9 @@
 #include "database/core/xrecords/OdDbXrecordImpl.h"
 #include "database/entities/objects/OdDbVisualStyleImpl.h"
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -27,11 +29,7 @@ constexpr const OdChar* kValueFormat = u"RTVSPost2010Prop%d";
 constexpr const OdChar* kColorIndexFormat = u"RTVSPost2010Prop%dColorIndex";
 constexpr const OdChar* kColorRgbFormat = u"RTVSPost2010Prop%dColorRGB";
 constexpr const OdChar* kPostOperationFormat = u"RTVSPost2010PropOp%d";
-constexpr const OdChar* kOperationPrefix = u"RTVSPropertyOp";
-constexpr const OdChar* kPostOperationPrefix = u"RTVSPost2010PropOp";
-constexpr const OdChar* kValuePrefix = u"RTVSPost2010Prop";
-constexpr const OdChar* kColorIndexSuffix = u"ColorIndex";
-constexpr const OdChar* kColorRgbSuffix = u"ColorRGB";
+
 // The RGB entry of a colour that is no true colour.
 constexpr OdUInt32 kNotTrueColor = 0xFF000000u;
 constexpr OdInt32 kFirstNewProperty = 28;
@@ -101,107 +99,201 @@ struct RoundTripItem {
   OdString text;
 };
 
-// The item at the reader's position; false for an item of a kind the walk never takes.
-bool readItem(OdDbXrecordIteratorImpl& reader, RoundTripItem& item) {
-  item.code = reader.getGroupCode();
-  switch (reader.kind()) {
+// Where one packed item lies: its code, its code's kind and where its value starts.
+struct PackedItem {
+  int code = 0;
+  OdDxfValueKind kind = OdDxfValueKind::NoValue;
+  OdUInt32 value = 0;
+};
+
+// Measures the item at `at` of the `end` bytes as the xrecord iterators of the layout measure
+// it, and returns where the next one starts: OdError 67 for a code of no kind,
+// OdError_InvalidIndex for an item that runs past the bytes.
+OdUInt32 measureItem(const OdUInt8* data, OdUInt32 end, OdUInt32 at, bool wide, PackedItem& item) {
+  if (end - at < 2)
+    throw OdError_InvalidIndex();
+  OdInt16 code = 0;
+  std::memcpy(&code, data + at, 2);
+  item.code = code;
+  item.kind = oddbDxfCodeValueType(code);
+  item.value = at + 2;
+  OdUInt32 size = 0;
+  switch (item.kind) {
+  case OdDxfValueKind::NoValue:
+    throw OdError(eInvalidGroupCode);
+  case OdDxfValueKind::SymbolName:
+  case OdDxfValueKind::Text:
+  case OdDxfValueKind::LayerName:
+  case OdDxfValueKind::HandleText: {
+    if (end - item.value < 2)
+      throw OdError_InvalidIndex();
+    const OdUInt32 length = OdUInt32(data[item.value]) | (OdUInt32(data[item.value + 1]) << 8);
+    size = wide ? 2 * length + 2 : length + 3;
+    break;
+  }
+  case OdDxfValueKind::Binary:
+    if (end - item.value < 1)
+      throw OdError_InvalidIndex();
+    size = OdUInt32(data[item.value]) + 1;
+    break;
+  default:
+    size = oddbFixedValueSize(item.kind);
+    break;
+  }
+  if (OdUInt64(item.value) + size > end)
+    throw OdError_InvalidIndex();
+  return item.value + size;
+}
+
+// The item's value; false for an item of a kind the walk never takes. Reals and texts are read
+// by the reader, placed on the item.
+bool readItem(const OdUInt8* data, const PackedItem& item, OdDbXrecordIteratorImpl& reader,
+              RoundTripItem& value) {
+  value.code = item.code;
+  const OdUInt8* p = data + item.value;
+  const auto placeReader = [&] {
+    reader.m_nPos = item.value - reader.headerSize();
+    reader.m_nDataSize = 0;
+    reader.m_nKind = 0;
+  };
+  switch (item.kind) {
   case OdDxfValueKind::Boolean:
-    item.integer = *reader.currentValue() != 0 ? 1 : 0;
+    value.integer = *p != 0 ? 1 : 0;
     return true;
   case OdDxfValueKind::Int8:
-    item.integer = static_cast<OdInt8>(*reader.currentValue());
+    value.integer = static_cast<OdInt8>(*p);
     return true;
-  case OdDxfValueKind::Int16:
-    item.integer = reader.getInt16();
+  case OdDxfValueKind::Int16: {
+    OdInt16 number = 0;
+    std::memcpy(&number, p, 2);
+    value.integer = number;
     return true;
+  }
   case OdDxfValueKind::Int32:
-    item.integer = reader.getInt32();
+    std::memcpy(&value.integer, p, 4);
     return true;
   case OdDxfValueKind::Real:
   case OdDxfValueKind::Angle:
-    item.real = reader.getDouble();
+    placeReader();
+    value.real = reader.getDouble();
     return true;
   case OdDxfValueKind::SymbolName:
   case OdDxfValueKind::Text:
     // A name is classified from its packed units (EntryName).
-    if (item.code != 102)
-      item.text = reader.getString();
+    if (item.code != 102) {
+      placeReader();
+      value.text = reader.getString();
+    }
     return true;
   default:
     return false;
   }
 }
 
+// An ASCII text in both packed forms of an entry's name: narrow bytes and UTF-16LE units.
+template <std::size_t kSize>
+struct PackedText {
+  consteval PackedText(const char (&text)[kSize]) {
+    for (std::size_t i = 0; i + 1 < kSize; ++i) {
+      narrow[i] = text[i];
+      wide[2 * i] = text[i];
+      wide[2 * i + 1] = 0;
+    }
+  }
+  static constexpr int length() { return int(kSize - 1); }
+  char narrow[kSize - 1] = {};
+  char wide[2 * (kSize - 1)] = {};
+};
+
+// Entry names: the prefixes and suffixes the load recognises.
+constexpr PackedText kOperationPrefix("RTVSPropertyOp");
+constexpr PackedText kValuePrefix("RTVSPost2010Prop");
+// After the value prefix: the post-2010 operations.
+constexpr PackedText kOperationMark("Op");
+constexpr PackedText kColorIndexSuffix("ColorIndex");
+constexpr PackedText kColorRgbSuffix("ColorRGB");
+
 // The name of an entry in its packed form: a 16-bit count and the narrow bytes after the code
 // page (before 2007), or the UTF-16 units (2007 on); it ends at its first NUL. Entry names are
-// ASCII, and no byte of a narrow code page outside ASCII stands for an ASCII character.
+// ASCII, and no byte of a narrow code page outside ASCII stands for an ASCII character, so the
+// units are compared with ASCII texts as they are.
+template <bool kWide>
 class EntryName {
 public:
-  EntryName(const OdUInt8* value, bool wide) : m_units(value + (wide ? 2 : 3)), m_wide(wide) {
-    const int count = value[0] | (value[1] << 8);
-    while (m_length < count && (*this)[m_length] != 0)
-      ++m_length;
+  explicit EntryName(const OdUInt8* value)
+      : m_units(value + (kWide ? 2 : 3)), m_count(value[0] | (value[1] << 8)) {}
+  // The unit at `at`, below the count.
+  unsigned operator[](int at) const {
+    if constexpr (kWide)
+      return unsigned(m_units[2 * at] | (m_units[2 * at + 1] << 8));
+    else
+      return m_units[at];
   }
-  OdChar operator[](int at) const {
-    return m_wide ? OdChar(m_units[2 * at] | (m_units[2 * at + 1] << 8)) : OdChar(m_units[at]);
+  // True when the name ends at `at`, a position no NUL comes before: at the count or a NUL.
+  bool endsAt(int at) const { return at >= m_count || (*this)[at] == 0; }
+  // True when the units from `at` on start with the text.
+  template <std::size_t kSize>
+  bool startsWithAt(int at, const PackedText<kSize>& text) const {
+    if (m_count - at < text.length())
+      return false;
+    if constexpr (kWide)
+      return std::memcmp(m_units + 2 * at, text.wide, sizeof text.wide) == 0;
+    else
+      return std::memcmp(m_units + at, text.narrow, sizeof text.narrow) == 0;
   }
-  int length() const { return m_length; }
 
 private:
   const OdUInt8* m_units;
-  bool m_wide;
-  int m_length = 0;
+  int m_count;
 };
-
-// True when the name starts with the prefix and is longer.
-bool startsWith(const EntryName& name, const OdChar* prefix, int& prefixLength) {
-  int at = 0;
-  for (; prefix[at] != 0; ++at) {
-    if (at >= name.length() || name[at] != prefix[at])
-      return false;
-  }
-  prefixLength = at;
-  return name.length() > at;
-}
-
-// True when the name from `at` on is exactly the suffix.
-bool sameText(const EntryName& name, int at, const OdChar* suffix) {
-  for (; at < name.length() && *suffix != 0 && name[at] == *suffix; ++at, ++suffix) {
-  }
-  return at == name.length() && *suffix == 0;
-}
 
 // What follows the number of an entry's name.
 enum class EntrySuffix { kNone, kColorIndex, kColorRgb, kOther };
 
 // The entry's kind, its number and what follows the number; false for a name the walk does not
-// know.
-bool classifyEntry(const EntryName& name, EntryKind& kind, OdInt32& property, EntrySuffix& suffix) {
+// know. A name is taken by the first of "RTVSPropertyOp", "RTVSPost2010PropOp" and
+// "RTVSPost2010Prop" that it starts with and is longer than.
+template <bool kWide>
+bool classifyEntry(const EntryName<kWide>& name, EntryKind& kind, OdInt32& property,
+                   EntrySuffix& suffix) {
   int at = 0;
-  if (startsWith(name, kOperationPrefix, at)) {
+  if (name.startsWithAt(0, kOperationPrefix) && !name.endsAt(kOperationPrefix.length())) {
     kind = EntryKind::kOperation;
-  } else if (startsWith(name, kPostOperationPrefix, at)) {
-    kind = EntryKind::kPostOperation;
-  } else if (startsWith(name, kValuePrefix, at)) {
-    kind = EntryKind::kValue;
+    at = kOperationPrefix.length();
+  } else if (name.startsWithAt(0, kValuePrefix) && !name.endsAt(kValuePrefix.length())) {
+    constexpr int kOperationAt = kValuePrefix.length() + kOperationMark.length();
+    const bool operation =
+        name.startsWithAt(kValuePrefix.length(), kOperationMark) && !name.endsAt(kOperationAt);
+    kind = operation ? EntryKind::kPostOperation : EntryKind::kValue;
+    at = operation ? kOperationAt : kValuePrefix.length();
   } else {
     return false;
   }
-  if (name[at] < u'0' || name[at] > u'9')
+  const auto isDigit = [&name](int i) { return name[i] >= u'0' && name[i] <= u'9'; };
+  if (!isDigit(at))
     return false;
   // Numbers past the properties are only compared with 58: they saturate instead of growing.
   property = 0;
-  for (; at < name.length() && name[at] >= u'0' && name[at] <= u'9'; ++at)
-    property = property < 100000 ? property * 10 + (name[at] - u'0') : property;
-  if (at == name.length())
+  for (; !name.endsAt(at) && isDigit(at); ++at)
+    property = property < 100000 ? property * 10 + OdInt32(name[at] - u'0') : property;
+  const auto isSuffix = [&](const auto& text) {
+    return name.startsWithAt(at, text) && name.endsAt(at + text.length());
+  };
+  if (name.endsAt(at))
     suffix = EntrySuffix::kNone;
-  else if (sameText(name, at, kColorIndexSuffix))
+  else if (isSuffix(kColorIndexSuffix))
     suffix = EntrySuffix::kColorIndex;
-  else if (sameText(name, at, kColorRgbSuffix))
+  else if (isSuffix(kColorRgbSuffix))
     suffix = EntrySuffix::kColorRgb;
   else
     suffix = EntrySuffix::kOther;
   return true;
+}
+
+bool classifyEntry(const OdUInt8* value, bool wide, EntryKind& kind, OdInt32& property,
+                   EntrySuffix& suffix) {
+  return wide ? classifyEntry(EntryName<true>(value), kind, property, suffix)
+              : classifyEntry(EntryName<false>(value), kind, property, suffix);
 }
 
 // Applies a value entry; false ends the walk.
@@ -246,30 +338,34 @@ bool applyValue(OdGiVisualStyleImpl& style, OdInt32 property, EntrySuffix suffix
   return true;
 }
 
-// Walks the round-trip entries from the first item; true when every item was taken.
+// Walks the round-trip entries from the first item; true when every item was taken. The packed
+// items are measured and read in place, once each.
 bool applyRoundTrip(OdGiVisualStyleImpl& style, OdDbXrecord* xrecord) {
   OdDbXrecordImpl* impl = OdDbXrecordImpl::getImpl(xrecord);
   const std::unique_ptr<OdDbXrecordIteratorImpl> reader(impl->newIteratorImpl());
   const bool wide = !impl->isLegacyLayout();
-  const OdUInt32 end = impl->m_data.length();
+  const OdBinaryData& bytes = impl->m_data;
+  const OdUInt8* data = bytes.asArrayPtr();
+  const OdUInt32 end = bytes.length();
   // Damaged items throw before anything is applied.
-  for (; reader->m_nPos < end; reader->next())
-    reader->currentValue();
-  reader->start();
+  std::vector<PackedItem> items;
+  items.reserve(end / 8);
+  for (OdUInt32 at = 0; at < end;)
+    at = measureItem(data, end, at, wide, items.emplace_back());
   RoundTripItem name;
   RoundTripItem value;
-  while (reader->m_nPos < end) {
-    if (!readItem(*reader, name) || name.code != 102)
+  for (std::size_t i = 0; i < items.size();) {
+    const PackedItem& item = items[i++];
+    if (!readItem(data, item, *reader, name) || name.code != 102)
       return false;
     EntryKind kind = EntryKind::kValue;
     OdInt32 property = 0;
     EntrySuffix suffix = EntrySuffix::kNone;
-    if (!classifyEntry(EntryName(reader->currentValue(), wide), kind, property, suffix))
+    if (!classifyEntry(data + item.value, wide, kind, property, suffix))
       return false;
-    reader->next();
-    const bool hasValue = reader->m_nPos < end;
+    const bool hasValue = i < items.size();
     // A value of a kind the walk never takes is only skipped.
-    const bool readable = hasValue && readItem(*reader, value);
+    const bool readable = hasValue && readItem(data, items[i], *reader, value);
     const bool known = property < OdGiVisualStyle::kPropertyCount;
     if (kind == EntryKind::kValue) {
       if (!known || !readable || !applyValue(style, property, suffix, value))
@@ -284,7 +380,7 @@ bool applyRoundTrip(OdGiVisualStyleImpl& style, OdDbXrecord* xrecord) {
     }
     // An operation entry past the properties is skipped with its value.
     if (hasValue)
-      reader->next();
+      ++i;
   }
   return true;
 }

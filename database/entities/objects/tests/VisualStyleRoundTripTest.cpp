@@ -10,8 +10,10 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/core/values/OdResBufChain.h"
 #include "database/core/xrecords/OdDbXrecord.h"
+#include "database/core/xrecords/OdDbXrecordImpl.h"
 #include "database/entities/objects/OdDbVisualStyleImpl.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,52 @@ TEST_F(VisualStyleRoundTrip, TheLoadStopsAtWhatItDoesNotKnow) {
     EXPECT_EQ(style->extensionDictionary().isNull(), !row.kept);
     EXPECT_EQ(data(style).property(33)->asBoolean(), row.flag33);
     EXPECT_EQ(data(style).propertyOperation(37), row.op37);
+  }
+}
+
+TEST_F(VisualStyleRoundTrip, TheLoadReadsBothLayoutsAndRefusesDamagedItems) {
+  // The entries in either layout of the packed items; a damaged item anywhere throws before any
+  // entry is applied, and the record stays.
+  OdResBufChain chain;
+  chain.addString(102, u"RTVSPost2010Prop33");
+  chain.add(OdResBuf::newRbInt8(280, 1));
+  chain.addString(102, u"RTVSPost2010Prop41ColorIndex");
+  chain.addInt32(90, 3);
+  chain.addString(102, u"RTVSPropertyOp37");
+  chain.addInt16(70, 2);
+  struct Row {
+    const char* what;
+    bool legacy;
+    std::vector<OdUInt8> tail;
+  };
+  const Row rows[] = {
+      {"AC1021 layout", false, {}},
+      {"pre-AC1021 layout", true, {}},
+      {"a code of no kind", true, {0x58, 0x02, 0, 0}},
+      {"a value past the end", false, {70, 0, 2}},
+      {"a string past the end", true, {1, 0, 9, 0, 30, 'a'}},
+      {"half a code", false, {70}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const OdDbVisualStylePtr style = added(OdGiVisualStyle::kShaded);
+    const OdDbXrecordPtr xrecord = style->openOrCreateExtensionXrecord(kRoundTrip);
+    OdDbXrecordImpl* record = OdDbXrecordImpl::getImpl(xrecord);
+    record->m_layout = row.legacy ? 1 : 0;
+    record->appendChain(chain.first().get(), drawing.database);
+    for (const OdUInt8 byte : row.tail)
+      record->m_data.append(byte);
+    const bool damaged = !row.tail.empty();
+    if (damaged) {
+      EXPECT_THROW(impl(style)->composeForLoad(style, OdDb::kDwg, OdDb::kAC1015, nullptr), OdError);
+    } else {
+      impl(style)->composeForLoad(style, OdDb::kDwg, OdDb::kAC1015, nullptr);
+    }
+    EXPECT_EQ(roundTripRecord(style).isNull(), !damaged);
+    EXPECT_EQ(data(style).property(33)->asBoolean(), !damaged);
+    EXPECT_EQ(data(style).propertyOperation(37), damaged ? 1 : 2);
+    if (!damaged)
+      EXPECT_EQ(data(style).property(41)->asColor().colorIndex(), 3);
   }
 }
 
