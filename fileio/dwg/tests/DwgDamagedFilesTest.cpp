@@ -1992,6 +1992,44 @@ TEST(DwgDamagedFiles, ClassNamesSwappedAreFoundByThePlainReadAndMendedByTheRecov
   }
 }
 
+// The image definition of an R2000 drawing damaged (its record's first bytes, the CRC made
+// right): the recover keeps the five images, which name no definition now, as wipeouts name none.
+// Every save of the recovered drawing reads back plainly with each object of its class: an
+// image's record naming no definition does not contradict the image class.
+TEST(DwgDamagedFiles, ImagesThatLostTheirDefinitionStayImagesInTheSavesOfTheRecover) {
+  EngineScope scope;
+  std::vector<OdUInt8> copy = readBytes(corpusPath("libredwg/2000/Leader.dwg"));
+  patchR15Object(copy, 0x80F, 0, std::vector<OdUInt8>(8, 0xFF));
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  const std::map<OdUInt64, std::string> held = objectsOf(database.get());
+  EXPECT_EQ(held.count(0x80F), 0u);
+  const auto images = [](const std::map<OdUInt64, std::string>& objects) {
+    return std::count_if(objects.begin(), objects.end(),
+                         [](const auto& object) { return object.second == "AcDbRasterImage"; });
+  };
+  ASSERT_EQ(images(held), 5);
+  for (const OdDb::DwgVersion release : {OdDb::kAC1015, OdDb::kAC1018, OdDb::kAC1027}) {
+    SCOPED_TRACE(int(release));
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+    ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, release));
+    const std::vector<OdUInt8> bytes = streamBytes(saved.get());
+    const auto [plain, description] = plainReadError(scope, bytes);
+    EXPECT_EQ(plain, eOk) << description;
+    if (plain != eOk)
+      continue;
+    const std::map<OdUInt64, std::string> back =
+        objectsOf(scope.host().readDrawingStream(memoryStream(bytes), false, false).get());
+    EXPECT_EQ(images(back), 5);
+    for (const auto& [handle, className] : back) {
+      const auto found = held.find(handle);
+      if (found != held.end())
+        EXPECT_EQ(className, found->second) << std::hex << handle;
+    }
+  }
+}
+
 } // namespace
 
 namespace {
