@@ -598,6 +598,36 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
     if (!takeIdleClass(type, rejected))
       rebuildType(type, records, rejected);
   }
+  if (!whole)
+    fillNumbersWithoutObjects(read);
+}
+
+void OdDwgClassListRebuild::fillNumbersWithoutObjects(const std::vector<OdDwgClassEntry>& read) {
+  for (std::size_t place = 0; place < read.size(); ++place) {
+    const OdUInt32 number = kFirstClassType + OdUInt32(place);
+    if (number > kLastClassType)
+      break;
+    if (m_entries.count(number))
+      continue;
+    const OdDwgClassEntry& record = read[place];
+    OdDwgClassEntry entry;
+    const OdDwgKnownClass* known = knownClassOf(record.className);
+    // The wrappers of proxies among them, which no trial read judges.
+    const bool registered = !record.className.isEmpty() &&
+                            !odrxGetClassDictionary()->getByKey(record.className).isNull();
+    if (!m_named.count(record.className) && (known || registered)) {
+      entry = known ? entryOf(*known, number) : record;
+      m_named.insert(entry.className);
+    } else {
+      entry.className.format(u"UnknownClass%u", unsigned(number));
+      entry.dxfName.format(u"UNKNOWN_CLASS_%u", unsigned(number));
+      entry.appName = u"Unknown";
+      entry.proxyFlags = kUnknownClassProxyFlags;
+    }
+    entry.number = OdInt32(number);
+    m_entries[number] = entry;
+    append(m_withoutObjects, named(entry, number));
+  }
 }
 
 bool OdDwgClassListRebuild::takeIdleClass(OdUInt32 type,
@@ -741,6 +771,11 @@ OdString OdDwgClassListRebuild::detail() const {
     text += OdString(u": ") + m_rebuilt;
   if (!m_unknown.isEmpty())
     text += OdString(u"; type numbers kept as proxies of an unknown class: ") + m_unknown;
+  if (!m_withoutObjects.isEmpty())
+    text += OdString(u"; numbers of no object's type given the class the entry at their place "
+                     u"names, or an unknown one (proxies that name them may be of another "
+                     u"class): ") +
+            m_withoutObjects;
   return text;
 }
 

@@ -1350,6 +1350,60 @@ TEST(DwgDamagedFiles, ADamagedR2000ClassesSectionIsRebuiltFromTheObjects) {
   }
 }
 
+// The objects of the drawing by handle as the listing gives them (a proxy with its class).
+std::map<std::string, std::string> listedObjects(OdDbDatabase* database) {
+  std::map<std::string, std::string> objects;
+  std::istringstream lines(oddbListObjects(database));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos)
+      objects[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return objects;
+}
+
+// Class numbers of example_r13's classes section changed (the layout's +1, every one -1), its
+// CRC left as it was. The drawing's proxies name classes in their data whose numbers no record's
+// type has (associative networks, shape histories): those numbers take the classes the section
+// names at their places, named as doubtful; the proxies keep their classes, not the first
+// class's, which fills the gaps of the list (they were kept as dictionaries with default).
+TEST(DwgDamagedFiles, ProxiesOfARebuiltClassListKeepTheClassesTheirNumbersHad) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/example_r13.dwg"));
+  const std::map<std::string, std::string> intact =
+      listedObjects(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  ASSERT_EQ(intact.at("2DF"), "AcDbProxyObject(AcDbAssocPersSubentManager)");
+  for (const int step : {0, -1}) {
+    SCOPED_TRACE(step);
+    std::vector<OdUInt8> copy = original;
+    editR15ClassRecords(
+        copy,
+        [&](std::vector<R15ClassRecord>& records) {
+          for (R15ClassRecord& record : records) {
+            if (step != 0)
+              record.number = unsigned(int(record.number) + step);
+            else if (record.names[1].rfind("AcDbLayout", 0) == 0)
+              record.number += 1;
+          }
+        },
+        false);
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("proxies that name them may be of another class): "
+                            "AcDbAssocPersSubentManager (513)"));
+    std::size_t compared = 0;
+    for (const auto& [handle, className] : listedObjects(database.get())) {
+      const auto found = intact.find(handle);
+      if (found == intact.end() || className.front() == '(')
+        continue;
+      EXPECT_EQ(className, found->second) << handle;
+      ++compared;
+    }
+    EXPECT_GT(compared, 600u);
+  }
+}
+
 // A damaged classes page of gh109_1, whose drawing holds objects of another application's classes
 // (TCH_*), which no known class reads: their records are kept as proxies of a class of their
 // number, named, never read as the class of another number. Every object keeps its class.
