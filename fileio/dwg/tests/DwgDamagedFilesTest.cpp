@@ -1227,6 +1227,42 @@ TEST(DwgDamagedFiles, ADamagedSectionWithRightChecksumsAsksForTheRecoverNamingIt
 
 namespace {
 
+// The first character of the name of the ACAD application record of 2000/entities-3d.dwg made a
+// control character (its record's CRC left as it was). The recover makes the drawing's ACAD
+// record again in the place of the table's first record, whose name no record may have: the
+// drawing holds one ACAD record, no record of a generated name, and every object has the handle
+// and class it has in the recover of the intact drawing (a second record took the handle of the
+// scale list, and every object the read makes after it one further on).
+TEST(DwgDamagedFiles, AnAcadApplicationRecordWhoseNameIsDamagedIsMadeAgainInItsPlace) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2000/entities-3d.dwg"));
+  std::vector<OdUInt8> copy = original;
+  const std::size_t record = r15RecordOffset(copy, 0x12);
+  ASSERT_NE(record, 0u);
+  ASSERT_EQ(copy.at(record + 2 + 9), 'A');
+  copy.at(record + 2 + 9) = 0x7F;
+  FindingsAuditInfo intactAudit;
+  const OdDbDatabasePtr intact = recovered(scope, original, intactAudit);
+  ASSERT_FALSE(intact.isNull());
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("RegApp ACAD"));
+  const OdDbSymbolTablePtr apps =
+      OdDbSymbolTable::cast(database->getRegAppTableId().openObjectOrNull());
+  ASSERT_FALSE(apps.isNull());
+  std::vector<std::string> names;
+  for (OdDbSymbolTableIteratorPtr it = apps->newIterator(); !it->done(); it->step())
+    names.push_back(it->getRecord()->getName().ansiChars());
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.front(), "ACAD");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "ACAD"), 1);
+  EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& name) {
+    return name.rfind("$TD_AUDIT_GENERATED", 0) == 0;
+  }));
+  EXPECT_EQ(objectsOf(database.get()), objectsOf(intact.get()));
+}
+
 // Three stored bytes of the first objects page of 2004/ConstructionLine.dwg changed, its checksums
 // written again: the records of the block table, the named-objects dictionary and two layouts'
 // blocks fail their CRCs. The block table the recover makes again knows model space: every
