@@ -603,9 +603,11 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
 }
 
 void OdDwgClassListRebuild::fillNumbersWithoutObjects(const std::vector<OdDwgClassEntry>& read) {
+  // The gaps below the highest entry, which the list would fill with its first class.
+  const OdUInt32 highest = m_entries.empty() ? 0 : m_entries.rbegin()->first;
   for (std::size_t place = 0; place < read.size(); ++place) {
     const OdUInt32 number = kFirstClassType + OdUInt32(place);
-    if (number > kLastClassType)
+    if (number >= highest)
       break;
     if (m_entries.count(number))
       continue;
