@@ -13,7 +13,8 @@ struct OdDwgClassEvidence::Rule {
     kFiledAs,
     // The record's owner is filed under the key.
     kFiledIn,
-    // The record names an image definition that the images' dictionary files.
+    // The record names an image definition that the images' dictionary files (one that names
+    // none may have lost it).
     kNamesImageDef,
     // The record names no image definition.
     kNamesNoImageDef,
@@ -194,8 +195,9 @@ OdDwgClassEvidence::Verdict OdDwgClassEvidence::judge(const Rule& rule,
     const OdUInt64 definition = OdUInt64(image->imageDefId().getHandle());
     if (rule.kind == Rule::kNamesNoImageDef)
       return asVerdict(definition == 0);
+    // An image whose definition was lost names none, as a wipeout does: that tells nothing.
     if (definition == 0)
-      return Verdict::kFails;
+      return Verdict::kUnknown;
     const Filing* filing = filingOf(definition);
     const Filing* dictionary = filing ? filingOf(filing->dictionary) : nullptr;
     return dictionary ? asVerdict(isKey(dictionary->key, u"ACAD_IMAGE_DICT")) : Verdict::kUnknown;

@@ -453,8 +453,10 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
   };
 
   std::vector<OdDwgClassEntry> rejected;
-  // The numbers kept whose objects do not bear their class out.
+  // The numbers kept whose objects do not bear their class out, and those whose objects only its
+  // reader bears out (nothing the drawing tells of them confirms it).
   std::vector<OdUInt32> unplaced;
+  std::vector<OdUInt32> unconfirmed;
   for (std::size_t i = 0; i < read.size(); ++i) {
     const OdDwgClassEntry& record = read[i];
     if (fares[i].nameless) {
@@ -486,12 +488,17 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
     m_named.insert(record.className);
     if (!placed(i))
       unplaced.push_back(OdUInt32(record.number));
+    else if (fares[i].judgement.verdict != Verdict::kHolds)
+      unconfirmed.push_back(OdUInt32(record.number));
   }
 
   // Where two records traded their names, the objects of a number kept for a class they do not
   // bear out may confirm the class of a record not kept, or of another such number: that class
   // takes the number, and the class it held joins those not kept, or goes to the other number
-  // when nothing there contradicts it.
+  // when nothing there contradicts it. A number whose class only its reader bears out trades
+  // with one whose objects contradict its class when what the drawing tells of the records of
+  // each confirms the other's class (images that name their definitions under a wipeout's number,
+  // records that name none under an image's, which may be images that lost them).
   std::size_t swapped = 0;
   // The classes that may be confirmed: registered, or filed where the drawing keeps them.
   const auto confirmable = [](const OdDwgClassEntry& entry) {
@@ -552,6 +559,28 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
       ++swapped;
       moved = true;
     }
+    if (moved)
+      continue;
+    OdRxClass* heldClass = registeredClass(held.className);
+    if (judge(number, held.className, held.isEntity, heldClass).verdict != Verdict::kFails)
+      continue;
+    for (auto other = unconfirmed.begin(); other != unconfirmed.end(); ++other) {
+      const OdDwgClassEntry swappedIn = m_entries[*other];
+      OdRxClass* otherClass = registeredClass(swappedIn.className);
+      if (judge(number, swappedIn.className, swappedIn.isEntity, otherClass).verdict !=
+              Verdict::kHolds ||
+          judge(*other, held.className, held.isEntity, heldClass).verdict != Verdict::kHolds)
+        continue;
+      append(m_rejected, named(held, number));
+      append(m_rejected, named(swappedIn, *other));
+      OdDwgClassEntry movedOut = held;
+      movedOut.number = OdInt32(*other);
+      m_entries[*other] = movedOut;
+      take(swappedIn);
+      ++swapped;
+      unconfirmed.erase(other);
+      break;
+    }
   }
   m_kept = m_entries.size() - swapped;
   m_changed = !whole || !rejected.empty() || swapped != 0;
@@ -568,6 +597,38 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
     }
     if (!takeIdleClass(type, rejected))
       rebuildType(type, records, rejected);
+  }
+  if (!whole)
+    fillNumbersWithoutObjects(read);
+}
+
+void OdDwgClassListRebuild::fillNumbersWithoutObjects(const std::vector<OdDwgClassEntry>& read) {
+  // The gaps below the highest entry, which the list would fill with its first class.
+  const OdUInt32 highest = m_entries.empty() ? 0 : m_entries.rbegin()->first;
+  for (std::size_t place = 0; place < read.size(); ++place) {
+    const OdUInt32 number = kFirstClassType + OdUInt32(place);
+    if (number >= highest)
+      break;
+    if (m_entries.count(number))
+      continue;
+    const OdDwgClassEntry& record = read[place];
+    OdDwgClassEntry entry;
+    const OdDwgKnownClass* known = knownClassOf(record.className);
+    // The wrappers of proxies among them, which no trial read judges.
+    const bool registered = !record.className.isEmpty() &&
+                            !odrxGetClassDictionary()->getByKey(record.className).isNull();
+    if (!m_named.count(record.className) && (known || registered)) {
+      entry = known ? entryOf(*known, number) : record;
+      m_named.insert(entry.className);
+    } else {
+      entry.className.format(u"UnknownClass%u", unsigned(number));
+      entry.dxfName.format(u"UNKNOWN_CLASS_%u", unsigned(number));
+      entry.appName = u"Unknown";
+      entry.proxyFlags = kUnknownClassProxyFlags;
+    }
+    entry.number = OdInt32(number);
+    m_entries[number] = entry;
+    append(m_withoutObjects, named(entry, number));
   }
 }
 
@@ -712,6 +773,11 @@ OdString OdDwgClassListRebuild::detail() const {
     text += OdString(u": ") + m_rebuilt;
   if (!m_unknown.isEmpty())
     text += OdString(u"; type numbers kept as proxies of an unknown class: ") + m_unknown;
+  if (!m_withoutObjects.isEmpty())
+    text += OdString(u"; numbers of no object's type given the class the entry at their place "
+                     u"names, or an unknown one (proxies that name them may be of another "
+                     u"class): ") +
+            m_withoutObjects;
   return text;
 }
 

@@ -123,6 +123,11 @@ private:
   bool takeIdleClass(OdUInt32 type, const std::vector<OdDwgClassEntry>& rejected);
   void rebuildType(OdUInt32 type, const TypeRecords& records,
                    const std::vector<OdDwgClassEntry>& rejected);
+  // Of a damaged section, each number of its places below the highest entry that no object's
+  // type has and no entry kept holds (a class whose objects are proxies, which name its number in
+  // their data) takes the class the record at its place names, where it is known and no other
+  // number holds it, else an unknown class: not the first class, which fills the gaps of a list.
+  void fillNumbersWithoutObjects(const std::vector<OdDwgClassEntry>& read);
 
   OdDwgInController& m_controller;
   RecordOpener m_open;
@@ -148,4 +153,5 @@ private:
   OdString m_unknown;
   OdString m_withoutRecord;
   OdString m_nameless;
+  OdString m_withoutObjects;
 };

@@ -457,6 +457,20 @@ bool OdDwgR12FileLoader::readR12Entity(OdSmartPtr<OdDbEntity>& result) {
     return true;
   }
 
+  // A record that runs past the end of its section is damaged: what it covers of the section,
+  // the records after it among them, is not read as records.
+  if (m_entityStart + m_entityLength > m_rangeEnd) {
+    OdString finding;
+    finding.format(u"entity record at 0x%llX (type %d) of 0x%X bytes runs 0x%llX bytes past the "
+                   u"end of its section at 0x%llX; the records it covers are not read",
+                   static_cast<unsigned long long>(m_entityStart), int(m_entityType),
+                   unsigned(m_entityLength),
+                   static_cast<unsigned long long>(m_entityStart + m_entityLength - m_rangeEnd),
+                   static_cast<unsigned long long>(m_rangeEnd));
+    if (m_strict)
+      oddwgThrowStrictReadFailure(finding);
+    reportUnreadBody(finding);
+  }
   m_entityLayer = filer.readInt16();
   m_entityWord = static_cast<OdUInt16>(filer.readInt16());
   if (m_entityFlags & 0x40) {

@@ -34,6 +34,20 @@ bool opens(const OdDbObjectId& id) {
   return !id.isNull() && !id.openObjectOrNull().isNull();
 }
 
+// Whether the symbol table record of the id has a name no record may have (empty, or with a
+// character no name takes).
+bool hasDamagedName(const OdDbObjectId& id) {
+  const OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(id.openObjectOrNull());
+  if (record.isNull())
+    return false;
+  const OdString name = record->getName();
+  try {
+    return name.isEmpty() || oddbFindInvalidNameChar(name, /*barAllowed=*/true) >= 0;
+  } catch (const OdError&) {
+    return true; // longer than any name may be
+  }
+}
+
 // Opens the id for read, loading it; null when it does not open or its load fails.
 OdDbObjectPtr openLoading(const OdDbObjectId& id) {
   try {
@@ -95,8 +109,10 @@ void OdDwgRecover::recoverStandardRecords() {
     if (!apps->has(OdString(u"ACAD"))) {
       reportError(message(eRegAppACAD), created);
       const OdDbRegAppTableRecordPtr acad = newRecord<OdDbRegAppTableRecord>(u"ACAD");
+      // The table's first record is the drawing's ACAD: one that does not open, or whose name the
+      // damage made one no record may have, is made again in its place.
       const OdArray<OdDbObjectId>& records = m_rootSlots[kR12RegAppTable].records;
-      if (!records.isEmpty() && !opens(records[0]))
+      if (!records.isEmpty() && (!opens(records[0]) || hasDamagedName(records[0])))
         bindInPlace(records[0], acad.get(), impl->m_regAppTableId);
       if (acad->objectId().isNull())
         apps->add(acad.get());

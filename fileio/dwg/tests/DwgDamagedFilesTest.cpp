@@ -1227,6 +1227,42 @@ TEST(DwgDamagedFiles, ADamagedSectionWithRightChecksumsAsksForTheRecoverNamingIt
 
 namespace {
 
+// The first character of the name of the ACAD application record of 2000/entities-3d.dwg made a
+// control character (its record's CRC left as it was). The recover makes the drawing's ACAD
+// record again in the place of the table's first record, whose name no record may have: the
+// drawing holds one ACAD record, no record of a generated name, and every object has the handle
+// and class it has in the recover of the intact drawing (a second record took the handle of the
+// scale list, and every object the read makes after it one further on).
+TEST(DwgDamagedFiles, AnAcadApplicationRecordWhoseNameIsDamagedIsMadeAgainInItsPlace) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2000/entities-3d.dwg"));
+  std::vector<OdUInt8> copy = original;
+  const std::size_t record = r15RecordOffset(copy, 0x12);
+  ASSERT_NE(record, 0u);
+  ASSERT_EQ(copy.at(record + 2 + 9), 'A');
+  copy.at(record + 2 + 9) = 0x7F;
+  FindingsAuditInfo intactAudit;
+  const OdDbDatabasePtr intact = recovered(scope, original, intactAudit);
+  ASSERT_FALSE(intact.isNull());
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("RegApp ACAD"));
+  const OdDbSymbolTablePtr apps =
+      OdDbSymbolTable::cast(database->getRegAppTableId().openObjectOrNull());
+  ASSERT_FALSE(apps.isNull());
+  std::vector<std::string> names;
+  for (OdDbSymbolTableIteratorPtr it = apps->newIterator(); !it->done(); it->step())
+    names.push_back(it->getRecord()->getName().ansiChars());
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.front(), "ACAD");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "ACAD"), 1);
+  EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& name) {
+    return name.rfind("$TD_AUDIT_GENERATED", 0) == 0;
+  }));
+  EXPECT_EQ(objectsOf(database.get()), objectsOf(intact.get()));
+}
+
 // Three stored bytes of the first objects page of 2004/ConstructionLine.dwg changed, its checksums
 // written again: the records of the block table, the named-objects dictionary and two layouts'
 // blocks fail their CRCs. The block table the recover makes again knows model space: every
@@ -1347,6 +1383,60 @@ TEST(DwgDamagedFiles, ADamagedR2000ClassesSectionIsRebuiltFromTheObjects) {
     EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data | the section is "
                             "damaged; "));
     expectEveryObjectOfItsClass(scope, original, database.get());
+  }
+}
+
+// The objects of the drawing by handle as the listing gives them (a proxy with its class).
+std::map<std::string, std::string> listedObjects(OdDbDatabase* database) {
+  std::map<std::string, std::string> objects;
+  std::istringstream lines(oddbListObjects(database));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos)
+      objects[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return objects;
+}
+
+// Class numbers of example_r13's classes section changed (the layout's +1, every one -1), its
+// CRC left as it was. The drawing's proxies name classes in their data whose numbers no record's
+// type has (associative networks, shape histories): those numbers take the classes the section
+// names at their places, named as doubtful; the proxies keep their classes, not the first
+// class's, which fills the gaps of the list (they were kept as dictionaries with default).
+TEST(DwgDamagedFiles, ProxiesOfARebuiltClassListKeepTheClassesTheirNumbersHad) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/example_r13.dwg"));
+  const std::map<std::string, std::string> intact =
+      listedObjects(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  ASSERT_EQ(intact.at("2DF"), "AcDbProxyObject(AcDbAssocPersSubentManager)");
+  for (const int step : {0, -1}) {
+    SCOPED_TRACE(step);
+    std::vector<OdUInt8> copy = original;
+    editR15ClassRecords(
+        copy,
+        [&](std::vector<R15ClassRecord>& records) {
+          for (R15ClassRecord& record : records) {
+            if (step != 0)
+              record.number = unsigned(int(record.number) + step);
+            else if (record.names[1].rfind("AcDbLayout", 0) == 0)
+              record.number += 1;
+          }
+        },
+        false);
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("proxies that name them may be of another class): "
+                            "AcDbAssocPersSubentManager (513)"));
+    std::size_t compared = 0;
+    for (const auto& [handle, className] : listedObjects(database.get())) {
+      const auto found = intact.find(handle);
+      if (found == intact.end() || className.front() == '(')
+        continue;
+      EXPECT_EQ(className, found->second) << handle;
+      ++compared;
+    }
+    EXPECT_GT(compared, 600u);
   }
 }
 
@@ -1989,6 +2079,44 @@ TEST(DwgDamagedFiles, ClassNamesSwappedAreFoundByThePlainReadAndMendedByTheRecov
     EXPECT_TRUE(audit.found(std::string("contradict ") + swap.first) ||
                 audit.found(std::string("contradict ") + swap.second));
     expectEveryObjectOfItsClass(scope, original, database.get());
+  }
+}
+
+// The image definition of an R2000 drawing damaged (its record's first bytes, the CRC made
+// right): the recover keeps the five images, which name no definition now, as wipeouts name none.
+// Every save of the recovered drawing reads back plainly with each object of its class: an
+// image's record naming no definition does not contradict the image class.
+TEST(DwgDamagedFiles, ImagesThatLostTheirDefinitionStayImagesInTheSavesOfTheRecover) {
+  EngineScope scope;
+  std::vector<OdUInt8> copy = readBytes(corpusPath("libredwg/2000/Leader.dwg"));
+  patchR15Object(copy, 0x80F, 0, std::vector<OdUInt8>(8, 0xFF));
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  const std::map<OdUInt64, std::string> held = objectsOf(database.get());
+  EXPECT_EQ(held.count(0x80F), 0u);
+  const auto images = [](const std::map<OdUInt64, std::string>& objects) {
+    return std::count_if(objects.begin(), objects.end(),
+                         [](const auto& object) { return object.second == "AcDbRasterImage"; });
+  };
+  ASSERT_EQ(images(held), 5);
+  for (const OdDb::DwgVersion release : {OdDb::kAC1015, OdDb::kAC1018, OdDb::kAC1027}) {
+    SCOPED_TRACE(int(release));
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+    ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, release));
+    const std::vector<OdUInt8> bytes = streamBytes(saved.get());
+    const auto [plain, description] = plainReadError(scope, bytes);
+    EXPECT_EQ(plain, eOk) << description;
+    if (plain != eOk)
+      continue;
+    const std::map<OdUInt64, std::string> back =
+        objectsOf(scope.host().readDrawingStream(memoryStream(bytes), false, false).get());
+    EXPECT_EQ(images(back), 5);
+    for (const auto& [handle, className] : back) {
+      const auto found = held.find(handle);
+      if (found != held.end())
+        EXPECT_EQ(className, found->second) << std::hex << handle;
+    }
   }
 }
 

@@ -519,6 +519,27 @@ TEST(DwgDamagedReads, AnR12RecordWhoseBodyIsNotReadToItsEndIsNamed) {
   EXPECT_FALSE(scope.host().said("body bytes read"));
 }
 
+// r10/tmp_line.dwg with the length of its first entity record (an erased line) changed from 0x28
+// to 0x6A: the record runs past the end of the entities section and covers the INSERT after it.
+// The plain read names the record and the section's end (it lost the INSERT without a word); the
+// undamaged file's records end within their sections.
+TEST(DwgDamagedReads, AnR12RecordThatRunsPastTheEndOfItsSectionIsNamed) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/r10/tmp_line.dwg"));
+  std::vector<OdUInt8> copy = original;
+  ASSERT_EQ(copy.at(0x514), 0x28);
+  copy.at(0x514) = 0x6A;
+  const std::string finding = "File section \"EntityList\" has invalid data: entity record at "
+                              "0x512 (type 1) of 0x6A bytes runs 0x8 bytes past the end of its "
+                              "section at 0x574";
+  scope.host().m_texts.clear();
+  ASSERT_FALSE(scope.host().readDrawingStream(memoryStream(copy), false, false).isNull());
+  EXPECT_TRUE(scope.host().said(finding));
+  scope.host().m_texts.clear();
+  scope.host().readDrawingStream(memoryStream(original), false, false);
+  EXPECT_FALSE(scope.host().said("past the end of its section"));
+}
+
 } // namespace
 
 namespace {
