@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 // --- Update states ------------------------------------------------------------------------------
@@ -615,13 +617,97 @@ public:
     m_calculator.getExtents(extents);
     return extents.isValidExtents();
   }
+  // What this thread measured of the entities it left out.
+  std::vector<std::pair<const OdGsEntityNode*, OdGeExtents3d>> measured;
 
 private:
   OdStaticRxObject<OdGiExtCalc> m_calculator;
 };
 
-OdGsViewPartFilter::OdGsViewPartFilter(const OdGsViewImpl& view)
-    : m_serial(g_viewPartSerial.fetch_add(1) + 1) {
+namespace {
+
+std::size_t slotOfNode(const OdGsEntityNode* node, std::size_t mask) {
+  auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdULL;
+  key ^= key >> 33;
+  return static_cast<std::size_t>(key) & mask;
+}
+
+// The float at or below (at or above) the value; false when floats cannot hold it.
+bool floatBelow(double value, float& result) {
+  result = static_cast<float>(value);
+  if (static_cast<double>(result) > value)
+    result = std::nextafter(result, -std::numeric_limits<float>::infinity());
+  return std::isfinite(result);
+}
+bool floatAbove(double value, float& result) {
+  result = static_cast<float>(value);
+  if (static_cast<double>(result) < value)
+    result = std::nextafter(result, std::numeric_limits<float>::infinity());
+  return std::isfinite(result);
+}
+
+} // namespace
+
+bool OdGsViewPartExtents::find(const OdGsEntityNode& node, OdGeExtents3d& extents) const {
+  if (m_slots.empty())
+    return false;
+  const std::size_t mask = m_slots.size() - 1;
+  for (std::size_t i = slotOfNode(&node, mask);; i = (i + 1) & mask) {
+    const Entry& entry = m_slots[i];
+    if (!entry.node)
+      return false;
+    if (entry.node == &node) {
+      extents.set(OdGePoint3d(entry.lo[0], entry.lo[1], entry.lo[2]),
+                  OdGePoint3d(entry.hi[0], entry.hi[1], entry.hi[2]));
+      return true;
+    }
+  }
+}
+
+void OdGsViewPartExtents::insert(const Entry& entry) {
+  const std::size_t mask = m_slots.size() - 1;
+  for (std::size_t i = slotOfNode(entry.node, mask);; i = (i + 1) & mask) {
+    if (!m_slots[i].node) {
+      m_slots[i] = entry;
+      ++m_nCount;
+      return;
+    }
+    if (m_slots[i].node == entry.node)
+      return;
+  }
+}
+
+void OdGsViewPartExtents::add(
+    const std::vector<std::pair<const OdGsEntityNode*, OdGeExtents3d>>& measured) {
+  // At most two thirds of the slots are taken.
+  const std::size_t wanted = (m_nCount + measured.size()) * 3 / 2 + 1;
+  if (wanted > m_slots.size()) {
+    std::size_t size = 16;
+    while (size < wanted)
+      size *= 2;
+    std::vector<Entry> old(size);
+    old.swap(m_slots);
+    m_nCount = 0;
+    for (const Entry& entry : old)
+      if (entry.node)
+        insert(entry);
+  }
+  for (const auto& [node, box] : measured) {
+    Entry entry;
+    entry.node = node;
+    const OdGePoint3d& lo = box.minPoint();
+    const OdGePoint3d& hi = box.maxPoint();
+    if (node && floatBelow(lo.x, entry.lo[0]) && floatBelow(lo.y, entry.lo[1]) &&
+        floatBelow(lo.z, entry.lo[2]) && floatAbove(hi.x, entry.hi[0]) &&
+        floatAbove(hi.y, entry.hi[1]) && floatAbove(hi.z, entry.hi[2]))
+      insert(entry);
+  }
+}
+
+OdGsViewPartFilter::OdGsViewPartFilter(const OdGsViewImpl& view, const OdGsViewPartExtents* known)
+    : m_pKnown(known), m_serial(g_viewPartSerial.fetch_add(1) + 1) {
   m_all = view.isPerspective();
   if (m_all)
     return;
@@ -654,26 +740,47 @@ OdGsViewPartFilter::Calculator& OdGsViewPartFilter::calculator(OdGiContext* cont
 }
 
 bool OdGsViewPartFilter::admits(const OdGsUpdateContext& context, OdGsEntityNode& node) {
-  if (m_all)
+  if (m_all || node.getMetafile(context.view(), nullptr, false))
     return true;
   OdGeExtents3d extents;
-  try {
-    // Opened as the entity's update opens it.
-    if (context.sharedData().mtContext() && node.isDrawableById())
-      odgsSetStubFlags(node.drawableId(), OdGsStubQueries::kNoLock);
-    const OdGiDrawablePtr drawable = node.underlyingDrawable();
-    if (drawable.isNull() ||
-        !calculator(context.vectorizer().giContext()).measure(*drawable, extents))
+  bool measured = false;
+  if (!m_pKnown || !m_pKnown->find(node, extents)) {
+    try {
+      // Opened as the entity's update opens it.
+      if (context.sharedData().mtContext() && node.isDrawableById())
+        odgsSetStubFlags(node.drawableId(), OdGsStubQueries::kNoLock);
+      const OdGiDrawablePtr drawable = node.underlyingDrawable();
+      if (drawable.isNull() ||
+          !calculator(context.vectorizer().giContext()).measure(*drawable, extents))
+        return true;
+    } catch (...) {
+      // What cannot be measured is drawn; its update reports what went wrong.
       return true;
-  } catch (...) {
-    // What cannot be measured is drawn; its update reports what went wrong.
-    return true;
+    }
+    measured = true;
   }
-  extents.transformBy(m_worldToEye);
-  const OdGePoint3d& lo = extents.minPoint();
-  const OdGePoint3d& hi = extents.maxPoint();
+  OdGeExtents3d eye = extents;
+  eye.transformBy(m_worldToEye);
+  const OdGePoint3d& lo = eye.minPoint();
+  const OdGePoint3d& hi = eye.maxPoint();
   if (lo.x <= m_hi[0] && hi.x >= m_lo[0] && lo.y <= m_hi[1] && hi.y >= m_lo[1])
     return true;
+  if (measured)
+    calculator(context.vectorizer().giContext()).measured.emplace_back(&node, extents);
   m_nLeftOut.fetch_add(1, std::memory_order_relaxed);
   return false;
+}
+
+void OdGsViewPartFilter::keepMeasured(OdGsViewPartExtents& kept) {
+  std::lock_guard<std::mutex> lock(m_calculatorsLock);
+  std::vector<std::pair<const OdGsEntityNode*, OdGeExtents3d>> all;
+  std::size_t count = 0;
+  for (const std::unique_ptr<Calculator>& each : m_calculators)
+    count += each->measured.size();
+  all.reserve(count);
+  for (const std::unique_ptr<Calculator>& each : m_calculators) {
+    all.insert(all.end(), each->measured.begin(), each->measured.end());
+    each->measured = {};
+  }
+  kept.add(all);
 }

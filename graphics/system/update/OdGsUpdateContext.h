@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class OdGsBaseModel;
@@ -203,15 +204,39 @@ private:
   OdGeMatrix3d m_modelToWorld;
 };
 
+// World extents of entity nodes by node, kept between passes of a view's part (the device's
+// OdGsBaseVectorizeDevice::viewPartExtents): an open-addressed table, read by a pass's threads at
+// once and added to between passes. Each box is kept in floats rounded outwards.
+class OdGsViewPartExtents {
+public:
+  struct Entry {
+    const OdGsEntityNode* node = nullptr;
+    float lo[3] = {0.0f, 0.0f, 0.0f};
+    float hi[3] = {0.0f, 0.0f, 0.0f};
+  };
+  // False when the node has no extents kept.
+  bool find(const OdGsEntityNode& node, OdGeExtents3d& extents) const;
+  // Adds the measured extents of nodes not kept yet (a box that floats cannot hold is left out).
+  void add(const std::vector<std::pair<const OdGsEntityNode*, OdGeExtents3d>>& measured);
+  std::size_t size() const noexcept { return m_nCount; }
+
+private:
+  void insert(const Entry& entry);
+  std::vector<Entry> m_slots;
+  std::size_t m_nCount = 0;
+};
+
 // One per pass over a root node for a view.
 // The entities the first pass of a view's part updates (OdGsBaseVectorizeDevice::
 // setViewPartFirst): those whose world drawing, measured in the pass's drawing context, meets the
-// view's rectangle widened by a few pixels, and those that draw nothing measurable; every entity
-// in a perspective view. Asked from the pass's threads at once, each measuring with a calculator
-// of its own; counts what it leaves out.
+// view's rectangle widened by a few pixels, those that draw nothing measurable and those that
+// hold a recording for the view already (the update finds them current); every entity in a
+// perspective view. The extents `known` holds are taken instead of measuring. Asked from the
+// pass's threads at once, each measuring with a calculator of its own; counts what it leaves out
+// and keeps what it measured of those.
 class OdGsViewPartFilter {
 public:
-  explicit OdGsViewPartFilter(const OdGsViewImpl& view);
+  explicit OdGsViewPartFilter(const OdGsViewImpl& view, const OdGsViewPartExtents* known = nullptr);
   ~OdGsViewPartFilter();
   OdGsViewPartFilter(const OdGsViewPartFilter&) = delete;
   OdGsViewPartFilter& operator=(const OdGsViewPartFilter&) = delete;
@@ -219,6 +244,8 @@ public:
   // False for an entity of the context's pass left out (then counted).
   bool admits(const OdGsUpdateContext& context, OdGsEntityNode& node);
   OdUInt32 leftOut() const noexcept { return m_nLeftOut.load(); }
+  // Once the pass's threads are done: the extents measured of the entities left out, into `kept`.
+  void keepMeasured(OdGsViewPartExtents& kept);
 
 private:
   class Calculator;
@@ -227,6 +254,7 @@ private:
 
   std::mutex m_calculatorsLock;
   std::vector<std::unique_ptr<Calculator>> m_calculators;
+  const OdGsViewPartExtents* m_pKnown;
   OdUInt64 m_serial;
   OdGeMatrix3d m_worldToEye;
   // The rectangle in eye coordinates.
