@@ -13,7 +13,15 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "display/bridge/layout/OdGsLayoutHelper.h"
+#include "fileio/dxf/bench/SyntheticDxf.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/vectorise/OdGsView.h"
 #include "platform/user/widgets/WidgetBinding.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -347,6 +355,121 @@ TEST_F(DrawingRead, TheOpensBarRisesOverTheReadAndTheFirstDrawingAndNeverFalls) 
     ASSERT_EQ(drawingDocuments(), before);
   }
   g_watch = nullptr;
+}
+
+// The fill of the cache behind a large drawing's first picture, held by the threads' hold, and a
+// wheel notch posted into it: the camera's field before and once the zoom was seen (or 3 s had
+// passed), and the bar meanwhile.
+struct FillWatch {
+  CDwgViewer* view = nullptr;
+  fs::path hold;
+  int state = 0;
+  int waited = 0;
+  double fieldBefore = 0.0;
+  double fieldSeen = 0.0;
+  std::vector<int> bar;
+};
+FillWatch* g_fill = nullptr;
+
+void watchTheFill(HWND, UINT, UINT_PTR, DWORD) {
+  FillWatch& watch = *g_fill;
+  if (!CDwgViewer::FirstDrawRunning() || watch.state == 2 || !watch.view->layoutHelper())
+    return;
+  watch.bar.push_back(int(lumdexApp()->mainFrame()->m_wndStatusBar.GetPaneProgress(2)));
+  auto* device =
+      dynamic_cast<OdGsBaseVectorizeDevice*>(watch.view->layoutHelper()->underlyingDevice().get());
+  OdGsView* view = watch.view->layoutHelper()->activeView().get();
+  std::error_code error;
+  const auto letGo = [&] {
+    watch.fieldSeen = view ? view->fieldHeight() : 0.0;
+    watch.state = 2;
+    fs::remove(watch.hold, error);
+  };
+  if (watch.state == 0) {
+    // The first pass of the view's part goes on; the threads are held again once the fill runs,
+    // which it does once that pass has left entities out.
+    if (!device || !view || device->viewPartFirst() || device->viewPartLeftOut() == 0) {
+      fs::remove(watch.hold, error);
+      if (++watch.waited > 3000)
+        letGo();
+      return;
+    }
+    std::ofstream(watch.hold) << "hold";
+    watch.waited = 0;
+    watch.fieldBefore = view->fieldHeight();
+    CRect client;
+    watch.view->GetClientRect(&client);
+    CPoint centre = client.CenterPoint();
+    watch.view->ClientToScreen(&centre);
+    ::PostMessageW(watch.view->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120),
+                   MAKELPARAM(WORD(centre.x), WORD(centre.y)));
+    watch.state = 1;
+    return;
+  }
+  // The zoom seen while the drawing runs, or 3 s without it.
+  if (view->fieldHeight() < watch.fieldBefore * 0.99 || ++watch.waited > 300)
+    letGo();
+}
+
+// A wheel notch while the cache of a large drawing is filled behind its first picture (the pool's
+// threads held at the fill) zooms the view while the first drawing still runs, once; the drawing
+// then ends with every entity drawn, and the bar never fell.
+TEST_F(DrawingRead, AWheelNotchDuringTheFillBehindTheFirstPictureZoomsBeforeTheFillEnds) {
+  const fs::path file = folder / "fill-behind.dxf";
+  std::ofstream(file, std::ios::binary) << exSyntheticDxf(30000);
+  FillWatch watch;
+  watch.hold = folder / "fill-hold";
+  g_fill = &watch;
+  std::ofstream(watch.hold) << "hold";
+  ::setenv("LUMDEX_THREADS_HOLD", watch.hold.string().c_str(), 1);
+  const int before = drawingDocuments();
+  auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(utf16(file)));
+  CDwgViewer* view = nullptr;
+  if (document) {
+    POSITION position = document->GetFirstViewPosition();
+    view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+  }
+  UINT_PTR timer = 0;
+  if (view) {
+    watch.view = view;
+    timer = ::SetTimer(frame->m_hWnd, 0x5EB2, 10, &watchTheFill);
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ::KillTimer(frame->m_hWnd, timer);
+  }
+  ::unsetenv("LUMDEX_THREADS_HOLD");
+  std::error_code error;
+  fs::remove(watch.hold, error);
+  g_fill = nullptr;
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(document->m_bFirstDrawPending);
+  ASSERT_EQ(watch.state, 2);
+  EXPECT_LT(watch.fieldSeen, watch.fieldBefore * 0.99);
+  // What waited comes after the drawing: the notch is not taken twice.
+  EXPECT_TRUE(pumpUntil([] { return !CDwgViewer::FirstDrawRunning(); }));
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  OdGsView* gsView = view->layoutHelper()->activeView().get();
+  EXPECT_NEAR(gsView->fieldHeight(), watch.fieldSeen, watch.fieldSeen * 1e-9);
+  EXPECT_TRUE(std::is_sorted(watch.bar.begin(), watch.bar.end()));
+  // Every entity is drawn into the cache.
+  const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(
+      document->database()->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+  int entities = 0;
+  int drawn = 0;
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    const OdDbEntityPtr entity = it->entity();
+    ++entities;
+    const auto* node = dynamic_cast<const OdGsEntityNode*>(entity->gsNode());
+    OdGeExtents3d extents;
+    drawn += node && node->viewExtents(nullptr, extents) ? 1 : 0;
+  }
+  EXPECT_EQ(entities, 30000);
+  EXPECT_EQ(drawn, entities);
+  document->OnCloseDocument();
+  EXPECT_EQ(drawingDocuments(), before);
 }
 
 // The classes of a drawing's objects by handle.
