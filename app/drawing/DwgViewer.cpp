@@ -826,6 +826,10 @@ bool CDwgViewer::FirstDrawRunning() {
   return s_nFirstDrawings > 0;
 }
 
+bool CDwgViewer::FirstDrawTakesViewInput() {
+  return FirstDrawRunning() && t_firstDrawingView && t_firstDrawingView->m_bTakingViewInput;
+}
+
 // While it lives, the drawing of a print page on this thread asks whether to stop: every 200 ms
 // of drawing it serves the window's messages, as between tiles, and asks the page's context.
 class CDwgViewer::PrintPassScope {

@@ -132,6 +132,9 @@ public:
   bool regenAbort() const override;
   // Whether a view draws a drawing just opened for the first time now: commands wait for it.
   static bool FirstDrawRunning();
+  // Whether the first drawing that serves messages now takes the view's input (a large drawing
+  // after its first picture): the typed ZOOM and its options are taken then too.
+  static bool FirstDrawTakesViewInput();
 
   // The device of the view; null without graphics.
   OdGsLayoutHelper* layoutHelper() const { return m_pLayoutHelper.get(); }

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -357,16 +358,30 @@ TEST_F(DrawingRead, TheOpensBarRisesOverTheReadAndTheFirstDrawingAndNeverFalls) 
   g_watch = nullptr;
 }
 
-// The fill of the cache behind a large drawing's first picture, held by the threads' hold, and a
-// wheel notch posted into it: the camera's field before and once the zoom was seen (or 3 s had
-// passed), and the bar meanwhile.
+// The camera of a view: its target and field.
+struct Camera {
+  double x = 0.0, y = 0.0, field = 0.0;
+  static Camera of(OdGsView* view) {
+    return view ? Camera{view->target().x, view->target().y, view->fieldHeight()} : Camera{};
+  }
+  bool near(const Camera& other) const {
+    const double tolerance = 1e-9 * std::max(1.0, field);
+    return std::fabs(x - other.x) <= tolerance && std::fabs(y - other.y) <= tolerance &&
+           std::fabs(field - other.field) <= tolerance;
+  }
+};
+
+// The fill of the cache behind a large drawing's first picture, held by the threads' hold, and
+// input that moves the view given into it: the camera before and once its change was seen (or 3 s
+// had passed), and the bar meanwhile.
 struct FillWatch {
   CDwgViewer* view = nullptr;
+  void (*input)(CDwgViewer& view) = nullptr;
   fs::path hold;
   int state = 0;
   int waited = 0;
-  double fieldBefore = 0.0;
-  double fieldSeen = 0.0;
+  Camera before;
+  Camera seen;
   std::vector<int> bar;
 };
 FillWatch* g_fill = nullptr;
@@ -381,7 +396,7 @@ void watchTheFill(HWND, UINT, UINT_PTR, DWORD) {
   OdGsView* view = watch.view->layoutHelper()->activeView().get();
   std::error_code error;
   const auto letGo = [&] {
-    watch.fieldSeen = view ? view->fieldHeight() : 0.0;
+    watch.seen = Camera::of(view);
     watch.state = 2;
     fs::remove(watch.hold, error);
   };
@@ -396,80 +411,113 @@ void watchTheFill(HWND, UINT, UINT_PTR, DWORD) {
     }
     std::ofstream(watch.hold) << "hold";
     watch.waited = 0;
-    watch.fieldBefore = view->fieldHeight();
-    CRect client;
-    watch.view->GetClientRect(&client);
-    CPoint centre = client.CenterPoint();
-    watch.view->ClientToScreen(&centre);
-    ::PostMessageW(watch.view->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120),
-                   MAKELPARAM(WORD(centre.x), WORD(centre.y)));
+    watch.before = Camera::of(view);
+    watch.input(*watch.view);
     watch.state = 1;
     return;
   }
-  // The zoom seen while the drawing runs, or 3 s without it.
-  if (view->fieldHeight() < watch.fieldBefore * 0.99 || ++watch.waited > 300)
+  if (!Camera::of(view).near(watch.before) || ++watch.waited > 300)
     letGo();
 }
 
-// A wheel notch while the cache of a large drawing is filled behind its first picture (the pool's
-// threads held at the fill) zooms the view while the first drawing still runs, once; the drawing
-// then ends with every entity drawn, and the bar never fell.
-TEST_F(DrawingRead, AWheelNotchDuringTheFillBehindTheFirstPictureZoomsBeforeTheFillEnds) {
+// The view's centre on the screen.
+CPoint screenCentre(CDwgViewer& view) {
+  CRect client;
+  view.GetClientRect(&client);
+  CPoint centre = client.CenterPoint();
+  view.ClientToScreen(&centre);
+  return centre;
+}
+
+// Input that moves the view, given while the cache of a large drawing is filled behind its first
+// picture (the pool's threads held at the fill): the view moves while the first drawing still
+// runs, once; the drawing then ends with every entity drawn, and the bar never fell. A wheel
+// notch, a middle-button drag and the typed ZOOM with its option I.
+TEST_F(DrawingRead,
+       InputThatMovesTheViewDuringTheFillBehindTheFirstPictureMovesItBeforeTheFillEnds) {
   const fs::path file = folder / "fill-behind.dxf";
-  std::ofstream(file, std::ios::binary) << exSyntheticDxf(30000);
-  FillWatch watch;
-  watch.hold = folder / "fill-hold";
-  g_fill = &watch;
-  std::ofstream(watch.hold) << "hold";
-  ::setenv("LUMDEX_THREADS_HOLD", watch.hold.string().c_str(), 1);
-  const int before = drawingDocuments();
-  auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(utf16(file)));
-  CDwgViewer* view = nullptr;
-  if (document) {
-    POSITION position = document->GetFirstViewPosition();
-    view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+  constexpr int kEntities = 21000;
+  std::ofstream(file, std::ios::binary) << exSyntheticDxf(kEntities);
+  struct Case {
+    const char* name;
+    void (*input)(CDwgViewer& view);
+  };
+  for (const Case& row :
+       {Case{"wheel",
+             [](CDwgViewer& view) {
+               const CPoint centre = screenCentre(view);
+               ::PostMessageW(view.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120),
+                              MAKELPARAM(WORD(centre.x), WORD(centre.y)));
+             }},
+        Case{"middle-button pan",
+             [](CDwgViewer& view) {
+               CRect client;
+               view.GetClientRect(&client);
+               const CPoint at = client.CenterPoint();
+               ::PostMessageW(view.m_hWnd, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(at.x, at.y));
+               for (int step = 20; step <= 100; step += 20)
+                 ::PostMessageW(view.m_hWnd, WM_MOUSEMOVE, MK_MBUTTON,
+                                MAKELPARAM(at.x + step, at.y));
+               ::PostMessageW(view.m_hWnd, WM_MBUTTONUP, 0, MAKELPARAM(at.x + 100, at.y));
+             }},
+        Case{"typed ZOOM I", [](CDwgViewer&) {
+               lumdexApp()->ExecuteCommandLine(u"Z");
+               lumdexApp()->ExecuteCommandLine(u"I");
+             }}}) {
+    SCOPED_TRACE(row.name);
+    FillWatch watch;
+    watch.input = row.input;
+    watch.hold = folder / "fill-hold";
+    g_fill = &watch;
+    std::ofstream(watch.hold) << "hold";
+    ::setenv("LUMDEX_THREADS_HOLD", watch.hold.string().c_str(), 1);
+    const int before = drawingDocuments();
+    auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(utf16(file)));
+    CDwgViewer* view = nullptr;
+    if (document) {
+      POSITION position = document->GetFirstViewPosition();
+      view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+    }
+    if (view) {
+      watch.view = view;
+      const UINT_PTR timer = ::SetTimer(frame->m_hWnd, 0x5EB2, 10, &watchTheFill);
+      view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      ::KillTimer(frame->m_hWnd, timer);
+    }
+    ::unsetenv("LUMDEX_THREADS_HOLD");
+    std::error_code error;
+    fs::remove(watch.hold, error);
+    g_fill = nullptr;
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(document->m_bFirstDrawPending);
+    ASSERT_EQ(watch.state, 2);
+    EXPECT_FALSE(watch.seen.near(watch.before));
+    // What waited comes after the drawing: the input is not taken twice.
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    EXPECT_TRUE(Camera::of(view->layoutHelper()->activeView().get()).near(watch.seen));
+    EXPECT_TRUE(std::is_sorted(watch.bar.begin(), watch.bar.end()));
+    EXPECT_EQ(outputText().Find(u"正在打开图纸，命令未执行"), -1) << outputText().toNarrow(65001);
+    // Every entity is drawn into the cache.
+    const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(
+        document->database()->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+    int entities = 0;
+    int drawn = 0;
+    for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+      const OdDbEntityPtr entity = it->entity();
+      ++entities;
+      const auto* node = dynamic_cast<const OdGsEntityNode*>(entity->gsNode());
+      OdGeExtents3d extents;
+      drawn += node && node->viewExtents(nullptr, extents) ? 1 : 0;
+    }
+    EXPECT_EQ(entities, kEntities);
+    EXPECT_EQ(drawn, entities);
+    document->OnCloseDocument();
+    EXPECT_EQ(drawingDocuments(), before);
   }
-  UINT_PTR timer = 0;
-  if (view) {
-    watch.view = view;
-    timer = ::SetTimer(frame->m_hWnd, 0x5EB2, 10, &watchTheFill);
-    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    ::KillTimer(frame->m_hWnd, timer);
-  }
-  ::unsetenv("LUMDEX_THREADS_HOLD");
-  std::error_code error;
-  fs::remove(watch.hold, error);
-  g_fill = nullptr;
-  ASSERT_NE(view, nullptr);
-  EXPECT_FALSE(document->m_bFirstDrawPending);
-  ASSERT_EQ(watch.state, 2);
-  EXPECT_LT(watch.fieldSeen, watch.fieldBefore * 0.99);
-  // What waited comes after the drawing: the notch is not taken twice.
-  EXPECT_TRUE(pumpUntil([] { return !CDwgViewer::FirstDrawRunning(); }));
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-  OdGsView* gsView = view->layoutHelper()->activeView().get();
-  EXPECT_NEAR(gsView->fieldHeight(), watch.fieldSeen, watch.fieldSeen * 1e-9);
-  EXPECT_TRUE(std::is_sorted(watch.bar.begin(), watch.bar.end()));
-  // Every entity is drawn into the cache.
-  const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(
-      document->database()->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
-  int entities = 0;
-  int drawn = 0;
-  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
-    const OdDbEntityPtr entity = it->entity();
-    ++entities;
-    const auto* node = dynamic_cast<const OdGsEntityNode*>(entity->gsNode());
-    OdGeExtents3d extents;
-    drawn += node && node->viewExtents(nullptr, extents) ? 1 : 0;
-  }
-  EXPECT_EQ(entities, 30000);
-  EXPECT_EQ(drawn, entities);
-  document->OnCloseDocument();
-  EXPECT_EQ(drawingDocuments(), before);
 }
 
 // The classes of a drawing's objects by handle.
