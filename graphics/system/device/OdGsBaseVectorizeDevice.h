@@ -151,6 +151,10 @@ public:
   OdGsViewPartExtents* viewPartExtents() const { return m_pViewPartExtents.get(); }
   OdGsViewPartExtents& keptViewPartExtents();
   void dropViewPartExtents();
+  // A pass of a view's part stays on the calling thread while at most this many of the kept
+  // extents meet the view (4000 by default).
+  OdUInt32 viewPartOneThreadLimit() const { return m_nViewPartOneThreadLimit; }
+  void setViewPartOneThreadLimit(OdUInt32 count) { m_nViewPartOneThreadLimit = count; }
 
   // View identifiers: the next one to issue and the free list.
   OdUInt32 takeViewId();
@@ -191,6 +195,7 @@ private:
   bool m_viewPartFirst = false;
   OdUInt32 m_nViewPartLeftOut = 0;
   std::unique_ptr<OdGsViewPartExtents> m_pViewPartExtents;
+  OdUInt32 m_nViewPartOneThreadLimit = 4000;
 };
 
 using OdGsBaseVectorizeDevicePtr = OdSmartPtr<OdGsBaseVectorizeDevice>;

@@ -523,9 +523,13 @@ bool OdGsContainerNode::collectEntities(OdGsUpdateContext& context) {
 
 void OdGsContainerNode::updateEntities(OdGsUpdateContext& context) {
   OdGsEntityNode* node = m_pFirstEntity;
-  // On pool threads every entity counts as processed (what was not is reported).
-  if (!odgsUpdateEntitiesMultithreaded(context, *this)) {
-    OdGsViewPartFilter* part = context.sharedData().viewPartFilter();
+  OdGsViewPartFilter* part = context.sharedData().viewPartFilter();
+  const OdGsBaseVectorizeDevice* device = context.view().baseDevice();
+  // A pass of a view's part with few entities left to draw stays on this thread: starting the
+  // pool's threads over the whole list costs more than drawing those. On pool threads every
+  // entity counts as processed (what was not is reported).
+  if ((part && device && part->fewKeptMeetTheView(device->viewPartOneThreadLimit())) ||
+      !odgsUpdateEntitiesMultithreaded(context, *this)) {
     while (node) {
       if ((!part || part->admits(context, *node)) &&
           !odgsUpdateNode(context, *node, this, m_spatialIndex.get()))

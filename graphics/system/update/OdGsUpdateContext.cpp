@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -618,21 +619,15 @@ public:
     return extents.isValidExtents();
   }
   // What this thread measured of the entities it left out.
-  std::vector<std::pair<const OdGsEntityNode*, OdGeExtents3d>> measured;
+  OdGsViewPartExtents::Measured measured;
+  // Where this thread's last search of the kept extents ended.
+  std::size_t place = 0;
 
 private:
   OdStaticRxObject<OdGiExtCalc> m_calculator;
 };
 
 namespace {
-
-std::size_t slotOfNode(const OdGsEntityNode* node, std::size_t mask) {
-  auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
-  key ^= key >> 33;
-  key *= 0xff51afd7ed558ccdULL;
-  key ^= key >> 33;
-  return static_cast<std::size_t>(key) & mask;
-}
 
 // The float at or below (at or above) the value; false when floats cannot hold it.
 bool floatBelow(double value, float& result) {
@@ -648,62 +643,78 @@ bool floatAbove(double value, float& result) {
   return std::isfinite(result);
 }
 
+bool entryBefore(const OdGsViewPartExtents::Entry& entry, const OdGsEntityNode* node) {
+  return std::less<const OdGsEntityNode*>()(entry.node, node);
+}
+
 } // namespace
 
-bool OdGsViewPartExtents::find(const OdGsEntityNode& node, OdGeExtents3d& extents) const {
-  if (m_slots.empty())
+bool OdGsViewPartExtents::find(const OdGsEntityNode& node, OdGeExtents3d& extents,
+                               std::size_t& place) const {
+  const std::size_t count = m_entries.size();
+  if (count == 0)
     return false;
-  const std::size_t mask = m_slots.size() - 1;
-  for (std::size_t i = slotOfNode(&node, mask);; i = (i + 1) & mask) {
-    const Entry& entry = m_slots[i];
-    if (!entry.node)
-      return false;
-    if (entry.node == &node) {
-      extents.set(OdGePoint3d(entry.lo[0], entry.lo[1], entry.lo[2]),
-                  OdGePoint3d(entry.hi[0], entry.hi[1], entry.hi[2]));
-      return true;
+  const OdGsEntityNode* key = &node;
+  std::size_t lo = 0;
+  std::size_t hi = count;
+  // Steps of doubling length from the last place bound the range searched.
+  std::size_t at = std::min(place, count - 1);
+  if (entryBefore(m_entries[at], key)) {
+    lo = at + 1;
+    for (std::size_t step = 1; lo < count && entryBefore(m_entries[lo], key); step *= 2) {
+      at = lo;
+      lo = std::min(count, lo + step);
     }
+    hi = lo;
+    lo = at + 1;
+    if (hi < count)
+      ++hi;
+  } else {
+    hi = at + 1;
+    std::size_t step = 1;
+    while (at > 0 && !entryBefore(m_entries[at - 1], key)) {
+      hi = at;
+      at = at > step ? at - step : 0;
+      step *= 2;
+    }
+    lo = at;
   }
+  const auto found = std::lower_bound(m_entries.begin() + std::ptrdiff_t(lo),
+                                      m_entries.begin() + std::ptrdiff_t(hi), key, entryBefore);
+  place = std::size_t(found - m_entries.begin());
+  if (found == m_entries.end() || found->node != key)
+    return false;
+  extents.set(OdGePoint3d(found->lo[0], found->lo[1], found->lo[2]),
+              OdGePoint3d(found->hi[0], found->hi[1], found->hi[2]));
+  return true;
 }
 
-void OdGsViewPartExtents::insert(const Entry& entry) {
-  const std::size_t mask = m_slots.size() - 1;
-  for (std::size_t i = slotOfNode(entry.node, mask);; i = (i + 1) & mask) {
-    if (!m_slots[i].node) {
-      m_slots[i] = entry;
-      ++m_nCount;
-      return;
+void OdGsViewPartExtents::add(const std::vector<const Measured*>& measured) {
+  const auto less = [](const Entry& a, const Entry& b) {
+    return std::less<const OdGsEntityNode*>()(a.node, b.node);
+  };
+  for (const Measured* list : measured) {
+    const std::size_t start = m_entries.size();
+    for (const auto& [node, box] : *list) {
+      Entry entry;
+      entry.node = node;
+      const OdGePoint3d& lo = box.minPoint();
+      const OdGePoint3d& hi = box.maxPoint();
+      if (node && floatBelow(lo.x, entry.lo[0]) && floatBelow(lo.y, entry.lo[1]) &&
+          floatBelow(lo.z, entry.lo[2]) && floatAbove(hi.x, entry.hi[0]) &&
+          floatAbove(hi.y, entry.hi[1]) && floatAbove(hi.z, entry.hi[2]))
+        m_entries.push_back(entry);
     }
-    if (m_slots[i].node == entry.node)
-      return;
+    // A thread measures in the list's order: its entries are mostly in order already.
+    const auto middle = m_entries.begin() + std::ptrdiff_t(start);
+    if (!std::is_sorted(middle, m_entries.end(), less))
+      std::sort(middle, m_entries.end(), less);
+    std::inplace_merge(m_entries.begin(), middle, m_entries.end(), less);
   }
-}
-
-void OdGsViewPartExtents::add(
-    const std::vector<std::pair<const OdGsEntityNode*, OdGeExtents3d>>& measured) {
-  // At most two thirds of the slots are taken.
-  const std::size_t wanted = (m_nCount + measured.size()) * 3 / 2 + 1;
-  if (wanted > m_slots.size()) {
-    std::size_t size = 16;
-    while (size < wanted)
-      size *= 2;
-    std::vector<Entry> old(size);
-    old.swap(m_slots);
-    m_nCount = 0;
-    for (const Entry& entry : old)
-      if (entry.node)
-        insert(entry);
-  }
-  for (const auto& [node, box] : measured) {
-    Entry entry;
-    entry.node = node;
-    const OdGePoint3d& lo = box.minPoint();
-    const OdGePoint3d& hi = box.maxPoint();
-    if (node && floatBelow(lo.x, entry.lo[0]) && floatBelow(lo.y, entry.lo[1]) &&
-        floatBelow(lo.z, entry.lo[2]) && floatAbove(hi.x, entry.hi[0]) &&
-        floatAbove(hi.y, entry.hi[1]) && floatAbove(hi.z, entry.hi[2]))
-      insert(entry);
-  }
+  // A node measured twice keeps its first entry.
+  m_entries.erase(std::unique(m_entries.begin(), m_entries.end(),
+                              [](const Entry& a, const Entry& b) { return a.node == b.node; }),
+                  m_entries.end());
 }
 
 OdGsViewPartFilter::OdGsViewPartFilter(const OdGsViewImpl& view, const OdGsViewPartExtents* known)
@@ -712,6 +723,8 @@ OdGsViewPartFilter::OdGsViewPartFilter(const OdGsViewImpl& view, const OdGsViewP
   if (m_all)
     return;
   m_worldToEye = view.worldToEyeMatrix();
+  m_affine = m_worldToEye.entry[3][0] == 0.0 && m_worldToEye.entry[3][1] == 0.0 &&
+             m_worldToEye.entry[3][2] == 0.0 && m_worldToEye.entry[3][3] == 1.0;
   OdGePoint2d lowerLeft;
   OdGePoint2d upperRight;
   view.viewportEyeCorners(lowerLeft, upperRight);
@@ -744,7 +757,8 @@ bool OdGsViewPartFilter::admits(const OdGsUpdateContext& context, OdGsEntityNode
     return true;
   OdGeExtents3d extents;
   bool measured = false;
-  if (!m_pKnown || !m_pKnown->find(node, extents)) {
+  if (!m_pKnown ||
+      !m_pKnown->find(node, extents, calculator(context.vectorizer().giContext()).place)) {
     try {
       // Opened as the entity's update opens it.
       if (context.sharedData().mtContext() && node.isDrawableById())
@@ -759,11 +773,7 @@ bool OdGsViewPartFilter::admits(const OdGsUpdateContext& context, OdGsEntityNode
     }
     measured = true;
   }
-  OdGeExtents3d eye = extents;
-  eye.transformBy(m_worldToEye);
-  const OdGePoint3d& lo = eye.minPoint();
-  const OdGePoint3d& hi = eye.maxPoint();
-  if (lo.x <= m_hi[0] && hi.x >= m_lo[0] && lo.y <= m_hi[1] && hi.y >= m_lo[1])
+  if (meetsTheView(extents.minPoint(), extents.maxPoint()))
     return true;
   if (measured)
     calculator(context.vectorizer().giContext()).measured.emplace_back(&node, extents);
@@ -771,16 +781,46 @@ bool OdGsViewPartFilter::admits(const OdGsUpdateContext& context, OdGsEntityNode
   return false;
 }
 
+bool OdGsViewPartFilter::meetsTheView(const OdGePoint3d& lo, const OdGePoint3d& hi) const {
+  if (!m_affine) {
+    OdGeExtents3d eye(lo, hi);
+    eye.transformBy(m_worldToEye);
+    return eye.minPoint().x <= m_hi[0] && eye.maxPoint().x >= m_lo[0] &&
+           eye.minPoint().y <= m_hi[1] && eye.maxPoint().y >= m_lo[1];
+  }
+  // The box's centre taken over and its half sizes by the matrix's absolute values: the eye box
+  // of its corners.
+  const double centre[3] = {(lo.x + hi.x) / 2.0, (lo.y + hi.y) / 2.0, (lo.z + hi.z) / 2.0};
+  const double half[3] = {(hi.x - lo.x) / 2.0, (hi.y - lo.y) / 2.0, (hi.z - lo.z) / 2.0};
+  for (unsigned row = 0; row < 2; ++row) {
+    const double* m = m_worldToEye.entry[row];
+    const double at = m[0] * centre[0] + m[1] * centre[1] + m[2] * centre[2] + m[3];
+    const double reach =
+        std::fabs(m[0]) * half[0] + std::fabs(m[1]) * half[1] + std::fabs(m[2]) * half[2];
+    if (at - reach > m_hi[row] || at + reach < m_lo[row])
+      return false;
+  }
+  return true;
+}
+
+bool OdGsViewPartFilter::fewKeptMeetTheView(std::size_t limit) const {
+  if (m_all || !m_pKnown || m_pKnown->size() == 0)
+    return false;
+  std::size_t meeting = 0;
+  for (const OdGsViewPartExtents::Entry& entry : m_pKnown->entries())
+    if (meetsTheView(OdGePoint3d(entry.lo[0], entry.lo[1], entry.lo[2]),
+                     OdGePoint3d(entry.hi[0], entry.hi[1], entry.hi[2])) &&
+        ++meeting > limit)
+      return false;
+  return true;
+}
+
 void OdGsViewPartFilter::keepMeasured(OdGsViewPartExtents& kept) {
   std::lock_guard<std::mutex> lock(m_calculatorsLock);
-  std::vector<std::pair<const OdGsEntityNode*, OdGeExtents3d>> all;
-  std::size_t count = 0;
+  std::vector<const OdGsViewPartExtents::Measured*> lists;
   for (const std::unique_ptr<Calculator>& each : m_calculators)
-    count += each->measured.size();
-  all.reserve(count);
-  for (const std::unique_ptr<Calculator>& each : m_calculators) {
-    all.insert(all.end(), each->measured.begin(), each->measured.end());
+    lists.push_back(&each->measured);
+  kept.add(lists);
+  for (const std::unique_ptr<Calculator>& each : m_calculators)
     each->measured = {};
-  }
-  kept.add(all);
 }

@@ -205,8 +205,10 @@ private:
 };
 
 // World extents of entity nodes by node, kept between passes of a view's part (the device's
-// OdGsBaseVectorizeDevice::viewPartExtents): an open-addressed table, read by a pass's threads at
-// once and added to between passes. Each box is kept in floats rounded outwards.
+// OdGsBaseVectorizeDevice::viewPartExtents): ordered by node, read by a pass's threads at once and
+// added to between passes. A search starts where the thread's last one ended: nodes made one after
+// the other along a container's list follow each other in memory too. Each box is kept in floats
+// rounded outwards.
 class OdGsViewPartExtents {
 public:
   struct Entry {
@@ -214,16 +216,17 @@ public:
     float lo[3] = {0.0f, 0.0f, 0.0f};
     float hi[3] = {0.0f, 0.0f, 0.0f};
   };
-  // False when the node has no extents kept.
-  bool find(const OdGsEntityNode& node, OdGeExtents3d& extents) const;
-  // Adds the measured extents of nodes not kept yet (a box that floats cannot hold is left out).
-  void add(const std::vector<std::pair<const OdGsEntityNode*, OdGeExtents3d>>& measured);
-  std::size_t size() const noexcept { return m_nCount; }
+  using Measured = std::vector<std::pair<const OdGsEntityNode*, OdGeExtents3d>>;
+  // False when the node has no extents kept; `place` is where the search starts and ends.
+  bool find(const OdGsEntityNode& node, OdGeExtents3d& extents, std::size_t& place) const;
+  // Adds the measured extents of nodes not kept yet, each list in the order it was measured (a box
+  // that floats cannot hold is left out).
+  void add(const std::vector<const Measured*>& measured);
+  std::size_t size() const noexcept { return m_entries.size(); }
+  const std::vector<Entry>& entries() const noexcept { return m_entries; }
 
 private:
-  void insert(const Entry& entry);
-  std::vector<Entry> m_slots;
-  std::size_t m_nCount = 0;
+  std::vector<Entry> m_entries;
 };
 
 // One per pass over a root node for a view.
@@ -246,11 +249,16 @@ public:
   OdUInt32 leftOut() const noexcept { return m_nLeftOut.load(); }
   // Once the pass's threads are done: the extents measured of the entities left out, into `kept`.
   void keepMeasured(OdGsViewPartExtents& kept);
+  // Whether at most `limit` of the extents kept from earlier passes meet the view: few entities
+  // are left to draw, which the calling thread draws sooner than the pool's threads start.
+  bool fewKeptMeetTheView(std::size_t limit) const;
 
 private:
   class Calculator;
   // The calling thread's calculator, made on its first question.
   Calculator& calculator(OdGiContext* context);
+  // Whether a box of world coordinates meets the rectangle.
+  bool meetsTheView(const OdGePoint3d& lo, const OdGePoint3d& hi) const;
 
   std::mutex m_calculatorsLock;
   std::vector<std::unique_ptr<Calculator>> m_calculators;
@@ -261,6 +269,7 @@ private:
   double m_lo[2] = {0.0, 0.0};
   double m_hi[2] = {0.0, 0.0};
   bool m_all = false;
+  bool m_affine = false;
   std::atomic<OdUInt32> m_nLeftOut{0};
 };
 

@@ -387,9 +387,10 @@ struct StoppedFill {
 };
 
 StoppedFill renderStoppedFill(ExHostAppServices& host, OdDbDatabase& database, bool multithreaded,
-                              int stopAfter, const OdGePoint3d& next) {
+                              int stopAfter, const OdGePoint3d& next, OdUInt32 oneThreadLimit) {
   host.setMtMode(multithreaded ? kExMtModeRegen : 0);
   const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+  device->setViewPartOneThreadLimit(oneThreadLimit);
   OdVariant multithread;
   multithread.setBool(multithreaded);
   device->properties()->putByKey(u"EnableMultithread", OdRxVariant::createValue(multithread).get());
@@ -428,7 +429,8 @@ StoppedFill renderStoppedFill(ExHostAppServices& host, OdDbDatabase& database, b
 // A fill behind the first part stopped early, midway or late, then another view's part first
 // and the fill to its end: the second part is the one-pass picture of its view, and so is the
 // end, every entity drawn; what the passes of parts measured is kept until the fill ends. On the
-// pool's threads and on one.
+// pool's threads (the second part too, or that part, having few entities to draw, on the calling
+// thread) and on one.
 TEST(MtRegenViewPartRender, AFillStoppedForAnotherViewGoesOnToTheOnePassPicture) {
   ExRenderEngineScope engine;
   OdStaticRxObject<OdTestProgramFontsHost> host;
@@ -436,11 +438,17 @@ TEST(MtRegenViewPartRender, AFillStoppedForAnotherViewGoesOnToTheOnePassPicture)
   addGrid(*database);
   const OdGePoint3d next(150, 150, 0);
   const ExRenderedImage onePass = renderViewPart(host, *database, false, next, 100, nullptr);
-  for (const bool multithreaded : {false, true}) {
+  struct Mode {
+    const char* name;
+    bool multithreaded;
+    OdUInt32 oneThreadLimit;
+  };
+  for (const Mode& mode : {Mode{"one thread", false, 4000}, Mode{"threads", true, 0},
+                           Mode{"threads, few", true, 4000}}) {
     for (const int stopAfter : {1, 40, 400}) {
-      SCOPED_TRACE(std::string(multithreaded ? "threads" : "one thread") + ", stopped after " +
-                   std::to_string(stopAfter));
-      StoppedFill run = renderStoppedFill(host, *database, multithreaded, stopAfter, next);
+      SCOPED_TRACE(std::string(mode.name) + ", stopped after " + std::to_string(stopAfter));
+      StoppedFill run = renderStoppedFill(host, *database, mode.multithreaded, stopAfter, next,
+                                          mode.oneThreadLimit);
       EXPECT_EQ(firstDifference(onePass, run.part), "");
       EXPECT_EQ(firstDifference(onePass, run.final), "");
       EXPECT_TRUE(run.keptAfterPart);
