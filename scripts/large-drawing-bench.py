@@ -27,7 +27,9 @@ The sections (--sections, by default all of them: read,corpus,start,render,viewe
   from the read's end (the command window's line that names the drawing's release, read from
   LUMDEX_OUTPUT_LOG) to the first picture, then a wheel notch in at the view's centre, a pan (a
   middle-button drag of 200 pixels), 全图显示 (Z, A typed in the command window) and a wheel
-  notch at that full view, each until the view has settled; the status bar's progress pane is
+  notch at that full view, each until the view has settled; on the drawings of SIZE, in a session
+  of its own, a wheel notch as soon as the first picture is in the view ("wheel zoom just after
+  the first picture", while the cache may still be filled behind it); the status bar's progress pane is
   read by grabs throughout the open (the share of its bar that is filled), every fall by more
   than 2 % of the bar is listed, and those that last (the next reading stays below; not a bar
   drawn empty for one reading) are counted;
@@ -705,6 +707,24 @@ def viewer_session(program, drawing, work, pin, screen, quiet, timeout):
     return phases, viewer.progress
 
 
+def early_wheel_session(program, drawing, work, pin, screen, quiet, timeout):
+    """A wheel notch in at the view's centre as soon as the first picture is in the view (while
+    the cache may still be filled behind it), until the view has settled: [(what, Run)]."""
+    viewer = Viewer(program, drawing, work, pin, screen, quiet)
+    try:
+        viewer.wait(viewer.window_shown, timeout, "a main window drawn")
+        viewer.wait(viewer.splash_gone, timeout, "the splash closed")
+        box = viewer.wait(viewer.view_box, timeout, "a view")
+        cx, cy = view_centre(viewer)
+        viewer.focus()
+        xdotool("mousemove", str(cx), str(cy))
+        viewer.wait(lambda: not uniform(screen.grab(viewer.view_box() or box)), timeout,
+                    "a picture in the view")
+        return [("wheel zoom just after the first picture", wheel_notch(viewer, timeout))]
+    finally:
+        viewer.close()
+
+
 def red_gone(screen, box):
     return share_of(screen.grab(box), RED) < 0.005
 
@@ -1086,6 +1106,11 @@ def main():
                         for what, run in phases:
                             table.add(os.path.basename(drawing), label, what, run)
                         progress.setdefault((drawing, label), []).append(readings)
+                        if drawing != SAMPLE:
+                            for what, run in early_wheel_session(program, drawing,
+                                                                 session_folder(), pin, screen,
+                                                                 args.quiet, args.timeout):
+                                table.add(os.path.basename(drawing), label, what, run)
             table.print()
             print("progress pane (share of the bar filled, by grabs; readings, lasting falls):")
             for (drawing, label), sessions_read in progress.items():
@@ -1112,6 +1137,9 @@ def main():
                 figures.add("全图显示 vs the sample's", size,
                             mine / sample_time if mine and sample_time else None, {100000: 3.0},
                             unit="x")
+                figures.add("wheel zoom just after the first picture", size,
+                            table.wall(base, labels[-1], "wheel zoom just after the first picture"),
+                            {1000000: 1.0}, unit=" s")
                 for what, figure in (("全图显示", "全图显示"),
                                      ("wheel at full", "wheel step at full view")):
                     figures.add(figure, size, table.wall(base, labels[-1], what),

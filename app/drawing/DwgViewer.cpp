@@ -756,22 +756,48 @@ void CDwgViewer::OnPaint() {
                 !viewShowsAll(m_pLayoutHelper->activeView().get(), getDatabase(), m_bPaperSpace)
             ? vectorizeDeviceOf(m_pLayoutHelper.get())
             : nullptr;
-    if (screen) {
-      screen->setViewPartFirst(true);
-      try {
-        m_pLayoutHelper->update();
-      } catch (...) {
+    // From then on the view's input is taken: a change of the view stops the fill, draws the new
+    // view's part first and fills on.
+    m_bTakingViewInput = screen != nullptr;
+    struct FillScope {
+      CDwgViewer& view;
+      ~FillScope() {
+        view.m_bFilling = false;
+        view.m_bFillStopped = false;
+      }
+    } fill{*this};
+    for (;;) {
+      if (screen) {
+        screen->setViewPartFirst(true);
+        try {
+          m_pLayoutHelper->update();
+        } catch (...) {
+          screen->setViewPartFirst(false);
+          throw;
+        }
         screen->setViewPartFirst(false);
-        throw;
+        if (screen->viewPartLeftOut() != 0 && !m_bFirstDrawStopped) {
+          // The window shows what its image holds once a device context of it is released.
+          ::ReleaseDC(m_hWnd, ::GetDC(m_hWnd));
+          screen->invalidate();
+        }
       }
-      screen->setViewPartFirst(false);
-      if (screen->viewPartLeftOut() != 0 && !m_bFirstDrawStopped) {
-        // The window shows what its image holds once a device context of it is released.
-        ::ReleaseDC(m_hWnd, ::GetDC(m_hWnd));
-        screen->invalidate();
+      // A change taken meanwhile comes before the fill.
+      if (!m_bViewChangeWaiting) {
+        m_bFilling = true;
+        m_pLayoutHelper->update();
+        m_bFilling = false;
       }
+      m_bFillStopped = false;
+      if (m_bFirstDrawStopped || m_viewInputWhileDrawing.empty())
+        break;
+      const bool changed = m_bViewChangeWaiting;
+      ApplyViewInput();
+      if (!changed || !screen)
+        break;
     }
-    m_pLayoutHelper->update();
+    if (screen)
+      screen->dropViewPartExtents();
     if (m_bFitOnFirstPaint && !m_bFirstDrawStopped) {
       m_bFitOnFirstPaint = false;
       if (FitViewShowingNothing())
@@ -798,6 +824,10 @@ void CDwgViewer::OnPaint() {
 
 bool CDwgViewer::FirstDrawRunning() {
   return s_nFirstDrawings > 0;
+}
+
+bool CDwgViewer::FirstDrawTakesViewInput() {
+  return FirstDrawRunning() && t_firstDrawingView && t_firstDrawingView->m_bTakingViewInput;
 }
 
 // While it lives, the drawing of a print page on this thread asks whether to stop: every 200 ms
@@ -850,7 +880,7 @@ bool CDwgViewer::regenAbort() const {
       (++m_nAbortQuestions % kServeAskEvery == 0 || odThreadsCounter().load() > 1) &&
       ::GetTickCount() - m_dwLastPump >= kServeEveryMs)
     const_cast<CDwgViewer*>(this)->PumpWhileDrawing();
-  return m_bFirstDrawStopped;
+  return m_bFirstDrawStopped || m_bFillStopped;
 }
 
 void CDwgViewer::PumpWhileDrawing() {
@@ -869,7 +899,7 @@ void CDwgViewer::PumpWhileDrawing() {
   const auto holding = [&] {
     std::error_code error;
     OdInt32 drawn = 0;
-    if (m_bFirstDrawStopped)
+    if (m_bFirstDrawStopped || m_bFillStopped)
       return false;
     if (hold && *hold && std::filesystem::exists(hold, error))
       return true;
@@ -911,6 +941,8 @@ void CDwgViewer::PumpWhileDrawing() {
         }
         continue;
       }
+      if (m_bTakingViewInput && TakeViewInput(message))
+        continue;
       if (id == WM_MOUSEMOVE)
         continue;
       // A close stops the open now and closes once the drawing has ended.
@@ -931,6 +963,56 @@ void CDwgViewer::PumpWhileDrawing() {
   --s_nFirstDrawings;
   m_bPumping = false;
   m_dwLastPump = ::GetTickCount();
+}
+
+bool CDwgViewer::TakeViewInput(const MSG& message) {
+  bool changes = false;
+  switch (message.message) {
+  case WM_MOUSEWHEEL:
+    // Sent to the view or to a frame around it, which hands it on.
+    if (message.hwnd != m_hWnd && !::IsChild(message.hwnd, m_hWnd))
+      return false;
+    changes = true;
+    break;
+  case WM_MBUTTONDOWN:
+  case WM_MBUTTONUP:
+    if (message.hwnd != m_hWnd)
+      return false;
+    m_bMiddleDownTaken = message.message == WM_MBUTTONDOWN;
+    break;
+  case WM_MOUSEMOVE:
+    // The moves of a middle-button pan.
+    if (message.hwnd != m_hWnd ||
+        !(m_bMiddleDownTaken || m_bMButtonDown || (message.wParam & MK_MBUTTON)))
+      return false;
+    changes = true;
+    break;
+  case WM_COMMAND:
+    if (message.lParam != 0 || HIWORD(message.wParam) > 1 ||
+        (LOWORD(message.wParam) != ID_ZOOM_IN && LOWORD(message.wParam) != ID_ZOOM_OUT))
+      return false;
+    changes = true;
+    break;
+  default:
+    return false;
+  }
+  m_viewInputWhileDrawing.push_back(message);
+  if (changes) {
+    m_bViewChangeWaiting = true;
+    if (m_bFilling)
+      m_bFillStopped = true;
+  }
+  return true;
+}
+
+void CDwgViewer::ApplyViewInput() {
+  std::vector<MSG> input;
+  input.swap(m_viewInputWhileDrawing);
+  m_bViewChangeWaiting = false;
+  // Between the passes: the handlers change the view; the paints they ask for come once the
+  // drawing has ended (the next pass draws the view).
+  for (MSG& message : input)
+    ::DispatchMessageW(&message);
 }
 
 void CDwgViewer::ShowDrawnFigure() {
@@ -961,6 +1043,14 @@ void CDwgViewer::EndFirstDrawing() {
     if (CMainFrame* frame = app->mainFrame())
       frame->ShowProgress(FALSE);
   m_nDrawnShown = -1;
+  m_bTakingViewInput = false;
+  m_bMiddleDownTaken = false;
+  m_bViewChangeWaiting = false;
+  // View input taken after the last pass (a drawing stopped or failed) goes with what was held.
+  if (!document->OpenCancelled())
+    for (const MSG& taken : m_viewInputWhileDrawing)
+      ::PostMessageW(taken.hwnd, taken.message, taken.wParam, taken.lParam);
+  m_viewInputWhileDrawing.clear();
   for (const MSG& held : m_heldWhileDrawing)
     if (!menuCommandUnavailable(held))
       ::PostMessageW(held.hwnd, held.message, held.wParam, held.lParam);

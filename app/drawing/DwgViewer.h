@@ -132,6 +132,9 @@ public:
   bool regenAbort() const override;
   // Whether a view draws a drawing just opened for the first time now: commands wait for it.
   static bool FirstDrawRunning();
+  // Whether the first drawing that serves messages now takes the view's input (a large drawing
+  // after its first picture): the typed ZOOM and its options are taken then too.
+  static bool FirstDrawTakesViewInput();
 
   // The device of the view; null without graphics.
   OdGsLayoutHelper* layoutHelper() const { return m_pLayoutHelper.get(); }
@@ -303,7 +306,13 @@ protected:
   // paints and the other messages (input, posted commands, closes) wait for its end, the
   // pointer's moves go; Esc and a close stop the open. While the pool's threads draw, the status
   // bar shows the entities drawn of those to draw, a figure that never falls.
+  // Once a large drawing's first picture of its view's part is due, the input that moves the view
+  // (the wheel, a middle-button pan, 放大显示 and 缩小显示) is taken instead of waiting: one that
+  // changes the view stops the fill of the cache behind the picture, and the view changes between
+  // the passes (ApplyViewInput), draws its new part first and fills on.
   void PumpWhileDrawing();
+  bool TakeViewInput(const MSG& message);
+  void ApplyViewInput();
   void ShowDrawnFigure();
   // After the first drawing: what waited is posted again, the views that waited are painted; a
   // stopped open closes the document.
@@ -353,6 +362,14 @@ protected:
   int m_nDrawnShown = -1;
   std::vector<MSG> m_heldWhileDrawing;
   std::vector<HWND> m_paintAfterDrawing;
+  // The view input taken while the first drawing runs, whether some of it changes the view, and
+  // whether the fill behind the first picture runs and was stopped for it.
+  bool m_bTakingViewInput = false;
+  std::vector<MSG> m_viewInputWhileDrawing;
+  bool m_bViewChangeWaiting = false;
+  bool m_bMiddleDownTaken = false;
+  bool m_bFilling = false;
+  std::atomic<bool> m_bFillStopped{false};
 
   HDC m_hWindowDC = nullptr;
   CMFCTabCtrl m_wndLayoutTabs;

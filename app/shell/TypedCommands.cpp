@@ -97,13 +97,15 @@ void CLumdexApp::ExecuteCommandLine(const CString& text) {
   }
   m_nLastCommand = LookupCommand(text);
   frame->SetCommandPrompt(u"");
-  // While a drawing opens, CANCEL stops the open; while it is first drawn, other commands wait.
+  // While a drawing opens, CANCEL stops the open; while it is first drawn, other commands wait,
+  // but ZOOM once the drawing takes the view's input.
   if (CDwgDoc* opening = CDwgDoc::Opening(); opening && m_nLastCommand == kCancel) {
     frame->OutputMessage(loaded(IDS_CANCELLED));
     opening->CancelOpen();
     return;
   }
-  if (CDwgViewer::FirstDrawRunning()) {
+  if (CDwgViewer::FirstDrawRunning() &&
+      !(m_nLastCommand == kZoom && CDwgViewer::FirstDrawTakesViewInput())) {
     frame->OutputMessage(loaded(IDS_OPEN_BUSY));
     return;
   }
@@ -139,7 +141,12 @@ void CLumdexApp::ExecuteZoomOption(const CString& text) {
     if (option == zoom.letter) {
       m_nZoomPending = 0;
       frame->SetCommandPrompt(u"");
-      sendCommand(frame, zoom.command);
+      // During a first drawing the drawing takes the command (放大显示, 缩小显示) or holds it
+      // for its end.
+      if (CDwgViewer::FirstDrawRunning())
+        frame->PostMessage(WM_COMMAND, zoom.command);
+      else
+        sendCommand(frame, zoom.command);
       return;
     }
   if (LookupCommand(option) == kCancel) {

@@ -13,7 +13,15 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "display/bridge/layout/OdGsLayoutHelper.h"
+#include "fileio/dxf/bench/SyntheticDxf.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/vectorise/OdGsView.h"
 #include "platform/user/widgets/WidgetBinding.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -29,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -347,6 +356,168 @@ TEST_F(DrawingRead, TheOpensBarRisesOverTheReadAndTheFirstDrawingAndNeverFalls) 
     ASSERT_EQ(drawingDocuments(), before);
   }
   g_watch = nullptr;
+}
+
+// The camera of a view: its target and field.
+struct Camera {
+  double x = 0.0, y = 0.0, field = 0.0;
+  static Camera of(OdGsView* view) {
+    return view ? Camera{view->target().x, view->target().y, view->fieldHeight()} : Camera{};
+  }
+  bool near(const Camera& other) const {
+    const double tolerance = 1e-9 * std::max(1.0, field);
+    return std::fabs(x - other.x) <= tolerance && std::fabs(y - other.y) <= tolerance &&
+           std::fabs(field - other.field) <= tolerance;
+  }
+};
+
+// The fill of the cache behind a large drawing's first picture, held by the threads' hold, and
+// input that moves the view given into it: the camera before and once its change was seen (or 3 s
+// had passed), and the bar meanwhile.
+struct FillWatch {
+  CDwgViewer* view = nullptr;
+  void (*input)(CDwgViewer& view) = nullptr;
+  fs::path hold;
+  int state = 0;
+  int waited = 0;
+  Camera before;
+  Camera seen;
+  std::vector<int> bar;
+};
+FillWatch* g_fill = nullptr;
+
+void watchTheFill(HWND, UINT, UINT_PTR, DWORD) {
+  FillWatch& watch = *g_fill;
+  if (!CDwgViewer::FirstDrawRunning() || watch.state == 2 || !watch.view->layoutHelper())
+    return;
+  watch.bar.push_back(int(lumdexApp()->mainFrame()->m_wndStatusBar.GetPaneProgress(2)));
+  auto* device =
+      dynamic_cast<OdGsBaseVectorizeDevice*>(watch.view->layoutHelper()->underlyingDevice().get());
+  OdGsView* view = watch.view->layoutHelper()->activeView().get();
+  std::error_code error;
+  const auto letGo = [&] {
+    watch.seen = Camera::of(view);
+    watch.state = 2;
+    fs::remove(watch.hold, error);
+  };
+  if (watch.state == 0) {
+    // The first pass of the view's part goes on; the threads are held again once the fill runs,
+    // which it does once that pass has left entities out.
+    if (!device || !view || device->viewPartFirst() || device->viewPartLeftOut() == 0) {
+      fs::remove(watch.hold, error);
+      if (++watch.waited > 3000)
+        letGo();
+      return;
+    }
+    std::ofstream(watch.hold) << "hold";
+    watch.waited = 0;
+    watch.before = Camera::of(view);
+    watch.input(*watch.view);
+    watch.state = 1;
+    return;
+  }
+  if (!Camera::of(view).near(watch.before) || ++watch.waited > 300)
+    letGo();
+}
+
+// The view's centre on the screen.
+CPoint screenCentre(CDwgViewer& view) {
+  CRect client;
+  view.GetClientRect(&client);
+  CPoint centre = client.CenterPoint();
+  view.ClientToScreen(&centre);
+  return centre;
+}
+
+// Input that moves the view, given while the cache of a large drawing is filled behind its first
+// picture (the pool's threads held at the fill): the view moves while the first drawing still
+// runs, once; the drawing then ends with every entity drawn, and the bar never fell. A wheel
+// notch, a middle-button drag and the typed ZOOM with its option I.
+TEST_F(DrawingRead,
+       InputThatMovesTheViewDuringTheFillBehindTheFirstPictureMovesItBeforeTheFillEnds) {
+  const fs::path file = folder / "fill-behind.dxf";
+  constexpr int kEntities = 21000;
+  std::ofstream(file, std::ios::binary) << exSyntheticDxf(kEntities);
+  struct Case {
+    const char* name;
+    void (*input)(CDwgViewer& view);
+  };
+  for (const Case& row :
+       {Case{"wheel",
+             [](CDwgViewer& view) {
+               const CPoint centre = screenCentre(view);
+               ::PostMessageW(view.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120),
+                              MAKELPARAM(WORD(centre.x), WORD(centre.y)));
+             }},
+        Case{"middle-button pan",
+             [](CDwgViewer& view) {
+               CRect client;
+               view.GetClientRect(&client);
+               const CPoint at = client.CenterPoint();
+               ::PostMessageW(view.m_hWnd, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(at.x, at.y));
+               for (int step = 20; step <= 100; step += 20)
+                 ::PostMessageW(view.m_hWnd, WM_MOUSEMOVE, MK_MBUTTON,
+                                MAKELPARAM(at.x + step, at.y));
+               ::PostMessageW(view.m_hWnd, WM_MBUTTONUP, 0, MAKELPARAM(at.x + 100, at.y));
+             }},
+        Case{"typed ZOOM I", [](CDwgViewer&) {
+               lumdexApp()->ExecuteCommandLine(u"Z");
+               lumdexApp()->ExecuteCommandLine(u"I");
+             }}}) {
+    SCOPED_TRACE(row.name);
+    FillWatch watch;
+    watch.input = row.input;
+    watch.hold = folder / "fill-hold";
+    g_fill = &watch;
+    std::ofstream(watch.hold) << "hold";
+    ::setenv("LUMDEX_THREADS_HOLD", watch.hold.string().c_str(), 1);
+    const int before = drawingDocuments();
+    auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(utf16(file)));
+    CDwgViewer* view = nullptr;
+    if (document) {
+      POSITION position = document->GetFirstViewPosition();
+      view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+    }
+    if (view) {
+      watch.view = view;
+      const UINT_PTR timer = ::SetTimer(frame->m_hWnd, 0x5EB2, 10, &watchTheFill);
+      view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      ::KillTimer(frame->m_hWnd, timer);
+    }
+    ::unsetenv("LUMDEX_THREADS_HOLD");
+    std::error_code error;
+    fs::remove(watch.hold, error);
+    g_fill = nullptr;
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(document->m_bFirstDrawPending);
+    ASSERT_EQ(watch.state, 2);
+    EXPECT_FALSE(watch.seen.near(watch.before));
+    // What waited comes after the drawing: the input is not taken twice.
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    EXPECT_TRUE(Camera::of(view->layoutHelper()->activeView().get()).near(watch.seen));
+    EXPECT_TRUE(std::is_sorted(watch.bar.begin(), watch.bar.end()));
+    EXPECT_EQ(outputText().Find(u"正在打开图纸，命令未执行"), -1) << outputText().toNarrow(65001);
+    // Every entity is drawn into the cache.
+    const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(
+        document->database()->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+    int entities = 0;
+    int drawn = 0;
+    for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+      const OdDbEntityPtr entity = it->entity();
+      ++entities;
+      const auto* node = dynamic_cast<const OdGsEntityNode*>(entity->gsNode());
+      OdGeExtents3d extents;
+      drawn += node && node->viewExtents(nullptr, extents) ? 1 : 0;
+    }
+    EXPECT_EQ(entities, kEntities);
+    EXPECT_EQ(drawn, entities);
+    document->OnCloseDocument();
+    EXPECT_EQ(drawingDocuments(), before);
+  }
 }
 
 // The classes of a drawing's objects by handle.

@@ -5,6 +5,7 @@
 #include "graphics/system/mt/OdGsMtServices.h"
 #include "graphics/system/mt/OdGsParallelDisplay.h"
 #include "graphics/system/transients/OdGsTransientManagerImpl.h"
+#include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGsModel.h"
@@ -122,6 +123,16 @@ void OdGsBaseVectorizeDevice::setViewPartFirst(bool on) {
   if (on && !m_viewPartFirst)
     m_nViewPartLeftOut = 0;
   m_viewPartFirst = on;
+}
+
+OdGsViewPartExtents& OdGsBaseVectorizeDevice::keptViewPartExtents() {
+  if (!m_pViewPartExtents)
+    m_pViewPartExtents = std::make_unique<OdGsViewPartExtents>();
+  return *m_pViewPartExtents;
+}
+
+void OdGsBaseVectorizeDevice::dropViewPartExtents() {
+  m_pViewPartExtents.reset();
 }
 
 void OdGsBaseVectorizeDevice::invalidate() {

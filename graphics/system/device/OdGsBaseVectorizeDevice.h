@@ -12,11 +12,13 @@
 #include "runtime/system/OdMutex.h"
 
 #include <atomic>
+#include <memory>
 
 class OdGiTransientManager;
 class OdGsBaseModule;
 class OdGsMtServices;
 class OdGsViewImpl;
+class OdGsViewPartExtents;
 class OdGsModel;
 
 class OdGsBaseVectorizeDevice : public OdGsDevice {
@@ -143,6 +145,16 @@ public:
   bool viewPartFirst() const { return m_viewPartFirst; }
   OdUInt32 viewPartLeftOut() const { return m_nViewPartLeftOut; }
   void addViewPartLeftOut(OdUInt32 count) { m_nViewPartLeftOut += count; }
+  // The extents the passes of a view's part measured of the entities they left out, which a pass
+  // of another view's part takes instead of measuring again; null while none are kept. Dropped
+  // once a pass leaves the root container valid, or by the caller.
+  OdGsViewPartExtents* viewPartExtents() const { return m_pViewPartExtents.get(); }
+  OdGsViewPartExtents& keptViewPartExtents();
+  void dropViewPartExtents();
+  // A pass of a view's part stays on the calling thread while at most this many of the kept
+  // extents meet the view (4000 by default).
+  OdUInt32 viewPartOneThreadLimit() const { return m_nViewPartOneThreadLimit; }
+  void setViewPartOneThreadLimit(OdUInt32 count) { m_nViewPartOneThreadLimit = count; }
 
   // View identifiers: the next one to issue and the free list.
   OdUInt32 takeViewId();
@@ -182,6 +194,8 @@ private:
   OdArray<OdGsViewImpl*, OdMemoryAllocator<OdGsViewImpl*>> m_createdViews;
   bool m_viewPartFirst = false;
   OdUInt32 m_nViewPartLeftOut = 0;
+  std::unique_ptr<OdGsViewPartExtents> m_pViewPartExtents;
+  OdUInt32 m_nViewPartOneThreadLimit = 4000;
 };
 
 using OdGsBaseVectorizeDevicePtr = OdSmartPtr<OdGsBaseVectorizeDevice>;

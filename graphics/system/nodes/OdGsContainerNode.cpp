@@ -523,9 +523,13 @@ bool OdGsContainerNode::collectEntities(OdGsUpdateContext& context) {
 
 void OdGsContainerNode::updateEntities(OdGsUpdateContext& context) {
   OdGsEntityNode* node = m_pFirstEntity;
-  // On pool threads every entity counts as processed (what was not is reported).
-  if (!odgsUpdateEntitiesMultithreaded(context, *this)) {
-    OdGsViewPartFilter* part = context.sharedData().viewPartFilter();
+  OdGsViewPartFilter* part = context.sharedData().viewPartFilter();
+  const OdGsBaseVectorizeDevice* device = context.view().baseDevice();
+  // A pass of a view's part with few entities left to draw stays on this thread: starting the
+  // pool's threads over the whole list costs more than drawing those. On pool threads every
+  // entity counts as processed (what was not is reported).
+  if ((part && device && part->fewKeptMeetTheView(device->viewPartOneThreadLimit())) ||
+      !odgsUpdateEntitiesMultithreaded(context, *this)) {
     while (node) {
       if ((!part || part->admits(context, *node)) &&
           !odgsUpdateNode(context, *node, this, m_spatialIndex.get()))
@@ -556,10 +560,16 @@ void OdGsContainerNode::finishEntities(OdGsUpdateContext& context, OdGsEntityNod
   }
   if (!node) {
     // Changes notified while the entities were updated are kept for the next update, and so are
-    // the entities a first pass of the view's part left out.
+    // the entities a first pass of the view's part left out and those a stopped pass on the pool's
+    // threads did not reach.
     const OdGsViewPartFilter* part = context.sharedData().viewPartFilter();
-    setViewportValid(model->changeCount() == m_nChangesAtUpdate && (!part || part->leftOut() == 0),
-                     id);
+    const bool valid = model->changeCount() == m_nChangesAtUpdate &&
+                       (!part || part->leftOut() == 0) && !context.vectorizer().regenAbort();
+    setViewportValid(valid, id);
+    // The view's part is drawn whole: what the passes of parts measured is of no more use.
+    if (valid && !part && &context.sharedData().root() == this)
+      if (OdGsBaseVectorizeDevice* device = view.baseDevice())
+        device->dropViewPartExtents();
     return;
   }
   if (id >= model->viewPropsCount())
@@ -618,7 +628,7 @@ void OdGsContainerNode::updateContents(OdGsUpdateContext& context, bool stale) {
   std::optional<OdGsViewPartFilter> part;
   OdGsSharedUpdateData& shared = context.sharedData();
   if (device && device->viewPartFirst() && &shared.root() == this && !shared.viewPartFilter())
-    part.emplace(view);
+    part.emplace(view, device->viewPartExtents());
   struct PartScope {
     OdGsSharedUpdateData& shared;
     OdGsViewPartFilter* filter;
@@ -628,6 +638,12 @@ void OdGsContainerNode::updateContents(OdGsUpdateContext& context, bool stale) {
         return;
       shared.setViewPartFilter(nullptr);
       device->addViewPartLeftOut(filter->leftOut());
+      try {
+        filter->keepMeasured(device->keptViewPartExtents());
+      } catch (...) {
+        // Without them the next pass of a part measures again.
+        device->dropViewPartExtents();
+      }
     }
   } partScope{shared, part ? &*part : nullptr, device};
   if (part)

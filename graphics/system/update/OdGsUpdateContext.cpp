@@ -20,6 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <vector>
 
 // --- Update states ------------------------------------------------------------------------------
@@ -615,17 +618,113 @@ public:
     m_calculator.getExtents(extents);
     return extents.isValidExtents();
   }
+  // What this thread measured of the entities it left out.
+  OdGsViewPartExtents::Measured measured;
+  // Where this thread's last search of the kept extents ended.
+  std::size_t place = 0;
 
 private:
   OdStaticRxObject<OdGiExtCalc> m_calculator;
 };
 
-OdGsViewPartFilter::OdGsViewPartFilter(const OdGsViewImpl& view)
-    : m_serial(g_viewPartSerial.fetch_add(1) + 1) {
+namespace {
+
+// The float at or below (at or above) the value; false when floats cannot hold it.
+bool floatBelow(double value, float& result) {
+  result = static_cast<float>(value);
+  if (static_cast<double>(result) > value)
+    result = std::nextafter(result, -std::numeric_limits<float>::infinity());
+  return std::isfinite(result);
+}
+bool floatAbove(double value, float& result) {
+  result = static_cast<float>(value);
+  if (static_cast<double>(result) < value)
+    result = std::nextafter(result, std::numeric_limits<float>::infinity());
+  return std::isfinite(result);
+}
+
+bool entryBefore(const OdGsViewPartExtents::Entry& entry, const OdGsEntityNode* node) {
+  return std::less<const OdGsEntityNode*>()(entry.node, node);
+}
+
+} // namespace
+
+bool OdGsViewPartExtents::find(const OdGsEntityNode& node, OdGeExtents3d& extents,
+                               std::size_t& place) const {
+  const std::size_t count = m_entries.size();
+  if (count == 0)
+    return false;
+  const OdGsEntityNode* key = &node;
+  std::size_t lo = 0;
+  std::size_t hi = count;
+  // Steps of doubling length from the last place bound the range searched.
+  std::size_t at = std::min(place, count - 1);
+  if (entryBefore(m_entries[at], key)) {
+    lo = at + 1;
+    for (std::size_t step = 1; lo < count && entryBefore(m_entries[lo], key); step *= 2) {
+      at = lo;
+      lo = std::min(count, lo + step);
+    }
+    hi = lo;
+    lo = at + 1;
+    if (hi < count)
+      ++hi;
+  } else {
+    hi = at + 1;
+    std::size_t step = 1;
+    while (at > 0 && !entryBefore(m_entries[at - 1], key)) {
+      hi = at;
+      at = at > step ? at - step : 0;
+      step *= 2;
+    }
+    lo = at;
+  }
+  const auto found = std::lower_bound(m_entries.begin() + std::ptrdiff_t(lo),
+                                      m_entries.begin() + std::ptrdiff_t(hi), key, entryBefore);
+  place = std::size_t(found - m_entries.begin());
+  if (found == m_entries.end() || found->node != key)
+    return false;
+  extents.set(OdGePoint3d(found->lo[0], found->lo[1], found->lo[2]),
+              OdGePoint3d(found->hi[0], found->hi[1], found->hi[2]));
+  return true;
+}
+
+void OdGsViewPartExtents::add(const std::vector<const Measured*>& measured) {
+  const auto less = [](const Entry& a, const Entry& b) {
+    return std::less<const OdGsEntityNode*>()(a.node, b.node);
+  };
+  for (const Measured* list : measured) {
+    const std::size_t start = m_entries.size();
+    for (const auto& [node, box] : *list) {
+      Entry entry;
+      entry.node = node;
+      const OdGePoint3d& lo = box.minPoint();
+      const OdGePoint3d& hi = box.maxPoint();
+      if (node && floatBelow(lo.x, entry.lo[0]) && floatBelow(lo.y, entry.lo[1]) &&
+          floatBelow(lo.z, entry.lo[2]) && floatAbove(hi.x, entry.hi[0]) &&
+          floatAbove(hi.y, entry.hi[1]) && floatAbove(hi.z, entry.hi[2]))
+        m_entries.push_back(entry);
+    }
+    // A thread measures in the list's order: its entries are mostly in order already.
+    const auto middle = m_entries.begin() + std::ptrdiff_t(start);
+    if (!std::is_sorted(middle, m_entries.end(), less))
+      std::sort(middle, m_entries.end(), less);
+    std::inplace_merge(m_entries.begin(), middle, m_entries.end(), less);
+  }
+  // A node measured twice keeps its first entry.
+  m_entries.erase(std::unique(m_entries.begin(), m_entries.end(),
+                              [](const Entry& a, const Entry& b) { return a.node == b.node; }),
+                  m_entries.end());
+}
+
+OdGsViewPartFilter::OdGsViewPartFilter(const OdGsViewImpl& view, const OdGsViewPartExtents* known)
+    : m_pKnown(known), m_serial(g_viewPartSerial.fetch_add(1) + 1) {
   m_all = view.isPerspective();
   if (m_all)
     return;
   m_worldToEye = view.worldToEyeMatrix();
+  m_affine = m_worldToEye.entry[3][0] == 0.0 && m_worldToEye.entry[3][1] == 0.0 &&
+             m_worldToEye.entry[3][2] == 0.0 && m_worldToEye.entry[3][3] == 1.0;
   OdGePoint2d lowerLeft;
   OdGePoint2d upperRight;
   view.viewportEyeCorners(lowerLeft, upperRight);
@@ -654,26 +753,74 @@ OdGsViewPartFilter::Calculator& OdGsViewPartFilter::calculator(OdGiContext* cont
 }
 
 bool OdGsViewPartFilter::admits(const OdGsUpdateContext& context, OdGsEntityNode& node) {
-  if (m_all)
+  if (m_all || node.getMetafile(context.view(), nullptr, false))
     return true;
   OdGeExtents3d extents;
-  try {
-    // Opened as the entity's update opens it.
-    if (context.sharedData().mtContext() && node.isDrawableById())
-      odgsSetStubFlags(node.drawableId(), OdGsStubQueries::kNoLock);
-    const OdGiDrawablePtr drawable = node.underlyingDrawable();
-    if (drawable.isNull() ||
-        !calculator(context.vectorizer().giContext()).measure(*drawable, extents))
+  bool measured = false;
+  if (!m_pKnown ||
+      !m_pKnown->find(node, extents, calculator(context.vectorizer().giContext()).place)) {
+    try {
+      // Opened as the entity's update opens it.
+      if (context.sharedData().mtContext() && node.isDrawableById())
+        odgsSetStubFlags(node.drawableId(), OdGsStubQueries::kNoLock);
+      const OdGiDrawablePtr drawable = node.underlyingDrawable();
+      if (drawable.isNull() ||
+          !calculator(context.vectorizer().giContext()).measure(*drawable, extents))
+        return true;
+    } catch (...) {
+      // What cannot be measured is drawn; its update reports what went wrong.
       return true;
-  } catch (...) {
-    // What cannot be measured is drawn; its update reports what went wrong.
-    return true;
+    }
+    measured = true;
   }
-  extents.transformBy(m_worldToEye);
-  const OdGePoint3d& lo = extents.minPoint();
-  const OdGePoint3d& hi = extents.maxPoint();
-  if (lo.x <= m_hi[0] && hi.x >= m_lo[0] && lo.y <= m_hi[1] && hi.y >= m_lo[1])
+  if (meetsTheView(extents.minPoint(), extents.maxPoint()))
     return true;
+  if (measured)
+    calculator(context.vectorizer().giContext()).measured.emplace_back(&node, extents);
   m_nLeftOut.fetch_add(1, std::memory_order_relaxed);
   return false;
+}
+
+bool OdGsViewPartFilter::meetsTheView(const OdGePoint3d& lo, const OdGePoint3d& hi) const {
+  if (!m_affine) {
+    OdGeExtents3d eye(lo, hi);
+    eye.transformBy(m_worldToEye);
+    return eye.minPoint().x <= m_hi[0] && eye.maxPoint().x >= m_lo[0] &&
+           eye.minPoint().y <= m_hi[1] && eye.maxPoint().y >= m_lo[1];
+  }
+  // The box's centre taken over and its half sizes by the matrix's absolute values: the eye box
+  // of its corners.
+  const double centre[3] = {(lo.x + hi.x) / 2.0, (lo.y + hi.y) / 2.0, (lo.z + hi.z) / 2.0};
+  const double half[3] = {(hi.x - lo.x) / 2.0, (hi.y - lo.y) / 2.0, (hi.z - lo.z) / 2.0};
+  for (unsigned row = 0; row < 2; ++row) {
+    const double* m = m_worldToEye.entry[row];
+    const double at = m[0] * centre[0] + m[1] * centre[1] + m[2] * centre[2] + m[3];
+    const double reach =
+        std::fabs(m[0]) * half[0] + std::fabs(m[1]) * half[1] + std::fabs(m[2]) * half[2];
+    if (at - reach > m_hi[row] || at + reach < m_lo[row])
+      return false;
+  }
+  return true;
+}
+
+bool OdGsViewPartFilter::fewKeptMeetTheView(std::size_t limit) const {
+  if (m_all || !m_pKnown || m_pKnown->size() == 0)
+    return false;
+  std::size_t meeting = 0;
+  for (const OdGsViewPartExtents::Entry& entry : m_pKnown->entries())
+    if (meetsTheView(OdGePoint3d(entry.lo[0], entry.lo[1], entry.lo[2]),
+                     OdGePoint3d(entry.hi[0], entry.hi[1], entry.hi[2])) &&
+        ++meeting > limit)
+      return false;
+  return true;
+}
+
+void OdGsViewPartFilter::keepMeasured(OdGsViewPartExtents& kept) {
+  std::lock_guard<std::mutex> lock(m_calculatorsLock);
+  std::vector<const OdGsViewPartExtents::Measured*> lists;
+  for (const std::unique_ptr<Calculator>& each : m_calculators)
+    lists.push_back(&each->measured);
+  kept.add(lists);
+  for (const std::unique_ptr<Calculator>& each : m_calculators)
+    each->measured = {};
 }

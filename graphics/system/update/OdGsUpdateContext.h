@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class OdGsBaseModel;
@@ -203,15 +204,42 @@ private:
   OdGeMatrix3d m_modelToWorld;
 };
 
+// World extents of entity nodes by node, kept between passes of a view's part (the device's
+// OdGsBaseVectorizeDevice::viewPartExtents): ordered by node, read by a pass's threads at once and
+// added to between passes. A search starts where the thread's last one ended: nodes made one after
+// the other along a container's list follow each other in memory too. Each box is kept in floats
+// rounded outwards.
+class OdGsViewPartExtents {
+public:
+  struct Entry {
+    const OdGsEntityNode* node = nullptr;
+    float lo[3] = {0.0f, 0.0f, 0.0f};
+    float hi[3] = {0.0f, 0.0f, 0.0f};
+  };
+  using Measured = std::vector<std::pair<const OdGsEntityNode*, OdGeExtents3d>>;
+  // False when the node has no extents kept; `place` is where the search starts and ends.
+  bool find(const OdGsEntityNode& node, OdGeExtents3d& extents, std::size_t& place) const;
+  // Adds the measured extents of nodes not kept yet, each list in the order it was measured (a box
+  // that floats cannot hold is left out).
+  void add(const std::vector<const Measured*>& measured);
+  std::size_t size() const noexcept { return m_entries.size(); }
+  const std::vector<Entry>& entries() const noexcept { return m_entries; }
+
+private:
+  std::vector<Entry> m_entries;
+};
+
 // One per pass over a root node for a view.
 // The entities the first pass of a view's part updates (OdGsBaseVectorizeDevice::
 // setViewPartFirst): those whose world drawing, measured in the pass's drawing context, meets the
-// view's rectangle widened by a few pixels, and those that draw nothing measurable; every entity
-// in a perspective view. Asked from the pass's threads at once, each measuring with a calculator
-// of its own; counts what it leaves out.
+// view's rectangle widened by a few pixels, those that draw nothing measurable and those that
+// hold a recording for the view already (the update finds them current); every entity in a
+// perspective view. The extents `known` holds are taken instead of measuring. Asked from the
+// pass's threads at once, each measuring with a calculator of its own; counts what it leaves out
+// and keeps what it measured of those.
 class OdGsViewPartFilter {
 public:
-  explicit OdGsViewPartFilter(const OdGsViewImpl& view);
+  explicit OdGsViewPartFilter(const OdGsViewImpl& view, const OdGsViewPartExtents* known = nullptr);
   ~OdGsViewPartFilter();
   OdGsViewPartFilter(const OdGsViewPartFilter&) = delete;
   OdGsViewPartFilter& operator=(const OdGsViewPartFilter&) = delete;
@@ -219,20 +247,29 @@ public:
   // False for an entity of the context's pass left out (then counted).
   bool admits(const OdGsUpdateContext& context, OdGsEntityNode& node);
   OdUInt32 leftOut() const noexcept { return m_nLeftOut.load(); }
+  // Once the pass's threads are done: the extents measured of the entities left out, into `kept`.
+  void keepMeasured(OdGsViewPartExtents& kept);
+  // Whether at most `limit` of the extents kept from earlier passes meet the view: few entities
+  // are left to draw, which the calling thread draws sooner than the pool's threads start.
+  bool fewKeptMeetTheView(std::size_t limit) const;
 
 private:
   class Calculator;
   // The calling thread's calculator, made on its first question.
   Calculator& calculator(OdGiContext* context);
+  // Whether a box of world coordinates meets the rectangle.
+  bool meetsTheView(const OdGePoint3d& lo, const OdGePoint3d& hi) const;
 
   std::mutex m_calculatorsLock;
   std::vector<std::unique_ptr<Calculator>> m_calculators;
+  const OdGsViewPartExtents* m_pKnown;
   OdUInt64 m_serial;
   OdGeMatrix3d m_worldToEye;
   // The rectangle in eye coordinates.
   double m_lo[2] = {0.0, 0.0};
   double m_hi[2] = {0.0, 0.0};
   bool m_all = false;
+  bool m_affine = false;
   std::atomic<OdUInt32> m_nLeftOut{0};
 };
 

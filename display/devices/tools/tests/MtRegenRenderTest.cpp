@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -329,6 +330,135 @@ TEST(MtRegenViewPartRender, FirstPassDrawsTheViewsPartAndTheNextOneTheOnePassPic
     EXPECT_EQ(part.outsideDrawn[1], part.outside);
     EXPECT_EQ(part.insideDrawn[1], part.inside);
     EXPECT_EQ(odThreadsCounter().load(), 1);
+  }
+}
+
+// A drawing context whose regeneration stops once it has been asked `limit` times while armed,
+// from every thread that asks.
+class StoppingContext : public OdGiContextForDbDatabase {
+public:
+  void arm(int limit) { m_left = limit; }
+  void disarm() { m_left = -1; }
+  bool regenAbort() const override {
+    int left = m_left.load();
+    while (left > 0 && !m_left.compare_exchange_weak(left, left - 1)) {
+    }
+    return left == 0;
+  }
+
+private:
+  mutable std::atomic<int> m_left{-1};
+};
+
+// Of the grid seen from (150, 150): the cells up to column or row 8 lie well outside the view,
+// those from 12 on well inside.
+void countDrawnFromTheFar(OdDbDatabase& database, ViewPartPass& part) {
+  part.inside = part.outside = 0;
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database.getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    const OdDbEntityPtr entity = it->entity();
+    OdGeExtents3d extents;
+    EXPECT_EQ(entity->getGeomExtents(extents), eOk);
+    const auto* node = dynamic_cast<const OdGsEntityNode*>(entity->gsNode());
+    OdGeExtents3d drawn;
+    const OdUInt32 wasDrawn = node && node->viewExtents(nullptr, drawn) ? 1 : 0;
+    if (extents.maxPoint().x <= 90 || extents.maxPoint().y <= 90) {
+      ++part.outside;
+      part.outsideDrawn[1] += wasDrawn;
+    } else if (extents.minPoint().x >= 120 && extents.minPoint().y >= 120) {
+      ++part.inside;
+      part.insideDrawn[1] += wasDrawn;
+    }
+  }
+}
+
+// The grid through a graphics cache of its own: the view's part first at (50, 50), the rest of
+// the cache filled behind it until the context stops the fill after `stopAfter` questions; then
+// the view panned to `next`, its part first again and the fill to its end. The pictures of the
+// second part and of the end, what was drawn after each pass (counted as countDrawn does, for
+// the grid seen from `next`), and whether extents were kept between the passes.
+struct StoppedFill {
+  ExRenderedImage part;
+  ExRenderedImage final;
+  ViewPartPass drawn;
+  bool keptAfterPart = false;
+  bool keptAfterFill = true;
+};
+
+StoppedFill renderStoppedFill(ExHostAppServices& host, OdDbDatabase& database, bool multithreaded,
+                              int stopAfter, const OdGePoint3d& next, OdUInt32 oneThreadLimit) {
+  host.setMtMode(multithreaded ? kExMtModeRegen : 0);
+  const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+  device->setViewPartOneThreadLimit(oneThreadLimit);
+  OdVariant multithread;
+  multithread.setBool(multithreaded);
+  device->properties()->putByKey(u"EnableMultithread", OdRxVariant::createValue(multithread).get());
+  const OdSmartPtr<StoppingContext> context = OdRxObjectImpl<StoppingContext>::createObject();
+  context->setDatabase(&database);
+  context->enableGsModel(true);
+  const OdGsLayoutHelperPtr helper = oddbBuildModelLayoutHelper(device.get(), context.get());
+  helper->onSize(OdGsDeviceRect{0, 200, 200, 0});
+  const auto look = [&](const OdGePoint3d& centre) {
+    helper->activeView()->setView(centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis, 100,
+                                  100);
+  };
+  const auto partFirst = [&] {
+    device->setViewPartFirst(true);
+    helper->update();
+    device->setViewPartFirst(false);
+    device->invalidate();
+  };
+  StoppedFill result;
+  look(OdGePoint3d(50, 50, 0));
+  partFirst();
+  context->arm(stopAfter);
+  helper->update();
+  context->disarm();
+  look(next);
+  partFirst();
+  result.part = exReadRenderedImage(helper.get());
+  result.keptAfterPart = device->viewPartExtents() != nullptr;
+  helper->update();
+  result.final = exReadRenderedImage(helper.get());
+  result.keptAfterFill = device->viewPartExtents() != nullptr;
+  countDrawnFromTheFar(database, result.drawn);
+  return result;
+}
+
+// A fill behind the first part stopped early, midway or late, then another view's part first
+// and the fill to its end: the second part is the one-pass picture of its view, and so is the
+// end, every entity drawn; what the passes of parts measured is kept until the fill ends. On the
+// pool's threads (the second part too, or that part, having few entities to draw, on the calling
+// thread) and on one.
+TEST(MtRegenViewPartRender, AFillStoppedForAnotherViewGoesOnToTheOnePassPicture) {
+  ExRenderEngineScope engine;
+  OdStaticRxObject<OdTestProgramFontsHost> host;
+  const OdDbDatabasePtr database = host.createDatabase(true);
+  addGrid(*database);
+  const OdGePoint3d next(150, 150, 0);
+  const ExRenderedImage onePass = renderViewPart(host, *database, false, next, 100, nullptr);
+  struct Mode {
+    const char* name;
+    bool multithreaded;
+    OdUInt32 oneThreadLimit;
+  };
+  for (const Mode& mode : {Mode{"one thread", false, 4000}, Mode{"threads", true, 0},
+                           Mode{"threads, few", true, 4000}}) {
+    for (const int stopAfter : {1, 40, 400}) {
+      SCOPED_TRACE(std::string(mode.name) + ", stopped after " + std::to_string(stopAfter));
+      StoppedFill run = renderStoppedFill(host, *database, mode.multithreaded, stopAfter, next,
+                                          mode.oneThreadLimit);
+      EXPECT_EQ(firstDifference(onePass, run.part), "");
+      EXPECT_EQ(firstDifference(onePass, run.final), "");
+      EXPECT_TRUE(run.keptAfterPart);
+      EXPECT_FALSE(run.keptAfterFill);
+      EXPECT_GT(run.drawn.inside, 150u);
+      EXPECT_GT(run.drawn.outside, 600u);
+      EXPECT_EQ(run.drawn.insideDrawn[1], run.drawn.inside);
+      EXPECT_EQ(run.drawn.outsideDrawn[1], run.drawn.outside);
+      EXPECT_EQ(odThreadsCounter().load(), 1);
+    }
   }
 }
 

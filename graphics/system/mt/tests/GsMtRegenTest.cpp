@@ -435,7 +435,9 @@ TEST_F(GsMtRegen, TwoRunsAtOnceServeTheCallsOfTheirOwnThreads) {
   otherDevice.release();
 }
 
-TEST_F(GsMtRegen, AnAbortReportsTheEntitiesNotProcessedAndTheContainerCountsAsRegenerated) {
+// A stopped run reports the entities it did not process and leaves the container out of date:
+// the next update draws them.
+TEST_F(GsMtRegen, AnAbortReportsTheEntitiesNotProcessedAndTheNextUpdateDrawsThem) {
   TestThreadPoolCounts counts(2, 2);
   m_scene->makeBlock(200);
   // The fourth entity drawn, on whichever thread: no thread can finish the others first.
@@ -467,7 +469,19 @@ TEST_F(GsMtRegen, AnAbortReportsTheEntitiesNotProcessedAndTheContainerCountsAsRe
             "priority={0} Incomplete MT update: 193 entities are not processed. Top level "
             "nodes: 200, processed: 7. \n");
   const OdUInt32 id = m_scene->m_view->localViewId(&m_scene->m_model);
-  EXPECT_EQ(m_scene->container()->viewportState(id) & 0x80000000u, 0u);
+  EXPECT_NE(m_scene->container()->viewportState(id) & OdGsContainerNode::kViewportInvalid, 0u);
+  // Those drawn before the stop are not drawn again.
+  drawn = 0;
+  m_scene->m_probe = [&](int) { drawn.fetch_add(1); };
+  m_device->update();
+  EXPECT_GT(drawn.load(), 0);
+  EXPECT_LT(drawn.load(), 200);
+  EXPECT_EQ(m_device->frame().size(), 200u);
+  EXPECT_EQ(m_scene->container()->viewportState(id) & OdGsContainerNode::kViewportInvalid, 0u);
+  for (int i = 0; i < 200; ++i) {
+    OdGeExtents3d extents;
+    EXPECT_TRUE(m_scene->node(i)->extents(extents)) << i;
+  }
 }
 
 // Answers whether to stop as the test context does; the questions asked on the thread that drives

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -597,6 +598,68 @@ TEST_F(GsRegenDrawers, ASecondListingReusesTheNodesAndTakesTheirThreadFlagsAnew)
   EXPECT_EQ(rest, third);
   dropList(head);
   dropList(rest);
+}
+
+} // namespace
+
+namespace {
+
+// Node addresses that are only compared, 64 bytes apart.
+alignas(64) unsigned char g_fakeNodes[64 * 200];
+const OdGsEntityNode& fakeNode(int index) {
+  return *reinterpret_cast<const OdGsEntityNode*>(g_fakeNodes + 64 * index);
+}
+
+// Extents kept from lists measured in and out of order (one node twice) are found from any place
+// a search starts, ascending, descending and scattered, and hold the measured box; nodes not kept
+// are not found.
+TEST(GsViewPartExtents, KeptExtentsAreFoundFromAnyPlaceAndHoldTheMeasuredBox) {
+  const auto box = [](int index) {
+    return OdGeExtents3d(OdGePoint3d(index + 0.1, -index - 0.3, 0.0),
+                         OdGePoint3d(index + 1.7, 1e7 + index + 0.1, 0.5));
+  };
+  OdGsViewPartExtents kept;
+  std::vector<bool> isKept(200, false);
+  OdGsViewPartExtents::Measured first, second, third;
+  for (int i = 0; i < 200; i += 3)
+    first.emplace_back(&fakeNode(i), box(i));
+  for (int i = 197; i > 0; i -= 5)
+    second.emplace_back(&fakeNode(i), box(i));
+  third.emplace_back(&fakeNode(3), box(3));
+  third.emplace_back(&fakeNode(199), box(199));
+  kept.add({&first, &second});
+  kept.add({&third});
+  for (const auto* list : {&first, &second, &third})
+    for (const auto& entry : *list)
+      isKept[std::size_t((reinterpret_cast<const unsigned char*>(entry.first) - g_fakeNodes) /
+                         64)] = true;
+  EXPECT_EQ(kept.size(), std::size_t(std::count(isKept.begin(), isKept.end(), true)));
+  std::vector<int> ascending(200), descending(200), scattered(200);
+  for (int i = 0; i < 200; ++i) {
+    ascending[std::size_t(i)] = i;
+    descending[std::size_t(i)] = 199 - i;
+    scattered[std::size_t(i)] = (i * 73) % 200;
+  }
+  for (const std::vector<int>* order : {&ascending, &descending, &scattered}) {
+    for (std::size_t start : {std::size_t(0), std::size_t(40), std::size_t(100000)}) {
+      std::size_t place = start;
+      for (int i : *order) {
+        OdGeExtents3d found;
+        ASSERT_EQ(kept.find(fakeNode(i), found, place), bool(isKept[std::size_t(i)])) << i;
+        if (!isKept[std::size_t(i)])
+          continue;
+        const OdGeExtents3d wanted = box(i);
+        EXPECT_LE(found.minPoint().x, wanted.minPoint().x);
+        EXPECT_LE(found.minPoint().y, wanted.minPoint().y);
+        EXPECT_GE(found.maxPoint().x, wanted.maxPoint().x);
+        EXPECT_GE(found.maxPoint().y, wanted.maxPoint().y);
+        EXPECT_NEAR(found.maxPoint().y, wanted.maxPoint().y, 1.0);
+      }
+    }
+  }
+  OdGeExtents3d none;
+  std::size_t place = 0;
+  EXPECT_FALSE(OdGsViewPartExtents().find(fakeNode(0), none, place));
 }
 
 } // namespace
