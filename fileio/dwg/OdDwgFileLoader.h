@@ -265,6 +265,10 @@ protected:
   // Reads the bytes of the object record at the offset on this thread, as readObjectAt reads
   // them before the object, so that pages go as they go for a read here (objectRecordRead).
   virtual void touchObjectRecord(OdUInt64 offset);
+  // A record of `bytes` bytes at `offset` that a loading thread read, taken in: paged releases
+  // count the pages they lie in as held and the record as read, as a read here leaves them,
+  // without reading it again. False where nothing was done (touchObjectRecord then).
+  virtual bool threadRecordTaken(OdUInt64 /*offset*/, OdUInt64 /*bytes*/) { return false; }
   // Block records and block begins open each other while they are read (a record its begin, a
   // begin its record): a loading thread leaves them to the main thread without reading them.
   bool readOpensOtherObjects(OdUInt32 type) const;

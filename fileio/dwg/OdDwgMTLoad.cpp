@@ -375,7 +375,8 @@ OdDbObjectPtr OdDwgFileLoader::takeInThreadRead(OdObjMTLoadResolver& resolver) {
     }
   }
   // As a read here: the record's bytes, then the object with its references.
-  touchObjectRecord(resolver.offset());
+  if (resolver.m_recordBytes == 0 || !threadRecordTaken(resolver.offset(), resolver.m_recordBytes))
+    touchObjectRecord(resolver.offset());
   stub->setObject(object.get());
   stub->clearFlags(OdDbStub::kLoadPending);
   for (const OdDbTypedId& reference : references)

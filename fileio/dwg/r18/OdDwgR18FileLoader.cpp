@@ -318,6 +318,13 @@ void OdDwgR18FileLoader::touchObjectRecord(OdUInt64 offset) {
   OdDwgFileLoader::touchObjectRecord(offset);
 }
 
+bool OdDwgR18FileLoader::threadRecordTaken(OdUInt64 offset, OdUInt64 bytes) {
+  if (!m_pReleasingObjects)
+    return false;
+  m_pReleasingObjects->threadRecordTaken(offset, bytes);
+  return true;
+}
+
 void OdDwgR18FileLoader::objectRecordRead(OdUInt64 offset) {
   if (m_pReleasingObjects && stream() == m_pObjectsStream.get())
     m_pReleasingObjects->recordRead(offset);

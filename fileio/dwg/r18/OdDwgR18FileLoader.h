@@ -79,6 +79,7 @@ protected:
   bool objectPagesLetGo() const override { return m_pReleasingObjects != nullptr; }
   void threadCursorsDone() override;
   void touchObjectRecord(OdUInt64 offset) override;
+  bool threadRecordTaken(OdUInt64 offset, OdUInt64 bytes) override;
 
 private:
   // The named section, null when the file has none or it is empty.

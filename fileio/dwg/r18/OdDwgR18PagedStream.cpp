@@ -108,6 +108,7 @@ void OdDwgR18PagedStream::freeBuffers() {
 void OdDwgR18PagedStream::dropPageBuffers() {
   for (OdDwgR18PageRecord& record : m_records)
     dropPage(record);
+  m_heldWithoutBuffer.clear();
 }
 
 void OdDwgR18PagedStream::dropPage(OdDwgR18PageRecord& record) {
@@ -158,13 +159,31 @@ void OdDwgR18PagedStream::keepPages() {
 void OdDwgR18PagedStream::letPagesGoAgain() {
   if (!m_bKeepPages || !m_recordPages.planned())
     return;
-  for (std::size_t i = 0; i < m_records.size(); ++i)
-    if (i >= m_heldWhenKept.size() || !m_heldWhenKept[i])
-      dropPage(m_records[i]);
-  // The pages still held were held before: none lies in the block.
+  // No cursor needs a page any more: a read here loads again what it reads.
+  m_heldWithoutBuffer = std::move(m_heldWhenKept);
+  m_heldWithoutBuffer.resize(m_records.size(), false);
+  for (OdDwgR18PageRecord& record : m_records)
+    dropPage(record);
   freeKeptPlaces();
   m_heldWhenKept.clear();
   m_bKeepPages = false;
+}
+
+void OdDwgR18PagedStream::threadRecordTaken(OdUInt64 offset, OdUInt64 bytes) {
+  if (m_bKeepPages || !m_recordPages.planned() || bytes == 0 || offset >= m_nSize)
+    return;
+  std::size_t first = 0;
+  std::size_t last = 0;
+  OdUInt32 position = 0;
+  locate(offset, first, position);
+  locate(std::min(offset + bytes - 1, m_nSize - 1), last, position);
+  if (m_heldWithoutBuffer.size() < m_records.size())
+    m_heldWithoutBuffer.resize(m_records.size(), false);
+  for (std::size_t page = first; page <= last && page < m_records.size(); ++page) {
+    if (m_records[page].buffer.load() == nullptr)
+      m_heldWithoutBuffer[page] = true;
+  }
+  recordRead(offset);
 }
 
 void OdDwgR18PagedStream::planRecordReads(std::vector<OdUInt64> offsets) {
@@ -183,6 +202,8 @@ void OdDwgR18PagedStream::recordRead(OdUInt64 offset) {
   m_recordPages.recordRead(offset, [this](std::size_t page) {
     // A later read of the page loads it again.
     dropPage(m_records[page]);
+    if (page < m_heldWithoutBuffer.size())
+      m_heldWithoutBuffer[page] = false;
   });
 }
 
