@@ -423,7 +423,10 @@ void OdDwgFileLoader::readClasses() {
     std::vector<OdUInt64> readByCheck;
     m_readsNoted = &readByCheck;
     try {
-      check.gather(mappedRecords());
+      const std::vector<std::pair<OdUInt64, OdUInt64>> records = mappedRecords();
+      if (!auditInfo)
+        recordHeadsToRead(records);
+      check.gather(records);
       check.run(read, true);
     } catch (...) {
       m_readsNoted = nullptr;

@@ -315,6 +315,14 @@ protected:
   void xorCrc(OdUInt16 value);
   // OdError 81 unless the register is 0.
   void checkCrc() const;
+  // The class check of a plain read is about to read the head of each record (handle, offset) of
+  // the objects section: paged releases whose load runs on several threads decompress the pages
+  // of those heads on the loading threads first. Nothing by default.
+  virtual void recordHeadsToRead(const std::vector<std::pair<OdUInt64, OdUInt64>>& /*records*/) {}
+  // Runs `work(threadIndex)` once on each of the loading threads of the "ThreadPool" module, index
+  // 0 on this thread, with the engine's thread count raised meanwhile; `work` throws nothing.
+  // False, nothing run, without the module or with fewer than two threads.
+  bool runOnLoadingThreads(const std::function<void(OdInt32)>& work);
   // The parallel phase of a complete load: the loading threads of the "ThreadPool" module read
   // what they may and leave each object read in its id's resolver; the queue is then as it was,
   // and the load's walk on this thread takes them in.

@@ -144,8 +144,14 @@ void OdDwgR18PagedStream::keepPages() {
     for (std::size_t i = 0; i < m_records.size(); ++i)
       m_heldWhenKept[i] = m_records[i].buffer.load() != nullptr;
   }
+  if (!m_bKeepPages)
+    placePagesTogether();
+  m_bKeepPages = true;
+}
+
+void OdDwgR18PagedStream::placePagesTogether() {
   // Without the block (too large to have) each page is a block of its own, as before.
-  if (!m_bKeepPages && !m_pKeptPlaces && m_nPageSize != 0 && !m_records.empty() &&
+  if (!m_pKeptPlaces && m_nPageSize != 0 && !m_records.empty() &&
       m_records.size() <= SIZE_MAX / m_nPageSize) {
     m_pKeptPlaces.reset(new (std::nothrow) OdUInt8[m_records.size() * m_nPageSize]);
     if (m_pKeptPlaces) {
@@ -153,7 +159,6 @@ void OdDwgR18PagedStream::keepPages() {
       m_nKeptPageSize = m_nPageSize;
     }
   }
-  m_bKeepPages = true;
 }
 
 void OdDwgR18PagedStream::letPagesGoAgain() {
@@ -312,7 +317,7 @@ void OdDwgR18PagedStream::writeDescription(OdStreamBuf& map) {
 }
 
 void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratch,
-                                OdDwgR18Compressor& engine, bool lockFile) {
+                                OdDwgR18Compressor& engine, bool lockFile, bool quiet) {
   // Filled below: the decompression writes the whole page (zeros after the data), a stored
   // page is copied and zero-filled after it, a page of no file page stays zero.
   std::unique_ptr<OdUInt8[]> own;
@@ -333,6 +338,8 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
     // A check that fails: the owner throws, or (recovering) reports it and the page gives what
     // it still holds.
     const auto damaged = [&](const OdChar* what) {
+      if (quiet)
+        throw OdError(eDwgFileNeedsRecovery);
       owner.dataPageDamaged(*this, record, offset, OdString(what));
     };
     OdDwgR18DataPageHeader header;
@@ -392,8 +399,23 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
   }
   own.release();
   record.buffer.store(page);
-  if (!m_bKeepPages && m_recordPages.planned())
+  if (!quiet && !m_bKeepPages && m_recordPages.planned())
     m_nHeldMost = std::max(m_nHeldMost, pagesHeld());
+}
+
+bool OdDwgR18PagedStream::preloadPage(std::size_t page, OdBinaryData& scratch,
+                                      OdDwgR18Compressor& engine) {
+  if (page >= m_records.size())
+    return false;
+  OdDwgR18PageRecord& record = m_records[page];
+  if (record.buffer.load() != nullptr)
+    return true;
+  try {
+    fetch(record, scratch, engine, true, true);
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 void OdDwgR18PagedStream::fetchAlone(OdDwgR18PageRecord& record) {

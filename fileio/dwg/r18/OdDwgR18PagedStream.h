@@ -89,6 +89,13 @@ public:
   // Loads `record` with the caller's buffers; file reads run under the controller's lock.
   void loadPageShared(OdDwgR18PageRecord& record, OdBinaryData& scratch,
                       OdDwgR18Compressor& engine);
+  // Loads the page at `page` ahead of a read on this thread, with the caller's buffers (several
+  // threads may load distinct pages at once). A page that fails a check is left unloaded and
+  // nothing is reported: the read meets it as it would have. False then.
+  bool preloadPage(std::size_t page, OdBinaryData& scratch, OdDwgR18Compressor& engine);
+  // The pages loaded from here on lie in the block of kept places, as while pages are kept: one
+  // allocation of this thread's that goes as a whole with the thread cursors (letPagesGoAgain).
+  void placePagesTogether();
 
   // Writing: empties the stream and starts its first page.
   void resetForWriting();
@@ -170,8 +177,9 @@ private:
   // From now on no loaded page is let go (thread cursors share them); a plan of record reads
   // waits, with the pages held now, until letPagesGoAgain.
   void keepPages();
+  // `quiet`: a check that fails throws without reporting to the owner.
   void fetch(OdDwgR18PageRecord& record, OdBinaryData& scratch, OdDwgR18Compressor& engine,
-             bool lockFile);
+             bool lockFile, bool quiet = false);
   // A load with the owner's scratch; a single reader frees the scratch afterwards.
   void fetchAlone(OdDwgR18PageRecord& record);
   OdUInt64 positionOf(std::size_t page, OdUInt32 position) const;
