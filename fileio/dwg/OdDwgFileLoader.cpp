@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -422,7 +423,10 @@ void OdDwgFileLoader::readClasses() {
     std::vector<OdUInt64> readByCheck;
     m_readsNoted = &readByCheck;
     try {
-      check.gather(mappedRecords());
+      const std::vector<std::pair<OdUInt64, OdUInt64>> records = mappedRecords();
+      if (!auditInfo)
+        recordHeadsToRead(records);
+      check.gather(records);
       check.run(read, true);
     } catch (...) {
       m_readsNoted = nullptr;
@@ -1296,7 +1300,13 @@ OdResult OdDwgFileLoader::loadObjectWithThreadCursor(OdSmartPtr<OdDbObject>& res
   if (!context || threadIndex >= context->threadCount())
     throw OdError(eInvalidIndex);
   const auto thread = static_cast<std::size_t>(threadIndex);
-  return readObjectWithCursor(result, context->m_objectStreams[thread],
-                              context->m_crcStreams[thread], offset, threadIndex,
-                              loadResolver->objectId());
+  OdStreamBuf* objects = context->m_objectStreams[thread];
+  const OdResult code = readObjectWithCursor(result, objects, context->m_crcStreams[thread], offset,
+                                             threadIndex, loadResolver->objectId());
+  // Where the read ended tells the pages the record lies in once it is taken in.
+  if (auto* threadResolver = dynamic_cast<OdObjMTLoadResolver*>(loadResolver);
+      threadResolver && code == eOk && objects->tell() > offset)
+    threadResolver->m_recordBytes = static_cast<OdUInt32>(
+        std::min<OdUInt64>(objects->tell() - offset, std::numeric_limits<OdUInt32>::max()));
+  return code;
 }

@@ -265,6 +265,10 @@ protected:
   // Reads the bytes of the object record at the offset on this thread, as readObjectAt reads
   // them before the object, so that pages go as they go for a read here (objectRecordRead).
   virtual void touchObjectRecord(OdUInt64 offset);
+  // A record of `bytes` bytes at `offset` that a loading thread read, taken in: paged releases
+  // count the pages they lie in as held and the record as read, as a read here leaves them,
+  // without reading it again. False where nothing was done (touchObjectRecord then).
+  virtual bool threadRecordTaken(OdUInt64 /*offset*/, OdUInt64 /*bytes*/) { return false; }
   // Block records and block begins open each other while they are read (a record its begin, a
   // begin its record): a loading thread leaves them to the main thread without reading them.
   bool readOpensOtherObjects(OdUInt32 type) const;
@@ -311,6 +315,14 @@ protected:
   void xorCrc(OdUInt16 value);
   // OdError 81 unless the register is 0.
   void checkCrc() const;
+  // The class check of a plain read is about to read the head of each record (handle, offset) of
+  // the objects section: paged releases whose load runs on several threads decompress the pages
+  // of those heads on the loading threads first. Nothing by default.
+  virtual void recordHeadsToRead(const std::vector<std::pair<OdUInt64, OdUInt64>>& /*records*/) {}
+  // Runs `work(threadIndex)` once on each of the loading threads of the "ThreadPool" module, index
+  // 0 on this thread, with the engine's thread count raised meanwhile; `work` throws nothing.
+  // False, nothing run, without the module or with fewer than two threads.
+  bool runOnLoadingThreads(const std::function<void(OdInt32)>& work);
   // The parallel phase of a complete load: the loading threads of the "ThreadPool" module read
   // what they may and leave each object read in its id's resolver; the queue is then as it was,
   // and the load's walk on this thread takes them in.

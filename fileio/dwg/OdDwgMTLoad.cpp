@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -250,6 +251,42 @@ void OdDwgFileLoader::setMTLoadingActive(bool active) {
     clearTypedIds();
 }
 
+namespace {
+
+// One call of the work on each thread of a queue.
+class WorkAtom : public OdApcAtom {
+public:
+  explicit WorkAtom(const std::function<void(OdInt32)>& work) : m_work(work) {}
+  void addReference() override {}
+  void releaseReference() override {}
+  void apcEntryPoint(OdIntPtr parameter) override { m_work(static_cast<OdInt32>(parameter)); }
+
+private:
+  const std::function<void(OdInt32)>& m_work;
+};
+
+} // namespace
+
+bool OdDwgFileLoader::runOnLoadingThreads(const std::function<void(OdInt32)>& work) {
+  const OdInt32 threads = loadingThreadCount();
+  OdRxDynamicLinker* linker = odrxGetDynamicLinker();
+  if (threads < 2 || !linker)
+    return false;
+  const OdRxModulePtr module = linker->loadModule(OdString(kOdThreadPoolModuleName), true);
+  const OdRxThreadPoolServicePtr pool =
+      module.isNull() ? OdRxThreadPoolServicePtr() : OdRxThreadPoolService::cast(module.get());
+  if (pool.isNull())
+    return false;
+  WorkAtom atom(work);
+  const RaisedThreadCount raised;
+  const OdApcQueuePtr queue = pool->createQueue();
+  for (OdInt32 i = 1; i < threads; ++i)
+    queue->post(&atom, i);
+  work(0);
+  queue->wait();
+  return true;
+}
+
 void OdDwgFileLoader::loadMultiThreaded() {
   OdDbDatabase* db = database();
   const OdDbHandleTree* map = db ? OdDbDatabaseImpl::getImpl(db)->objectMap() : nullptr;
@@ -375,7 +412,8 @@ OdDbObjectPtr OdDwgFileLoader::takeInThreadRead(OdObjMTLoadResolver& resolver) {
     }
   }
   // As a read here: the record's bytes, then the object with its references.
-  touchObjectRecord(resolver.offset());
+  if (resolver.m_recordBytes == 0 || !threadRecordTaken(resolver.offset(), resolver.m_recordBytes))
+    touchObjectRecord(resolver.offset());
   stub->setObject(object.get());
   stub->clearFlags(OdDbStub::kLoadPending);
   for (const OdDbTypedId& reference : references)

@@ -78,6 +78,8 @@ public:
   ~OdObjMTLoadResolver() override;
 
   OdSmartPtr<OdDbObject> m_read;
+  // The bytes of the record a loading thread read for it (size fields, data, CRC); 0 until then.
+  OdUInt32 m_recordBytes = 0;
 
 protected:
   using OdObjLoadResolver::OdObjLoadResolver;

@@ -6,6 +6,7 @@
 #include "fileio/dwg/ds/OdDsFileController.h"
 #include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
+#include "fileio/dwg/r18/OdDwgR18Compressor.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 
 #include "database/core/dbimpl/OdDbDataStorage.h"
@@ -26,6 +27,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <functional>
 
 namespace {
 
@@ -318,6 +321,13 @@ void OdDwgR18FileLoader::touchObjectRecord(OdUInt64 offset) {
   OdDwgFileLoader::touchObjectRecord(offset);
 }
 
+bool OdDwgR18FileLoader::threadRecordTaken(OdUInt64 offset, OdUInt64 bytes) {
+  if (!m_pReleasingObjects)
+    return false;
+  m_pReleasingObjects->threadRecordTaken(offset, bytes);
+  return true;
+}
+
 void OdDwgR18FileLoader::objectRecordRead(OdUInt64 offset) {
   if (m_pReleasingObjects && stream() == m_pObjectsStream.get())
     m_pReleasingObjects->recordRead(offset);
@@ -329,6 +339,45 @@ bool OdDwgR18FileLoader::objectRecordPage(OdUInt64 offset, std::size_t& page) co
 
 bool OdDwgR18FileLoader::objectPageHeld(std::size_t page) const {
   return m_pReleasingObjects && m_pReleasingObjects->pageHeld(page);
+}
+
+void OdDwgR18FileLoader::recordHeadsToRead(
+    const std::vector<std::pair<OdUInt64, OdUInt64>>& records) {
+  if (!isMultiThreadedLoading() || loadingThreadCount() < 2 || getAuditInfo() ||
+      isPartialLoading() || m_pObjectsStream.isNull())
+    return;
+  auto* objects = dynamic_cast<OdDwgR18PagedStream*>(
+      m_pObjectsCrc.isNull() ? m_pObjectsStream.get() : m_pObjectsCrc->wrappedStream());
+  // The cipher of a protected drawing is the controller's alone.
+  if (!objects || objects->encryption() != 0 || objects->pageSize() == 0)
+    return;
+  // The pages the heads start in, each once: the read on this thread loads them all, and any a
+  // head runs on into.
+  const std::size_t pageCount = objects->records().size();
+  std::vector<bool> wanted(pageCount, false);
+  std::vector<std::size_t> pages;
+  const OdUInt64 length = objects->length();
+  for (const auto& record : records) {
+    const OdUInt64 offset = record.second;
+    if (offset >= length)
+      continue;
+    const auto page = static_cast<std::size_t>(offset / objects->pageSize());
+    if (page < pageCount && !wanted[page] && !objects->pageHeld(page)) {
+      wanted[page] = true;
+      pages.push_back(page);
+    }
+  }
+  if (pages.size() < 2)
+    return;
+  objects->placePagesTogether();
+  std::atomic<std::size_t> next{0};
+  const std::function<void(OdInt32)> work = [&](OdInt32) {
+    OdBinaryData scratch;
+    OdDwgR18Compressor engine;
+    for (std::size_t at = next.fetch_add(1); at < pages.size(); at = next.fetch_add(1))
+      objects->preloadPage(pages[at], scratch, engine);
+  };
+  runOnLoadingThreads(work);
 }
 
 OdResult OdDwgR18FileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>& result,

@@ -79,6 +79,9 @@ protected:
   bool objectPagesLetGo() const override { return m_pReleasingObjects != nullptr; }
   void threadCursorsDone() override;
   void touchObjectRecord(OdUInt64 offset) override;
+  bool threadRecordTaken(OdUInt64 offset, OdUInt64 bytes) override;
+  // A load on several threads decompresses the pages the heads lie in on its threads.
+  void recordHeadsToRead(const std::vector<std::pair<OdUInt64, OdUInt64>>& records) override;
 
 private:
   // The named section, null when the file has none or it is empty.

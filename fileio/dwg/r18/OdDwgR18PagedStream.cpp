@@ -108,6 +108,7 @@ void OdDwgR18PagedStream::freeBuffers() {
 void OdDwgR18PagedStream::dropPageBuffers() {
   for (OdDwgR18PageRecord& record : m_records)
     dropPage(record);
+  m_heldWithoutBuffer.clear();
 }
 
 void OdDwgR18PagedStream::dropPage(OdDwgR18PageRecord& record) {
@@ -143,8 +144,14 @@ void OdDwgR18PagedStream::keepPages() {
     for (std::size_t i = 0; i < m_records.size(); ++i)
       m_heldWhenKept[i] = m_records[i].buffer.load() != nullptr;
   }
+  if (!m_bKeepPages)
+    placePagesTogether();
+  m_bKeepPages = true;
+}
+
+void OdDwgR18PagedStream::placePagesTogether() {
   // Without the block (too large to have) each page is a block of its own, as before.
-  if (!m_bKeepPages && !m_pKeptPlaces && m_nPageSize != 0 && !m_records.empty() &&
+  if (!m_pKeptPlaces && m_nPageSize != 0 && !m_records.empty() &&
       m_records.size() <= SIZE_MAX / m_nPageSize) {
     m_pKeptPlaces.reset(new (std::nothrow) OdUInt8[m_records.size() * m_nPageSize]);
     if (m_pKeptPlaces) {
@@ -152,19 +159,36 @@ void OdDwgR18PagedStream::keepPages() {
       m_nKeptPageSize = m_nPageSize;
     }
   }
-  m_bKeepPages = true;
 }
 
 void OdDwgR18PagedStream::letPagesGoAgain() {
   if (!m_bKeepPages || !m_recordPages.planned())
     return;
-  for (std::size_t i = 0; i < m_records.size(); ++i)
-    if (i >= m_heldWhenKept.size() || !m_heldWhenKept[i])
-      dropPage(m_records[i]);
-  // The pages still held were held before: none lies in the block.
+  // No cursor needs a page any more: a read here loads again what it reads.
+  m_heldWithoutBuffer = std::move(m_heldWhenKept);
+  m_heldWithoutBuffer.resize(m_records.size(), false);
+  for (OdDwgR18PageRecord& record : m_records)
+    dropPage(record);
   freeKeptPlaces();
   m_heldWhenKept.clear();
   m_bKeepPages = false;
+}
+
+void OdDwgR18PagedStream::threadRecordTaken(OdUInt64 offset, OdUInt64 bytes) {
+  if (m_bKeepPages || !m_recordPages.planned() || bytes == 0 || offset >= m_nSize)
+    return;
+  std::size_t first = 0;
+  std::size_t last = 0;
+  OdUInt32 position = 0;
+  locate(offset, first, position);
+  locate(std::min(offset + bytes - 1, m_nSize - 1), last, position);
+  if (m_heldWithoutBuffer.size() < m_records.size())
+    m_heldWithoutBuffer.resize(m_records.size(), false);
+  for (std::size_t page = first; page <= last && page < m_records.size(); ++page) {
+    if (m_records[page].buffer.load() == nullptr)
+      m_heldWithoutBuffer[page] = true;
+  }
+  recordRead(offset);
 }
 
 void OdDwgR18PagedStream::planRecordReads(std::vector<OdUInt64> offsets) {
@@ -183,6 +207,8 @@ void OdDwgR18PagedStream::recordRead(OdUInt64 offset) {
   m_recordPages.recordRead(offset, [this](std::size_t page) {
     // A later read of the page loads it again.
     dropPage(m_records[page]);
+    if (page < m_heldWithoutBuffer.size())
+      m_heldWithoutBuffer[page] = false;
   });
 }
 
@@ -291,7 +317,7 @@ void OdDwgR18PagedStream::writeDescription(OdStreamBuf& map) {
 }
 
 void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratch,
-                                OdDwgR18Compressor& engine, bool lockFile) {
+                                OdDwgR18Compressor& engine, bool lockFile, bool quiet) {
   // Filled below: the decompression writes the whole page (zeros after the data), a stored
   // page is copied and zero-filled after it, a page of no file page stays zero.
   std::unique_ptr<OdUInt8[]> own;
@@ -312,6 +338,8 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
     // A check that fails: the owner throws, or (recovering) reports it and the page gives what
     // it still holds.
     const auto damaged = [&](const OdChar* what) {
+      if (quiet)
+        throw OdError(eDwgFileNeedsRecovery);
       owner.dataPageDamaged(*this, record, offset, OdString(what));
     };
     OdDwgR18DataPageHeader header;
@@ -371,8 +399,23 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
   }
   own.release();
   record.buffer.store(page);
-  if (!m_bKeepPages && m_recordPages.planned())
+  if (!quiet && !m_bKeepPages && m_recordPages.planned())
     m_nHeldMost = std::max(m_nHeldMost, pagesHeld());
+}
+
+bool OdDwgR18PagedStream::preloadPage(std::size_t page, OdBinaryData& scratch,
+                                      OdDwgR18Compressor& engine) {
+  if (page >= m_records.size())
+    return false;
+  OdDwgR18PageRecord& record = m_records[page];
+  if (record.buffer.load() != nullptr)
+    return true;
+  try {
+    fetch(record, scratch, engine, true, true);
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 void OdDwgR18PagedStream::fetchAlone(OdDwgR18PageRecord& record) {

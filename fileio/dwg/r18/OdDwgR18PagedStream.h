@@ -89,6 +89,13 @@ public:
   // Loads `record` with the caller's buffers; file reads run under the controller's lock.
   void loadPageShared(OdDwgR18PageRecord& record, OdBinaryData& scratch,
                       OdDwgR18Compressor& engine);
+  // Loads the page at `page` ahead of a read on this thread, with the caller's buffers (several
+  // threads may load distinct pages at once). A page that fails a check is left unloaded and
+  // nothing is reported: the read meets it as it would have. False then.
+  bool preloadPage(std::size_t page, OdBinaryData& scratch, OdDwgR18Compressor& engine);
+  // The pages loaded from here on lie in the block of kept places, as while pages are kept: one
+  // allocation of this thread's that goes as a whole with the thread cursors (letPagesGoAgain).
+  void placePagesTogether();
 
   // Writing: empties the stream and starts its first page.
   void resetForWriting();
@@ -114,15 +121,24 @@ public:
   bool recordPage(OdUInt64 offset, std::size_t& page) const {
     return !m_bKeepPages && m_recordPages.pageOfRecord(offset, page);
   }
+  // Whether a read on one thread would hold the page decompressed now: its buffer is loaded, or
+  // it went with the thread cursors while such a read would still hold it.
   bool pageHeld(std::size_t page) const {
-    return page < m_records.size() && m_records[page].buffer.load() != nullptr;
+    return page < m_records.size() &&
+           (m_records[page].buffer.load() != nullptr ||
+            (page < m_heldWithoutBuffer.size() && m_heldWithoutBuffer[page]));
   }
   // A reader done with the section lets its decompressed pages go (a later read loads them
   // again); nothing once pages are kept for threads.
   void releaseReadPages();
-  // The thread cursors are done: the pages loaded since they began go again, unless a plan of
-  // record reads was held meanwhile, and read pages are let go from here as before.
+  // The thread cursors are done: every page goes, those held when they began too, unless a plan
+  // of record reads was held meanwhile, and read pages are let go from here as before. The pages
+  // held when the cursors began still count as held (pageHeld) until their records are read.
   void letPagesGoAgain();
+  // A record of `bytes` bytes at `offset` that a thread cursor read, taken in here: the pages
+  // those bytes lie in count as held, as a read of the record here would have loaded them, and
+  // the record as read (recordRead).
+  void threadRecordTaken(OdUInt64 offset, OdUInt64 bytes);
 
   void setLayout(OdUInt32 pageSize, OdUInt32 compression, OdUInt32 sectionId, OdUInt32 encryption);
   OdUInt32 pageSize() const { return m_nPageSize; }
@@ -161,8 +177,9 @@ private:
   // From now on no loaded page is let go (thread cursors share them); a plan of record reads
   // waits, with the pages held now, until letPagesGoAgain.
   void keepPages();
+  // `quiet`: a check that fails throws without reporting to the owner.
   void fetch(OdDwgR18PageRecord& record, OdBinaryData& scratch, OdDwgR18Compressor& engine,
-             bool lockFile);
+             bool lockFile, bool quiet = false);
   // A load with the owner's scratch; a single reader frees the scratch afterwards.
   void fetchAlone(OdDwgR18PageRecord& record);
   OdUInt64 positionOf(std::size_t page, OdUInt32 position) const;
@@ -182,6 +199,8 @@ private:
   bool m_bKeepPages = false;
   // The pages held when the plan began to wait.
   std::vector<bool> m_heldWhenKept;
+  // After the thread cursors: the pages a read on one thread would hold now whose buffers went.
+  std::vector<bool> m_heldWithoutBuffer;
   // While pages are kept: one block with a place for each page, the pages loaded then lie in it
   // and go with it. Loaded on several threads, each in a block of its own, they would stay as
   // holes in those threads' heaps between the objects read, after they went.

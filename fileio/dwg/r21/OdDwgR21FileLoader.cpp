@@ -394,6 +394,13 @@ void OdDwgR21FileLoader::touchObjectRecord(OdUInt64 offset) {
   OdDwgFileLoader::touchObjectRecord(offset);
 }
 
+bool OdDwgR21FileLoader::threadRecordTaken(OdUInt64 offset, OdUInt64 bytes) {
+  if (!m_releasingObjects)
+    return false;
+  m_releasingObjects->threadRecordTaken(offset, bytes);
+  return true;
+}
+
 void OdDwgR21FileLoader::objectRecordRead(OdUInt64 offset) {
   if (m_releasingObjects && (stream() == m_objectsStream.get() || stream() == m_objectsCrc.get()))
     m_releasingObjects->recordRead(offset);

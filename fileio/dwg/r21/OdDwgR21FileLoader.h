@@ -78,6 +78,7 @@ protected:
   bool objectPagesLetGo() const override { return m_releasingObjects != nullptr; }
   void threadCursorsDone() override;
   void touchObjectRecord(OdUInt64 offset) override;
+  bool threadRecordTaken(OdUInt64 offset, OdUInt64 bytes) override;
   OdSmartPtr<OdDwgFileSplitStream> createObjectStream() override;
   OdSmartPtr<OdDwgFileStream> createSectionStream() override;
 

@@ -270,7 +270,11 @@ void OdDwgR21PagedStream::recordRead(OdUInt64 offset) {
   if (m_keepPages || !m_recordPages.planned())
     return;
   // A later read of a page let go loads it again.
-  m_recordPages.recordRead(offset, [this](size_t page) { m_pages[page].buffer.reset(); });
+  m_recordPages.recordRead(offset, [this](size_t page) {
+    m_pages[page].buffer.reset();
+    if (page < m_heldWithoutBuffer.size())
+      m_heldWithoutBuffer[page] = false;
+  });
 }
 
 void OdDwgR21PagedStream::keepPages() {
@@ -285,11 +289,28 @@ void OdDwgR21PagedStream::keepPages() {
 void OdDwgR21PagedStream::letPagesGoAgain() {
   if (!m_keepPages || !m_recordPages.planned())
     return;
-  for (size_t i = 0; i < m_pages.size(); ++i)
-    if (i >= m_heldWhenKept.size() || !m_heldWhenKept[i])
-      m_pages[i].buffer.reset();
+  // No cursor needs a page any more: a read here loads again what it reads.
+  m_heldWithoutBuffer = std::move(m_heldWhenKept);
+  m_heldWithoutBuffer.resize(m_pages.size(), false);
+  for (OdDwgR21PageRecord& page : m_pages)
+    page.buffer.reset();
   m_heldWhenKept.clear();
   m_keepPages = false;
+}
+
+void OdDwgR21PagedStream::threadRecordTaken(OdUInt64 offset, OdUInt64 bytes) {
+  if (m_keepPages || !m_recordPages.planned() || bytes == 0 || offset >= m_length ||
+      m_pages.empty())
+    return;
+  const OdUInt64 end = std::min(offset + bytes - 1, m_length - 1);
+  if (m_heldWithoutBuffer.size() < m_pages.size())
+    m_heldWithoutBuffer.resize(m_pages.size(), false);
+  for (size_t page = findPage(offset, 0, m_pages.size());
+       page < m_pages.size() && m_pages[page].offset <= end; ++page) {
+    if (!m_pages[page].buffer)
+      m_heldWithoutBuffer[page] = true;
+  }
+  recordRead(offset);
 }
 
 void OdDwgR21PagedStream::releaseReadPages() {
@@ -297,6 +318,7 @@ void OdDwgR21PagedStream::releaseReadPages() {
     return;
   for (OdDwgR21PageRecord& page : m_pages)
     page.buffer.reset();
+  m_heldWithoutBuffer.clear();
 }
 
 size_t OdDwgR21PagedStream::pagesHeld() const {

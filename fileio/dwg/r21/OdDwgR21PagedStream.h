@@ -75,12 +75,16 @@ public:
   void assignPageLocks();
   // The object records of the section: once planned, a loaded page is let go as soon as every
   // record in it has been read (recordRead), except between keepPages (thread cursors share the
-  // pages; the plan waits, with the pages held then) and letPagesGoAgain (the pages loaded
-  // meanwhile go).
+  // pages; the plan waits, with the pages held then) and letPagesGoAgain (every page goes; those
+  // held at keepPages still count as held, pageHeld, until their records are read).
   void planRecordReads(std::vector<OdUInt64> offsets);
   void recordRead(OdUInt64 offset);
   void keepPages();
   void letPagesGoAgain();
+  // A record of `bytes` bytes at `offset` that a thread cursor read, taken in here: the pages
+  // those bytes lie in count as held, as a read of the record here would have loaded them, and
+  // the record as read (recordRead).
+  void threadRecordTaken(OdUInt64 offset, OdUInt64 bytes);
   // The pages that hold their data in memory.
   size_t pagesHeld() const;
   // While read pages are let go: the page of a record at `offset`. False when pages are kept or
@@ -88,7 +92,12 @@ public:
   bool recordPage(OdUInt64 offset, size_t& page) const {
     return !m_keepPages && m_recordPages.pageOfRecord(offset, page);
   }
-  bool pageHeld(size_t page) const { return page < m_pages.size() && m_pages[page].buffer; }
+  // Whether a read on one thread would hold the page decompressed now: its buffer is loaded, or
+  // it went with the thread cursors while such a read would still hold it.
+  bool pageHeld(size_t page) const {
+    return page < m_pages.size() && (m_pages[page].buffer || (page < m_heldWithoutBuffer.size() &&
+                                                              m_heldWithoutBuffer[page]));
+  }
   // A reader done with the section lets its decompressed pages go (a later read loads them
   // again); nothing once pages are kept for threads.
   void releaseReadPages();
@@ -122,6 +131,8 @@ protected:
   OdDwgRecordPages m_recordPages;
   bool m_keepPages = false;
   std::vector<bool> m_heldWhenKept;
+  // After the thread cursors: the pages a read on one thread would hold now whose buffers went.
+  std::vector<bool> m_heldWithoutBuffer;
   Cursor m_cursor;
   OdDwgR21FileController* m_controller = nullptr;
 };

@@ -366,6 +366,39 @@ TEST(DwgCorpusR18R24, ObjectPagesGoOnceTheirObjectsAreRead) {
   }
 }
 
+// A complete load on several threads decompresses the pages that the check of the class list reads
+// on its threads: once the drawing's sections are read the objects section holds the pages a load
+// on one thread holds then, those the order of the load's walk starts from.
+TEST(DwgCorpusR18R24, AThreadedLoadHoldsThePagesOfTheClassCheckAsOneThreadDoes) {
+  const ThreadPoolModuleScope modules;
+  const TestThreadPoolCounts counts(4, 2);
+  FileIoEngineScope scope;
+  for (const char* path : {"acadsharp/sample_AC1018.dwg", "acadsharp/sample_AC1027.dwg"}) {
+    SCOPED_TRACE(path);
+    const auto heldPages = [&](OdInt32 threads) {
+      const OdDbDatabasePtr database = scope.host().createDatabase(false);
+      const OdDbFilerControllerPtr controller = oddbCreateLoader(corpusStream(path), false);
+      const OdDwgR18FileLoaderPtr loader = OdDwgR18FileLoader::cast(controller.get());
+      std::vector<bool> held;
+      if (loader.isNull())
+        return held;
+      if (threads > 1) {
+        loader->setLoadingThreadCount(threads);
+        loader->setMultiThreadedLoading(true);
+      }
+      loader->startDbLoading(database.get(), nullptr);
+      if (OdDwgR18FileSection* objects = loader->findSection(OdString(u"AcDb:AcDbObjects")))
+        for (std::size_t page = 0; page < objects->records().size(); ++page)
+          held.push_back(objects->pageHeld(page));
+      detach(database);
+      return held;
+    };
+    const std::vector<bool> single = heldPages(1);
+    EXPECT_GT(std::count(single.begin(), single.end(), true), 1);
+    EXPECT_EQ(heldPages(4), single);
+  }
+}
+
 // A complete load reads queued objects whose records lie in pages held now first, and lets each
 // page go once its records are read (reading in queue order held 12, 11, 12 and 6 pages at once
 // before the plain read checked the class list; the multileaders of sample_AC1018 open their

@@ -473,13 +473,15 @@ TEST_F(DwgR18PagesWithRuntime, PagesOfReadRecordsAreLetGoAndLoadAgain) {
   section->recordRead(2500);
   EXPECT_EQ(section->pagesHeld(), 2u);
 
-  // While thread cursors may share the pages, every page stays; once they are done, the pages
-  // loaded meanwhile go and the plan goes on where it stood. Those pages lie in one block that
-  // goes with them: the threads' heaps keep no holes where they were.
+  // While thread cursors may share the pages, every page stays; once they are done, every page
+  // goes, also one held before them, and the plan goes on where it stood. The pages loaded
+  // meanwhile lie in one block that goes with them: the threads' heaps keep no holes where they
+  // were. The page held before the threads still counts as held for the order of the reads, as
+  // on one thread, until its records are read.
   OdSmartPtr<OdDwgR18FileSection> shared = written.reread(reader);
   shared->planRecordReads({0, 900, 2500});
   shared->seek(2600, OdSeek::kFromStart);
-  shared->getByte(); // page 3, held before the threads
+  shared->getByte(); // page 2, held before the threads
   shared->assignPageLocks();
   shared->rewind();
   EXPECT_EQ(readAll(*shared), data);
@@ -487,13 +489,30 @@ TEST_F(DwgR18PagesWithRuntime, PagesOfReadRecordsAreLetGoAndLoadAgain) {
   EXPECT_EQ(shared->pagesHeld(), 4u);
   EXPECT_EQ(shared->pagesInKeptPlaces(), 3u);
   shared->letPagesGoAgain();
-  EXPECT_EQ(shared->pagesHeld(), 1u);
+  EXPECT_EQ(shared->pagesHeld(), 0u);
   EXPECT_EQ(shared->pagesInKeptPlaces(), 0u);
+  const auto heldPages = [&] {
+    std::vector<std::size_t> held;
+    for (std::size_t page = 0; page < 4; ++page)
+      if (shared->pageHeld(page))
+        held.push_back(page);
+    return held;
+  };
+  EXPECT_EQ(heldPages(), (std::vector<std::size_t>{2}));
+  // A record the threads read, taken in: the pages of its bytes count as held, those that hold
+  // no unread record any more go (the record at 900, 1200 bytes long, lies in pages 0 to 2; page 1
+  // goes, the record at 0 is still to read in page 0), without a page loaded again.
+  shared->threadRecordTaken(900, 1200);
+  EXPECT_EQ(heldPages(), (std::vector<std::size_t>{0, 2}));
+  shared->threadRecordTaken(2500, 700);
+  EXPECT_EQ(heldPages(), (std::vector<std::size_t>{0}));
+  shared->threadRecordTaken(0, 900);
+  EXPECT_EQ(heldPages(), (std::vector<std::size_t>{}));
+  EXPECT_EQ(shared->pagesHeld(), 0u);
+  // Read here, the pages load again, with the same bytes.
   shared->rewind();
   EXPECT_EQ(readAll(*shared), data);
-  for (const OdUInt64 offset : {0, 900, 2500})
-    shared->recordRead(offset);
-  EXPECT_EQ(shared->pagesHeld(), 0u);
+  EXPECT_EQ(shared->pagesHeld(), 4u);
 }
 
 // The sections of real files read whole, each page checked and decompressed.

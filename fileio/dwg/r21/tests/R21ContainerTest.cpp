@@ -169,6 +169,35 @@ TEST(DwgR21Sections, WorkerCursorsShareThePagesOfASection) {
   EXPECT_EQ(odTestCodeOf([&] { cursor->putByte(1); }), eUnsupportedMethod);
 }
 
+// Pages held when the thread cursors began go with the others once they are done, and still count
+// as held for the order of the reads until the records in them are taken in.
+TEST(DwgR21Sections, PagesHeldBeforeTheCursorsGoWhenTheyAreDone) {
+  OpenedFile file(
+      readFile(std::filesystem::path(LUMDEX_CORPUS_DIR) / "libredwg" / "example_2007.dwg"));
+  file.open();
+  OdDwgR21FileSectionPtr objects = file.controller.section(u"AcDb:AcDbObjects");
+  const size_t pages = objects->pages().size();
+  ASSERT_GT(pages, 1u);
+  // A record at the start of each page, reaching to the next one.
+  std::vector<OdUInt64> records;
+  for (const OdDwgR21PageRecord& page : objects->pages())
+    records.push_back(page.offset);
+  objects->planRecordReads(records);
+  readSection(*objects);
+  EXPECT_EQ(objects->pagesHeld(), pages);
+  objects->assignPageLocks();
+  objects->letPagesGoAgain();
+  EXPECT_EQ(objects->pagesHeld(), 0u);
+  for (size_t page = 0; page < pages; ++page)
+    EXPECT_TRUE(objects->pageHeld(page)) << page;
+  for (size_t index = 0; index < pages; ++index) {
+    const OdUInt64 end = index + 1 < pages ? records[index + 1] : objects->length();
+    objects->threadRecordTaken(records[index], end - records[index]);
+    EXPECT_FALSE(objects->pageHeld(index)) << index;
+  }
+  EXPECT_EQ(objects->pagesHeld(), 0u);
+}
+
 TEST(DwgR21Container, DamagedHeaderBlockIsCorrectedOrRefused) {
   const Bytes original =
       readFile(std::filesystem::path(LUMDEX_CORPUS_DIR) / "libredwg" / "2007" / "Line.dwg");
