@@ -81,6 +81,9 @@ public:
   // at the next record.
   OdUInt64 invalidCodeLine() const { return m_invalidCodeLine; }
   void clearInvalidCodeLine() { m_invalidCodeLine = 0; }
+  // When that code line reads `name` (ASCII, any letter case), the record name of a group 0 whose
+  // code line was lost: the line is taken as that group, which is read next. False otherwise.
+  virtual bool takeRefusedLineAsRecord(const char* /*name*/) { return false; }
 
   // Passes over a damaged stretch: the next group becomes the first group that starts after
   // `position` and opens a record (group 0 whose value names one) or a header variable (group 9
