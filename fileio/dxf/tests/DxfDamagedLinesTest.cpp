@@ -592,8 +592,8 @@ TEST(DxfDamagedLines, ASectionNameInLowerCaseIsReadOrNamed) {
 
 // Damage that costs objects without breaking the grammar is named: a subclass marker that is not
 // its record's (the record is invalid: dictionary 66 with its 16 entries), a dictionary entry
-// whose handle is 0 or empty (the entry), and a CLASS whose class name is damaged (the record
-// it makes a proxy).
+// whose handle is 0, empty or lost (the entry), and a CLASS whose class name is damaged (the
+// record it makes a proxy).
 TEST(DxfDamagedLines, DamageThatCostsObjectsIsNamed) {
   DxfEngineScope scope;
   const Damage rows[] = {
@@ -621,6 +621,14 @@ TEST(DxfDamagedLines, DamageThatCostsObjectsIsNamed) {
        0,
        0,
        {"AcDbDictionary(B6)", "Entry \"C7\" names no object (line 2786)"}},
+      {"an entry's group code 350 made 3",
+       "qcad/src/3rdparty/dxflib/examples/readwrite/myfile.dxf",
+       1269,
+       Edit::Replace,
+       "  3",
+       0,
+       0,
+       {"AcDbDictionary(3C)", "Entry \"HIDETEXT\" has no object handle (group 350) (line 1268)"}},
       {"a CLASS's class name",
        "libredwg/sample_2007.dxf",
        1188,
