@@ -437,7 +437,7 @@ void OdDbDxfLoaderImpl::prescanHeader(OdInt32& version, OdDbHandle& handseed,
             u"OBJECTS", u"THUMBNAILIMAGE", u"ACDSDATA"};
         if (std::none_of(std::begin(kSectionNames), std::end(kSectionNames),
                          [&](const char16_t* known) { return sectionName == known; }))
-          m_damagedHeaderLine = dxf->lineNumber();
+          m_damagedHeaderPlace = positionText();
         // A damaged name is known by the variables after it.
         if (next() != 9)
           return;
@@ -455,8 +455,8 @@ void OdDbDxfLoaderImpl::prescanHeader(OdInt32& version, OdDbHandle& handseed,
       continue;
     if (!inHeader) {
       // The variables of a HEADER whose head is damaged: the header starts at the first one.
-      if (m_damagedHeaderLine == 0)
-        m_damagedHeaderLine = dxf->lineNumber();
+      if (m_damagedHeaderPlace.isEmpty())
+        m_damagedHeaderPlace = positionText();
       dxf->pushBackItem();
       dxf->restorePoint(headerPosition, headerLine);
       dxf->nextItem();
@@ -476,7 +476,7 @@ void OdDbDxfLoaderImpl::prescanHeader(OdInt32& version, OdDbHandle& handseed,
   }
 }
 
-OdUInt64 OdDbDxfLoaderImpl::firstSubclassMarkerLine() {
+OdString OdDbDxfLoaderImpl::firstSubclassMarkerPlace() {
   OdDbCommonDxfFilerImpl* dxf = filer();
   try {
     for (;;) {
@@ -490,12 +490,12 @@ OdUInt64 OdDbDxfLoaderImpl::firstSubclassMarkerLine() {
         continue;
       }
       if (code == 100)
-        return dxf->lineNumber();
+        return positionText();
       if (code == 0 && dxf->readStringValue() == u"EOF")
-        return 0;
+        return OdString();
     }
   } catch (const OdError&) {
-    return 0;
+    return OdString();
   }
 }
 

@@ -208,7 +208,7 @@ void OdDbDxfLoaderImpl::loadDatabase() {
     m_stepsDone = 0;
     m_proxyRead = false;
     m_classNumberLeftEmpty = false;
-    m_damagedHeaderLine = 0;
+    m_damagedHeaderPlace.makeEmpty();
     m_bytesPerStep = std::max<OdUInt64>(1, stream()->length() / 100);
     if (progress)
       progress->setLimit(kMeterLimit);
@@ -235,19 +235,17 @@ void OdDbDxfLoaderImpl::loadDatabase() {
 
     // A HEADER whose head is damaged may have lost $ACADVER with it: records with subclass
     // markers are of release 13 on, read as the newest so that their handles and groups stay.
-    if (fresh && m_versionName.isEmpty() && m_damagedHeaderLine != 0 && version == OdDb::kAC1009) {
-      const OdUInt64 markerLine = firstSubclassMarkerLine();
+    if (fresh && m_versionName.isEmpty() && !m_damagedHeaderPlace.isEmpty() &&
+        version == OdDb::kAC1009) {
+      const OdString markerPlace = firstSubclassMarkerPlace();
       dxf->restore(startPosition, startLine);
-      if (markerLine != 0) {
+      if (!markerPlace.isEmpty()) {
         version = OdDb::kCurrentVersion;
-        OdString where;
-        where.format(u"HEADER (line %llu)", static_cast<unsigned long long>(m_damagedHeaderLine));
-        OdString what;
-        what.format(u"no $ACADVER; the subclass marker of line %llu is of release 13 on: the "
-                    u"records keep the handles they give%ls",
-                    static_cast<unsigned long long>(markerLine),
-                    handseed.isNull() ? u", the handle seed follows the largest" : u"");
-        reportDamage(where, what,
+        const OdString what =
+            OdString(u"no $ACADVER; the subclass marker at ") + markerPlace +
+            OdString(u" is of release 13 on: the records keep the handles they give") +
+            OdString(handseed.isNull() ? u", the handle seed follows the largest" : u"");
+        reportDamage(OdString(u"HEADER (") + m_damagedHeaderPlace + OdString(u")"), what,
                      oddbFormatMessage(host, eSetTo_504,
                                        OdString(oddbDwgReleaseName(OdDb::kCurrentVersion))));
       }

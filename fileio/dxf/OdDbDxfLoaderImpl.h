@@ -114,8 +114,9 @@ public:
   // first; changes an out value only when the file gives it.
   void prescanHeader(OdInt32& version, OdDbHandle& handseed, OdUInt64& headerPosition,
                      OdUInt64& headerLine);
-  // The line of the first subclass marker (group 100) from the current position on; 0 for none.
-  OdUInt64 firstSubclassMarkerLine();
+  // Where the first subclass marker (group 100) from the current position on stands ("line N",
+  // "byte offset N"); empty for none.
+  OdString firstSubclassMarkerPlace();
   // Reads and applies the variables of the HEADER section (the filer just after its name).
   void readHeaderSection();
   // Turns the names kept from the header into ids and builds a missing "*Active" viewport.
@@ -333,8 +334,8 @@ private:
   OdString m_versionName;
   OdUInt64 m_versionPosition = 0;
   OdUInt64 m_versionLine = 0;
-  // The line of a first section whose head is damaged (its SECTION word or name), 0 for none.
-  OdUInt64 m_damagedHeaderLine = 0;
+  // Where a first section whose head is damaged (its SECTION word or name) stands; empty for none.
+  OdString m_damagedHeaderPlace;
 };
 using OdDbDxfLoaderImplPtr = OdSmartPtr<OdDbDxfLoaderImpl>;
 
