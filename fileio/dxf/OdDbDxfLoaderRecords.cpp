@@ -13,6 +13,7 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
@@ -548,6 +549,13 @@ OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbOb
   // those groups are not read, and that is said.
   if (result == eOk && dxf->missedSubclassMarker() && dxf->dwgVersion() > OdDb::kAC1009)
     reportRecordWithoutMarkers(object.get(), id);
+  // A table record names itself once: a second name is that of a record whose group 0 and head
+  // the damage took, its groups read as this one's.
+  if (result == eOk && dxf->dwgVersion() > OdDb::kAC1009 &&
+      !dxf->secondNameGroupPlace().isEmpty() && dynamic_cast<OdDbSymbolTableRecord*>(object.get()))
+    reportDamage(object->getRxClass()->name() + oddbFormatObjectId(id),
+                 OdString(u"group 2 holds a second name (") + dxf->secondNameGroupPlace() +
+                     OdString(u"): the record it opened is read as part of this one"));
   if (result != eMakeMeProxy)
     return result;
 
