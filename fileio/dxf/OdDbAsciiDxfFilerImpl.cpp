@@ -327,6 +327,28 @@ bool OdDbAsciiDxfFilerImpl::resyncAfter(OdUInt64 position) {
   return true;
 }
 
+bool OdDbAsciiDxfFilerImpl::takeRefusedLineAsRecord(const char* name) {
+  if (!m_resync || m_invalidCodeLine == 0)
+    return false;
+  std::string_view line = m_value;
+  while (!line.empty() && isBlank(line.front()))
+    line.remove_prefix(1);
+  while (!line.empty() && isBlank(line.back()))
+    line.remove_suffix(1);
+  const std::string_view wanted(name);
+  if (line.size() != wanted.size() ||
+      !std::equal(line.begin(), line.end(), wanted.begin(), [](char a, char b) {
+        return (a >= 'a' && a <= 'z' ? a - 0x20 : a) == (b >= 'a' && b <= 'z' ? b - 0x20 : b);
+      }))
+    return false;
+  m_resync = false;
+  m_invalidCodeLine = 0;
+  m_code = 0;
+  m_value = wanted;
+  m_pending = true;
+  return true;
+}
+
 bool OdDbAsciiDxfFilerImpl::readGroupInBlock(int& code) {
   if (!m_buffer.holdsByte())
     return false;

@@ -49,6 +49,7 @@ public:
   }
   bool atExtendedData() override { return peekCode() == 1001; }
   bool resyncAfter(OdUInt64 position) override;
+  bool takeRefusedLineAsRecord(const char* name) override;
   bool valueNamesRecord() override;
 
   // Values of the current group's line.

@@ -53,8 +53,14 @@ public:
   // (a record of a later release written without its markers, whose fields go unread): groups
   // other than the handle, owner, reactor and dictionary ones, markers and extended data.
   bool missedSubclassMarker() const { return m_fieldsBeforeMarker; }
+  // Where the second group 2 since the flag was last cleared lies ("line 12"); empty for none.
+  OdString secondNameGroupPlace() const {
+    return m_secondNameMark == 0 ? OdString() : placeOf(m_secondNameMark);
+  }
   void clearMissedSubclassMarker() {
     m_fieldsBeforeMarker = m_markerRead = false;
+    m_nameGroups = 0;
+    m_secondNameMark = 0;
     dropStrayMarker();
     // A group read ahead (a look for a handle that is not there) was noted before the clear.
     if (groupPending())
@@ -81,6 +87,9 @@ public:
   // at the next record.
   OdUInt64 invalidCodeLine() const { return m_invalidCodeLine; }
   void clearInvalidCodeLine() { m_invalidCodeLine = 0; }
+  // When that code line reads `name` (ASCII, any letter case), the record name of a group 0 whose
+  // code line was lost: the line is taken as that group, which is read next. False otherwise.
+  virtual bool takeRefusedLineAsRecord(const char* /*name*/) { return false; }
 
   // Passes over a damaged stretch: the next group becomes the first group that starts after
   // `position` and opens a record (group 0 whose value names one) or a header variable (group 9
@@ -97,6 +106,8 @@ protected:
   void noteGroupRead(int code) {
     if (code == 100)
       m_markerRead = true;
+    else if (code == 2 && ++m_nameGroups == 2)
+      m_secondNameMark = valueMark();
     else if (!m_markerRead && code > 0 && code < 1000 && code != 5 && code != 105 && code != 102 &&
              code != 330 && code != 360)
       m_fieldsBeforeMarker = true;
@@ -157,6 +168,8 @@ private:
   OdUInt64 m_recordHandle = 0;
   bool m_markerRead = false;
   bool m_fieldsBeforeMarker = false;
+  int m_nameGroups = 0;
+  OdUInt64 m_secondNameMark = 0;
   void dropStrayMarker() {
     m_strayNoted = false;
     m_strayMarker.makeEmpty();

@@ -430,7 +430,14 @@ void OdDbDxfLoaderImpl::prescanHeader(OdInt32& version, OdDbHandle& handseed,
         continue;
       if (nameCode != 2)
         return;
-      if (dxf->readStringValue().compareIgnoringCase(u"HEADER") != 0) {
+      const OdString sectionName = oddbDxfUpperCase(dxf->readStringValue());
+      if (sectionName != u"HEADER") {
+        static constexpr const char16_t* kSectionNames[] = {
+            u"CLASSES", u"TABLES",         u"BLOCKS",  u"ENTITIES",
+            u"OBJECTS", u"THUMBNAILIMAGE", u"ACDSDATA"};
+        if (std::none_of(std::begin(kSectionNames), std::end(kSectionNames),
+                         [&](const char16_t* known) { return sectionName == known; }))
+          m_damagedHeaderPlace = positionText();
         // A damaged name is known by the variables after it.
         if (next() != 9)
           return;
@@ -448,6 +455,8 @@ void OdDbDxfLoaderImpl::prescanHeader(OdInt32& version, OdDbHandle& handseed,
       continue;
     if (!inHeader) {
       // The variables of a HEADER whose head is damaged: the header starts at the first one.
+      if (m_damagedHeaderPlace.isEmpty())
+        m_damagedHeaderPlace = positionText();
       dxf->pushBackItem();
       dxf->restorePoint(headerPosition, headerLine);
       dxf->nextItem();
@@ -464,6 +473,29 @@ void OdDbDxfLoaderImpl::prescanHeader(OdInt32& version, OdDbHandle& handseed,
     } else if (name.compareIgnoringCase(u"$HANDSEED") == 0) {
       handseed = dxf->readHandle();
     }
+  }
+}
+
+OdString OdDbDxfLoaderImpl::firstSubclassMarkerPlace() {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  try {
+    for (;;) {
+      int code = 0;
+      try {
+        code = dxf->nextItem();
+      } catch (const OdError& error) {
+        if (error.code() != eInvalidGroupCode)
+          throw;
+        dxf->clearInvalidCodeLine();
+        continue;
+      }
+      if (code == 100)
+        return positionText();
+      if (code == 0 && dxf->readStringValue() == u"EOF")
+        return OdString();
+    }
+  } catch (const OdError&) {
+    return OdString();
   }
 }
 

@@ -208,6 +208,7 @@ void OdDbDxfLoaderImpl::loadDatabase() {
     m_stepsDone = 0;
     m_proxyRead = false;
     m_classNumberLeftEmpty = false;
+    m_damagedHeaderPlace.makeEmpty();
     m_bytesPerStep = std::max<OdUInt64>(1, stream()->length() / 100);
     if (progress)
       progress->setLimit(kMeterLimit);
@@ -231,6 +232,24 @@ void OdDbDxfLoaderImpl::loadDatabase() {
       throw;
     }
     dxf->restore(startPosition, startLine);
+
+    // A HEADER whose head is damaged may have lost $ACADVER with it: records with subclass
+    // markers are of release 13 on, read as the newest so that their handles and groups stay.
+    if (fresh && m_versionName.isEmpty() && !m_damagedHeaderPlace.isEmpty() &&
+        version == OdDb::kAC1009) {
+      const OdString markerPlace = firstSubclassMarkerPlace();
+      dxf->restore(startPosition, startLine);
+      if (!markerPlace.isEmpty()) {
+        version = OdDb::kCurrentVersion;
+        const OdString what =
+            OdString(u"no $ACADVER; the subclass marker at ") + markerPlace +
+            OdString(u" is of release 13 on: the records keep the handles they give") +
+            OdString(handseed.isNull() ? u", the handle seed follows the largest" : u"");
+        reportDamage(OdString(u"HEADER (") + m_damagedHeaderPlace + OdString(u")"), what,
+                     oddbFormatMessage(host, eSetTo_504,
+                                       OdString(oddbDwgReleaseName(OdDb::kCurrentVersion))));
+      }
+    }
 
     m_fileHandseed = handseed;
 

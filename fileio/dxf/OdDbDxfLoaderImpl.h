@@ -95,7 +95,8 @@ public:
   // at `recordStart`).
   OdSmartPtr<OdDbObject> loadNamedRecord(const OdString& name, OdUInt64 recordStart);
   // The handle of the record whose name was just read, else the database's next handle.
-  OdDbHandle readHandle();
+  // `recordName` tells an old file's DIMSTYLE record, whose group 5 names its arrow block.
+  OdDbHandle readHandle(const OdString& recordName = OdString());
   // A new object of the class the class dictionary holds for the record name (any letter
   // case); null when the name is not there.
   OdSmartPtr<OdDbObject> createObjectByDxfName(const OdString& name) const;
@@ -113,6 +114,9 @@ public:
   // first; changes an out value only when the file gives it.
   void prescanHeader(OdInt32& version, OdDbHandle& handseed, OdUInt64& headerPosition,
                      OdUInt64& headerLine);
+  // Where the first subclass marker (group 100) from the current position on stands ("line N",
+  // "byte offset N"); empty for none.
+  OdString firstSubclassMarkerPlace();
   // Reads and applies the variables of the HEADER section (the filer just after its name).
   void readHeaderSection();
   // Turns the names kept from the header into ids and builds a missing "*Active" viewport.
@@ -330,6 +334,8 @@ private:
   OdString m_versionName;
   OdUInt64 m_versionPosition = 0;
   OdUInt64 m_versionLine = 0;
+  // Where a first section whose head is damaged (its SECTION word or name) stands; empty for none.
+  OdString m_damagedHeaderPlace;
 };
 using OdDbDxfLoaderImplPtr = OdSmartPtr<OdDbDxfLoaderImpl>;
 

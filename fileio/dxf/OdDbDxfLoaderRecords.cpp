@@ -13,6 +13,7 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
@@ -160,7 +161,7 @@ OdDbObjectPtr OdDbDxfLoaderImpl::createRecordObject(OdRxClass* objectClass) cons
 // ---------------------------------------------------------------------------------------------
 // Handles
 
-OdDbHandle OdDbDxfLoaderImpl::readHandle() {
+OdDbHandle OdDbDxfLoaderImpl::readHandle(const OdString& recordName) {
   OdDbCommonDxfFilerImpl* dxf = filer();
   OdDbDatabase* db = database();
   OdDbHandle handle;
@@ -191,14 +192,23 @@ OdDbHandle OdDbDxfLoaderImpl::readHandle() {
     OdUInt64 position = 0;
     OdUInt64 line = 0;
     dxf->restorePoint(position, line);
+    // A dimension style's group 5 names its arrow block: its handle is the group 105. Elsewhere a
+    // group 5 whose value is no handle is damage.
+    const bool dimStyle = recordName.compareIgnoringCase(u"DIMSTYLE") == 0;
+    OdString badHandle;
     while (!dxf->atSubclassDataEnd()) {
       const int code = dxf->nextItem();
-      // A dimension style's group 5 names its arrow block: its handle is the group 105.
-      if (code == 105 || (code == 5 && dxf->readHandleIfValid(handle))) {
-        if (code == 105)
-          handle = dxf->readHandle();
+      if (code == 105) {
+        handle = dxf->readHandle();
         break;
       }
+      if (code != 5)
+        continue;
+      if (dxf->readHandleIfValid(handle) && (dimStyle || !handle.isNull()))
+        break;
+      if (!dimStyle && badHandle.isEmpty())
+        badHandle = positionText();
+      handle = OdDbHandle();
     }
     // A second handle in the record is the handle of a record the damage merged into it (its
     // group 0 lost): the groups of that record are read as this one's.
@@ -222,6 +232,9 @@ OdDbHandle OdDbDxfLoaderImpl::readHandle() {
     dxf->restore(position, line);
     if (!merged.isEmpty())
       reportDamage(OdString(u"Record (") + positionText() + OdString(u")"), merged);
+    if (handle.isNull() && !badHandle.isEmpty())
+      reportDamage(badHandle, u"group 5 holds no handle",
+                   oddbFormatMessage(db->appServices(), eSetTo_504, db->handseed().toHexString()));
     if (!handle.isNull() && !db->getObjectIdByHandle(handle).isNull())
       handle = OdDbHandle();
   }
@@ -377,7 +390,7 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadRecord(const OdString& name, OdUInt64 recor
   OdDbDatabase* db = database();
   m_currentId = OdDbObjectId();
   dxf->clearInvalidCodeLine();
-  OdDbObjectId id = db->getObjectIdByHandle(readHandle(), /*createIfNotFound=*/true);
+  OdDbObjectId id = db->getObjectIdByHandle(readHandle(name), /*createIfNotFound=*/true);
   if (id.stub()->object() && m_sectionsStarted && m_preexisting.count(id.stub()) == 0) {
     // Two records of this file with one handle: the later one gets a handle of its own.
     id = db->getObjectIdByHandle(replaceDuplicateHandle(name, id), /*createIfNotFound=*/true);
@@ -536,6 +549,13 @@ OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbOb
   // those groups are not read, and that is said.
   if (result == eOk && dxf->missedSubclassMarker() && dxf->dwgVersion() > OdDb::kAC1009)
     reportRecordWithoutMarkers(object.get(), id);
+  // A table record names itself once: a second name is that of a record whose group 0 and head
+  // the damage took, its groups read as this one's.
+  if (result == eOk && dxf->dwgVersion() > OdDb::kAC1009 &&
+      !dxf->secondNameGroupPlace().isEmpty() && dynamic_cast<OdDbSymbolTableRecord*>(object.get()))
+    reportDamage(object->getRxClass()->name() + oddbFormatObjectId(id),
+                 OdString(u"group 2 holds a second name (") + dxf->secondNameGroupPlace() +
+                     OdString(u"): the record it opened is read as part of this one"));
   if (result != eMakeMeProxy)
     return result;
 

@@ -301,8 +301,24 @@ void OdDbDxfLoaderImpl::readClassRecord(OdUInt64 start, OdUInt64 line) {
   OdUInt32 proxyFlags = 0;
   bool wasProxy = false;
   bool isEntity = false;
-  while (!dxf->atEndOfObject()) {
-    switch (dxf->nextItem()) {
+  OdString lostRecordCode;
+  for (;;) {
+    int code = 0;
+    try {
+      if (dxf->atEndOfObject())
+        break;
+      code = dxf->nextItem();
+    } catch (const OdError& error) {
+      // A code line that reads CLASS is the next record's name, its group 0 lost: this record
+      // ends before it, and the classes after it keep their numbers.
+      const OdUInt64 refused = dxf->invalidCodeLine();
+      if (error.code() != eInvalidGroupCode || !dxf->takeRefusedLineAsRecord("CLASS"))
+        throw;
+      lostRecordCode.format(u"the CLASS of line %llu has lost its group 0",
+                            static_cast<unsigned long long>(refused));
+      break;
+    }
+    switch (code) {
     case 1:
       dxfName = dxf->readStringValue();
       break;
@@ -333,6 +349,9 @@ void OdDbDxfLoaderImpl::readClassRecord(OdUInt64 start, OdUInt64 line) {
     leaveClassNumberEmpty();
     return;
   }
+  if (!lostRecordCode.isEmpty())
+    reportDamage(recordPlace(OdString(u"CLASS \"") + dxfName + OdString(u"\""), start, line),
+                 lostRecordCode, OdString(u"read as a record of its own"));
   const OdProxyClassPtr classRecord = OdProxyClass::createObject();
   classRecord->setRecord(appName, className, dxfName, proxyFlags, wasProxy, isEntity);
   OdRxClass* stored = addClass(classRecord.get());

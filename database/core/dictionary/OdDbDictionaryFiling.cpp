@@ -318,10 +318,25 @@ OdResult OdDbDictionary::readDxfFields(OdDbDxfFiler* filer) {
   if (filer->filerType() == OdDb::kFileFiler && OdDbDxfLoader::cast(filer->controller()).get())
     check = OdRxObjectImpl<DictionaryEntriesDxfLoadResolver>::createObject(objectId(),
                                                                            filer->getAuditInfo());
+  // A name no id group has followed yet, and its line: a file's entry that ends so has lost its
+  // object, and is named.
+  bool namePending = false;
+  OdUInt64 pendingLine = 0;
+  const bool fileRead = filer->filerType() == OdDb::kFileFiler;
+  const auto reportNameWithoutId = [&] {
+    if (namePending && fileRead)
+      reportLeftOutEntry(this, filer->database(), filer->getAuditInfo(),
+                         entryText(pendingName) + u" has no object handle (group 350)" +
+                             lineText(pendingLine));
+    namePending = false;
+  };
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {
     case 3:
+      reportNameWithoutId();
       pendingName = impl->anonymousName(filer->readStringValue());
+      namePending = true;
+      pendingLine = filer->lineNumber();
       break;
     case 280:
       if (filer->readUInt8() != 0)
@@ -332,6 +347,7 @@ OdResult OdDbDictionary::readDxfFields(OdDbDxfFiler* filer) {
       break;
     case 350:
     case 360: {
+      namePending = false;
       const OdDbObjectId id = filer->readObjectId();
       // A file's entry without the handle of its object (0 or none) names what is lost.
       if (id.isNull() && filer->filerType() == OdDb::kFileFiler) {
@@ -347,6 +363,7 @@ OdResult OdDbDictionary::readDxfFields(OdDbDxfFiler* filer) {
       break;
     }
   }
+  reportNameWithoutId();
   if (check)
     filer->controller()->addLoadResolver(check.get());
   return eOk;

@@ -422,15 +422,107 @@ TEST(DxfDamagedLines, WhatIsPassedOverIsNamed) {
        0,
        0,
        {"Invalid group code (line 2107)"}},
+      {"the handle of an R12 VERTEX made no number",
+       "libredwg/example_r12.dxf",
+       38370,
+       Edit::Replace,
+       "27G4",
+       0,
+       0,
+       {"- Set to", "line 38370", "group 5 holds no handle"}},
+      {"the handle of an R12 VERTEX made 0",
+       "libredwg/example_r12.dxf",
+       38370,
+       Edit::Replace,
+       "0",
+       0,
+       0,
+       {"- Set to", "line 38370", "group 5 holds no handle"}},
+      {"the group 0 of an R13 LAYER made 3",
+       "libredwg/r13/v.dxf",
+       939,
+       Edit::Replace,
+       "  3",
+       0,
+       0,
+       {"AcDbLayerTableRecord(38)", "group 2 holds a second name (line 948)"}},
+      {"the group 0 of a CLASS lost",
+       "libredwg/sample_r14.dxf",
+       830,
+       Edit::Delete,
+       "",
+       0,
+       0,
+       {"CLASS \"TABLESTYLE\" (line 817)", "the CLASS of line 831 has lost its group 0"}},
   };
   for (const Damage& row : rows) {
     SCOPED_TRACE(row.what);
     checkDamage(scope, row);
   }
-  // Blanks after the digits are no damage.
-  scope.host().m_texts.clear();
-  loadDxf(scope.host(), damagedLine("libredwg/sample_r14.dxf", 2107, Edit::Replace, "  3 \t "));
-  EXPECT_TRUE(scope.host().m_texts.empty()) << joined(scope.host().m_texts);
+  // Blanks after the digits are no damage, nor an arrow block's name in an R12 DIMSTYLE's
+  // group 5.
+  const std::string undamaged[] = {
+      damagedLine("libredwg/sample_r14.dxf", 2107, Edit::Replace, "  3 \t "),
+      damagedLine("libredwg/example_r12.dxf", 884, Edit::Replace, "_ARCHTICK")};
+  for (const std::string& text : undamaged) {
+    scope.host().m_texts.clear();
+    loadDxf(scope.host(), text);
+    EXPECT_TRUE(scope.host().m_texts.empty()) << joined(scope.host().m_texts);
+  }
+}
+
+// Damage before the records that proxies and handles depend on (a CLASS record, the release
+// and the handle seed of the header) leaves the records their classes and handles, named.
+TEST(DxfDamagedLines, DamageBeforeTheRecordsKeepsTheirClassesAndHandles) {
+  DxfEngineScope scope;
+  const char* arcs = "qcad/scripts/Information/InfoArcCircleArea/doc/ArcCircleArea.dxf";
+  std::string headless = readText(corpusPath(arcs));
+  // The header's name, its release and handle seed lost.
+  headless.replace(0x27, 64, 64, '\xFF');
+  const struct {
+    const char* what;
+    const char* file;
+    std::string text;
+    std::vector<std::string> kept;
+    std::string warning;
+  } rows[] = {
+      {"a multileader style's CLASS lost its group 0",
+       "libredwg/sample_r14.dxf",
+       damagedLine("libredwg/sample_r14.dxf", 830, Edit::Delete),
+       {"DF\tAcDbMLeaderStyle"},
+       "the CLASS of line 831 has lost its group 0"},
+      {"the first 64 bytes after the header's name code",
+       arcs,
+       headless,
+       {"1C\tAcDbBlockBegin", "1D\tAcDbBlockEnd", "27\tAcDbDimStyleTableRecord", "6C\tAcDbCircle"},
+       "no $ACADVER"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const bool recover : {false, true}) {
+      SCOPED_TRACE(recover ? "recover" : "plain");
+      RecordingAuditInfo wholeAudit;
+      const std::string whole = oddbListObjects(
+          loadDxf(scope.host(), readText(corpusPath(row.file)), recover ? &wholeAudit : nullptr)
+              .get());
+      scope.host().m_texts.clear();
+      RecordingAuditInfo audit;
+      OdDbDatabasePtr database;
+      ASSERT_EQ(errorCodeOf([&] {
+                  database = loadDxf(scope.host(), row.text, recover ? &audit : nullptr);
+                }),
+                eOk);
+      const std::string listed = oddbListObjects(database.get());
+      for (const std::string& line : row.kept) {
+        EXPECT_NE(whole.find("\n" + line + "\n"), std::string::npos) << line;
+        EXPECT_NE(listed.find("\n" + line + "\n"), std::string::npos) << line;
+      }
+      std::vector<OdString> reports = scope.host().m_texts;
+      for (const RecordingAuditInfo::Report& report : audit.m_reports)
+        reports.push_back(report.where + OdString(u" ") + report.what);
+      EXPECT_TRUE(anyHoldsAll(reports, {row.warning})) << joined(reports);
+    }
+  }
 }
 
 // A value out of its group's range, or a code line whose five digits the code cannot hold, is
@@ -508,8 +600,8 @@ TEST(DxfDamagedLines, ASectionNameInLowerCaseIsReadOrNamed) {
 
 // Damage that costs objects without breaking the grammar is named: a subclass marker that is not
 // its record's (the record is invalid: dictionary 66 with its 16 entries), a dictionary entry
-// whose handle is 0 or empty (the entry), and a CLASS whose class name is damaged (the record
-// it makes a proxy).
+// whose handle is 0, empty or lost (the entry), and a CLASS whose class name is damaged (the
+// record it makes a proxy).
 TEST(DxfDamagedLines, DamageThatCostsObjectsIsNamed) {
   DxfEngineScope scope;
   const Damage rows[] = {
@@ -537,6 +629,14 @@ TEST(DxfDamagedLines, DamageThatCostsObjectsIsNamed) {
        0,
        0,
        {"AcDbDictionary(B6)", "Entry \"C7\" names no object (line 2786)"}},
+      {"an entry's group code 350 made 3",
+       "qcad/src/3rdparty/dxflib/examples/readwrite/myfile.dxf",
+       1269,
+       Edit::Replace,
+       "  3",
+       0,
+       0,
+       {"AcDbDictionary(3C)", "Entry \"HIDETEXT\" has no object handle (group 350) (line 1268)"}},
       {"a CLASS's class name",
        "libredwg/sample_2007.dxf",
        1188,
