@@ -1029,7 +1029,7 @@ void OdDwgFileLoader::loadObjectMap() {
         continue;
       OdDbStub* stub = id.stub();
       const OdRxObjectPtr resolver =
-          OdObjLoadResolver::create(id, static_cast<OdUInt64>(offset), threaded);
+          OdObjLoadResolver::create(id, static_cast<OdUInt64>(offset), threaded, &m_resolverCells);
       stub->setObject(resolver.get());
       stub->setFlags(OdDbStub::kLoadPending);
       ++m_objectMapCount;

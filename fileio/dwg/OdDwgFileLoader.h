@@ -7,6 +7,7 @@
 
 #include "fileio/dwg/OdDwgClassListRebuild.h"
 #include "fileio/dwg/OdDwgInController.h"
+#include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "runtime/objects/OdError.h"
 
@@ -342,6 +343,8 @@ protected:
   };
   std::unique_ptr<ThreadReferences, ThreadReferencesDeleter> m_pThreadReferences;
   OdUInt32 m_objectMapCount = 0;
+  // The object map's resolvers are carved here.
+  OdObjLoadResolverCells m_resolverCells;
   std::atomic<OdUInt32> m_objectsRead{0};
   std::atomic<OdUInt64> m_objectBytesRead{0};
   // The record offsets of the object map, gathered by loadObjectMap while set.

@@ -13,6 +13,11 @@
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
 namespace {
 
 // The controller as a DWG loader, or null; by its class's line rather than a dynamic_cast, which
@@ -41,8 +46,85 @@ OdDbFilerControllerPtr filerControllerOf(OdRxObject* controller) {
 
 } // namespace
 
-OdRxObjectPtr OdObjLoadResolver::create(const OdDbObjectId& id, OdUInt64 offset,
-                                        bool multiThreaded) {
+// A resolver in a cell of OdObjLoadResolverCells: counted as OdRxObjectImpl counts, and given
+// back to its block when the count returns to 0.
+template <class T>
+class OdCellResolver final : public T {
+public:
+  OdCellResolver(const OdDbObjectId& id, OdUInt64 offset) : T(id, offset) {}
+
+  void addReference() override { m_nRefCounter.increment(); }
+  void releaseReference() override {
+    if (m_nRefCounter.decrement() == 0) {
+      void* cell = this;
+      this->~OdCellResolver();
+      OdObjLoadResolverCells::giveBack(cell);
+    }
+  }
+  OdInt32 getReferenceCount() const override { return m_nRefCounter.value(); }
+
+private:
+  OdAtomicCounter m_nRefCounter{1};
+};
+
+namespace {
+
+// Blocks are aligned to their size, so that a cell finds its block by its address.
+constexpr std::size_t kCellBlockSize = 64 * 1024;
+
+template <class T>
+OdRxObjectPtr carve(OdObjLoadResolverCells& cells, const OdDbObjectId& id, OdUInt64 offset) {
+  static_assert(sizeof(OdCellResolver<T>) <= OdObjLoadResolverCells::kMaxCell);
+  void* cell = cells.take(sizeof(OdCellResolver<T>));
+  return OdRxObjectPtr(new (cell) OdCellResolver<T>(id, offset), kOdRxObjAttach);
+}
+
+} // namespace
+
+// The block's head: the cells carved and not given back, plus one while the source carves here.
+struct OdObjLoadResolverCells::Block {
+  std::atomic<std::size_t> live{1};
+};
+
+OdObjLoadResolverCells::~OdObjLoadResolverCells() {
+  release(m_pBlock);
+}
+
+void* OdObjLoadResolverCells::take(std::size_t size) {
+  constexpr std::size_t kFirst =
+      (sizeof(Block) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+  size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+  if (!m_pBlock || m_nNext + size > kCellBlockSize) {
+    void* memory = std::aligned_alloc(kCellBlockSize, kCellBlockSize);
+    if (!memory)
+      throw std::bad_alloc();
+    release(m_pBlock);
+    m_pBlock = new (memory) Block;
+    m_nNext = kFirst;
+  }
+  m_pBlock->live.fetch_add(1, std::memory_order_relaxed);
+  void* cell = reinterpret_cast<char*>(m_pBlock) + m_nNext;
+  m_nNext += size;
+  return cell;
+}
+
+void OdObjLoadResolverCells::giveBack(void* cell) noexcept {
+  release(reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(cell) &
+                                   ~std::uintptr_t(kCellBlockSize - 1)));
+}
+
+void OdObjLoadResolverCells::release(Block* block) noexcept {
+  if (block && block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    block->~Block();
+    std::free(block);
+  }
+}
+
+OdRxObjectPtr OdObjLoadResolver::create(const OdDbObjectId& id, OdUInt64 offset, bool multiThreaded,
+                                        OdObjLoadResolverCells* cells) {
+  if (cells)
+    return multiThreaded ? carve<OdObjMTLoadResolver>(*cells, id, offset)
+                         : carve<OdObjLoadResolver>(*cells, id, offset);
   if (multiThreaded)
     return OdRxObjectPtr(new OdRxObjectImpl<OdObjMTLoadResolver>(id, offset), kOdRxObjAttach);
   return OdRxObjectPtr(new OdRxObjectImpl<OdObjLoadResolver>(id, offset), kOdRxObjAttach);

@@ -7,13 +7,44 @@
 #include "runtime/objects/OdResult.h"
 #include "runtime/objects/RxObject.h"
 
+#include <cstddef>
+
 class OdDbFilerController;
 class OdDbObject;
 
+// Where the resolvers of one object map are carved: one after another from blocks of their own,
+// so that a map of a million objects costs a few hundred allocations rather than one an object.
+// A block is freed when every resolver carved from it is released and the source has moved on
+// (or gone): resolvers outlive the source safely. Carved by one thread; released on any.
+class OdObjLoadResolverCells {
+public:
+  OdObjLoadResolverCells() = default;
+  ~OdObjLoadResolverCells();
+  OdObjLoadResolverCells(const OdObjLoadResolverCells&) = delete;
+  OdObjLoadResolverCells& operator=(const OdObjLoadResolverCells&) = delete;
+
+  // Memory for one resolver of `size` bytes (at most kMaxCell); std::bad_alloc when memory runs
+  // out.
+  void* take(std::size_t size);
+  // Gives back a cell that take returned.
+  static void giveBack(void* cell) noexcept;
+
+  static constexpr std::size_t kMaxCell = 64;
+
+private:
+  struct Block;
+  static void release(Block* block) noexcept;
+
+  Block* m_pBlock = nullptr;
+  std::size_t m_nNext = 0;
+};
+
 class OdObjLoadResolver : public OdRxObject {
 public:
-  // A resolver for the object of `id` at the file offset; a multi-threaded one when asked.
-  static OdRxObjectPtr create(const OdDbObjectId& id, OdUInt64 offset, bool multiThreaded);
+  // A resolver for the object of `id` at the file offset; a multi-threaded one when asked. Carved
+  // from `cells` when given, else on the heap.
+  static OdRxObjectPtr create(const OdDbObjectId& id, OdUInt64 offset, bool multiThreaded,
+                              OdObjLoadResolverCells* cells = nullptr);
 
   OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override;
 

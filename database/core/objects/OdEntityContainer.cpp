@@ -6,6 +6,7 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectUndo.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
@@ -495,11 +496,30 @@ void OdEntityContainer::resolvePendingChain(OdDbFiler* filer) {
 }
 
 OdDbObjectId OdEntityContainer::walkChainForward(bool tolerant) {
-  // A damaged file may link an entity back to one already met: the walk stops there.
+  // A damaged file may link an entity back to one already met: the walk stops there. While the
+  // handles rise, as a save writes them, none can come again: the stubs met join the set only
+  // from the first step that does not rise.
   StubSet visited;
+  bool rising = true;
+  OdUInt32 appended = 0;
+  OdUInt64 lastHandle = 0;
   OdDbObjectId current = m_firstChainId;
   OdDbObjectId lastAppended;
-  while (!current.isNull() && visited.insert(current.stub())) {
+  while (!current.isNull()) {
+    OdDbStub* stub = current.stub();
+    const OdUInt64 handle = OdUInt64(stub->handle());
+    if (rising && appended && handle <= lastHandle) {
+      rising = false;
+      Position met = end();
+      for (OdUInt32 i = 0; i < appended; ++i) {
+        moveBackward(met);
+        visited.insert(at(met).stub());
+      }
+    }
+    if (!rising && !visited.insert(stub))
+      break;
+    lastHandle = handle;
+    ++appended;
     insertAt(end(), current);
     lastAppended = current;
     const OdDbObjectPtr entity = openChainEntity(current, tolerant);

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 OD_DB_DEFINE_CLASS(OdDbEntity, OdDbObject, .dwgVersion = 19, .className = u"AcDbEntity")
 
@@ -391,31 +392,27 @@ const OdUInt8* OdDbEntityImpl::graphicsData(OdUInt32& count) const {
 }
 
 void OdDbEntityImpl::setEntityLinks(const OdDbObjectId& previous, const OdDbObjectId& next) {
-  if (previous.isNull() && next.isNull()) {
-    m_pEntityLinks.reset();
-    return;
-  }
-  if (!m_pEntityLinks)
-    m_pEntityLinks = std::make_shared<OdDbEntityLinks>();
-  m_pEntityLinks->previous = previous;
-  m_pEntityLinks->next = next;
+  m_entityLinks.previous = previous;
+  m_entityLinks.next = next;
 }
 
-OdDbEntityLinksPtr OdDbEntityImpl::takeEntityLinks() {
-  return std::move(m_pEntityLinks);
+std::optional<OdDbEntityLinks> OdDbEntityImpl::takeEntityLinks() {
+  if (!m_entityLinks.held())
+    return std::nullopt;
+  return std::exchange(m_entityLinks, OdDbEntityLinks());
 }
 
 bool OdDbEntityImpl::entityLinks(OdDbObjectId& previous, OdDbObjectId& next) const {
-  if (!m_pEntityLinks)
+  if (!m_entityLinks.held())
     return false;
-  previous = m_pEntityLinks->previous;
-  next = m_pEntityLinks->next;
+  previous = m_entityLinks.previous;
+  next = m_entityLinks.next;
   return true;
 }
 
 bool OdDbEntityImpl::takeEntityLinks(OdDbObjectId& previous, OdDbObjectId& next) {
   const bool held = entityLinks(previous, next);
-  m_pEntityLinks.reset();
+  m_entityLinks = OdDbEntityLinks();
   return held;
 }
 
@@ -426,12 +423,12 @@ void OdDbEntityImpl::onSubObjectModified(OdDbObject* object, const OdDbObject* s
 
 OdDbObjectId OdDbEntityImpl::previousEntityOf(const OdDbEntity* entity) {
   const OdDbEntityImpl* impl = entity ? getImpl(entity) : nullptr;
-  return impl && impl->m_pEntityLinks ? impl->m_pEntityLinks->previous : OdDbObjectId();
+  return impl ? impl->m_entityLinks.previous : OdDbObjectId();
 }
 
 OdDbObjectId OdDbEntityImpl::nextEntityOf(const OdDbEntity* entity) {
   const OdDbEntityImpl* impl = entity ? getImpl(entity) : nullptr;
-  return impl && impl->m_pEntityLinks ? impl->m_pEntityLinks->next : OdDbObjectId();
+  return impl ? impl->m_entityLinks.next : OdDbObjectId();
 }
 
 OdResult OdDb2dEntityImpl::baseTransformBy(const OdGeMatrix3d& transform) {

@@ -337,9 +337,8 @@ void OdDbEntity::writeDwgFields(OdDbDwgFiler* filer) const {
     filer->writeUInt8(OdUInt8(impl->m_entityFlags & ~OdDbEntityImpl::kMapperCached));
     filer->writeInt16(impl->m_lineWeight);
     if (filerType == OdDb::kPageFiler) {
-      const OdDbEntityLinks* links = impl->m_pEntityLinks.get();
-      filer->writeSoftPointerId(links ? links->previous : OdDbObjectId());
-      filer->writeSoftPointerId(links ? links->next : OdDbObjectId());
+      filer->writeSoftPointerId(impl->m_entityLinks.previous);
+      filer->writeSoftPointerId(impl->m_entityLinks.next);
     }
     switch (filerType) {
     case OdDb::kCopyFiler:
@@ -396,9 +395,9 @@ void OdDbEntity::writeDwgFields(OdDbDwgFiler* filer) const {
   // owner's container gave them for this one write.
   if (version <= OdDb::kAC1015) {
     if (impl->isResident()) {
-      const OdDbEntityLinksPtr links = impl->takeEntityLinks();
-      const OdDbObjectId previous = links ? links->previous : OdDbObjectId();
-      const OdDbObjectId next = links ? links->next : OdDbObjectId();
+      const OdDbEntityLinks links = impl->takeEntityLinks().value_or(OdDbEntityLinks());
+      const OdDbObjectId previous = links.previous;
+      const OdDbObjectId next = links.next;
       const OdUInt64 handle = impl->objectId().getHandle();
       const bool adjacent =
           OdUInt64(previous.getHandle()) == handle - 1 && OdUInt64(next.getHandle()) == handle + 1;

@@ -14,6 +14,7 @@
 #include "runtime/objects/OdResult.h"
 
 #include <memory>
+#include <optional>
 
 class OdAuditInfo;
 class OdDbEntity;
@@ -24,12 +25,14 @@ class OdResBuf;
 struct OdGiMapper;
 using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
-// The neighbours of an entity in its owner as DWG files up to release 2000 record them.
+// The neighbours of an entity in its owner as DWG files up to release 2000 record them; a pair is
+// held when either id is set.
 struct OdDbEntityLinks {
   OdDbObjectId previous;
   OdDbObjectId next;
+
+  bool held() const noexcept { return !previous.isNull() || !next.isNull(); }
 };
-using OdDbEntityLinksPtr = std::shared_ptr<OdDbEntityLinks>;
 
 // What few entities carry, made on first need: the visual styles (full, face, edge), the
 // material mapper and the object-context data manager.
@@ -156,8 +159,8 @@ public:
   bool entityLinks(OdDbObjectId& previous, OdDbObjectId& next) const override;
   bool takeEntityLinks(OdDbObjectId& previous, OdDbObjectId& next) override;
   // Hands the pair over and keeps none.
-  OdDbEntityLinksPtr takeEntityLinks();
-  bool hasNoEntityLinks() const noexcept { return !m_pEntityLinks; }
+  std::optional<OdDbEntityLinks> takeEntityLinks();
+  bool hasNoEntityLinks() const noexcept { return !m_entityLinks.held(); }
   // The previous or next id of an entity's pair; null for no entity or no pair.
   static OdDbObjectId previousEntityOf(const OdDbEntity* entity);
   static OdDbObjectId nextEntityOf(const OdDbEntity* entity);
@@ -242,7 +245,9 @@ public:
   OdUInt8 m_entityFlags = 0;
   OdUInt32 m_graphicsDataSize = 0; // announced by DXF group 92 or 160 while reading
   OdBinaryData m_graphicsData;
-  OdDbEntityLinksPtr m_pEntityLinks;
+  // Kept in place: every entity of an R13 to 2000 file holds a pair until its owner's chain
+  // becomes the list.
+  OdDbEntityLinks m_entityLinks;
   std::unique_ptr<OdDbEntityExtras> m_pExtras;
 };
 

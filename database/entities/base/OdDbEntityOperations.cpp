@@ -465,7 +465,7 @@ void OdDbEntity::copyFromObject(const OdRxObject* source) {
 void OdDbEntity::handOverDataTo(OdDbObject* newObject) {
   const OdDbEntityPtr target = OdDbEntity::castChecked(newObject);
   OdDbEntityImpl* impl = entityImpl();
-  target->entityImpl()->m_pEntityLinks = impl->takeEntityLinks();
+  target->entityImpl()->m_entityLinks = impl->takeEntityLinks().value_or(OdDbEntityLinks());
   if (OdEntityContainer* container = impl->entityContainer())
     container->convertChainToList();
 }
@@ -476,7 +476,7 @@ void OdDbEntity::swapIdentityWith(const OdDbObjectId& otherId, bool, bool) {
       otherId.openObjectOrThrow(OdDb::kForWrite, /*openErased=*/true).get());
   OdDbEntityImpl* impl = entityImpl();
   OdDbEntityImpl* otherImpl = other->entityImpl();
-  std::swap(impl->m_pEntityLinks, otherImpl->m_pEntityLinks);
+  std::swap(impl->m_entityLinks, otherImpl->m_entityLinks);
   if (OdEntityContainer* container = impl->entityContainer())
     container->convertChainToList();
   if (OdEntityContainer* container = otherImpl->entityContainer())

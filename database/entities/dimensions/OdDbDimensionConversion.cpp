@@ -19,6 +19,8 @@
 #include "database/entities/text/OdMTextCodePages.h"
 #include "runtime/objects/OdError.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kArrowIdCodes[3] = {342, 343, 344};
@@ -313,6 +315,10 @@ void OdDbDimensionImpl::restoreFromRoundTripRecord(OdDbDimension* dimension, int
 
 void OdDbDimensionImpl::decodeUserText(const OdDbDimension* dimension) {
   if (m_dimensionText.isEmpty())
+    return;
+  // ASCII reads the same in every code page and font: no style needs to be looked up.
+  const OdChar* units = m_dimensionText.wideChars();
+  if (std::all_of(units, units + m_dimensionText.length(), [](OdChar unit) { return unit < 0x80; }))
     return;
   OdDbDatabase* db = database();
   OdDbObjectId textStyle = oddbDimtxsty(dimStyleId(), dimension);

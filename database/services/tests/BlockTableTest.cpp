@@ -856,6 +856,54 @@ TEST_F(ContainerFiling, ChainsBecomeListsAndCyclesEnd) {
   }
 }
 
+TEST_F(ContainerFiling, ChainsOutOfHandleOrderEndWhereTheyComeBack) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  std::vector<OdDbObjectId> ids;
+  for (int index = 0; index < 4; ++index)
+    ids.push_back(append(drawing->modelSpaceId));
+  OdDbBlockTableRecordPtr record = block(blockId);
+  OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record.get());
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> chain; // the entities by their next links; the last links on
+    std::size_t backTo;             // to this one, or past the end for none
+    std::vector<std::size_t> listed;
+  };
+  const Case cases[] = {
+      {"falling, then back to one met before the fall", {1, 2, 0}, 1, {1, 2, 0}},
+      {"falling, then back to the one after the fall", {2, 0, 1}, 0, {2, 0, 1}},
+      {"rising, falling and rising again", {0, 2, 1, 3}, 4, {0, 2, 1, 3}},
+      {"rising, then back to the first", {0, 1, 2, 3}, 0, {0, 1, 2, 3}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    for (std::size_t at = 0; at < test.chain.size(); ++at) {
+      const OdDbObjectId previous = at ? ids[test.chain[at - 1]] : OdDbObjectId();
+      const OdDbObjectId next = at + 1 < test.chain.size() ? ids[test.chain[at + 1]]
+                                : test.backTo < ids.size() ? ids[test.backTo]
+                                                           : OdDbObjectId();
+      const OdDbObjectPtr entity = ids[test.chain[at]].openObjectOrThrow(OdDb::kForWrite);
+      OdDbObjectImpl::getImpl(entity.get())->setEntityLinks(previous, next);
+    }
+    const OdSmartPtr<OdTestDwgFiler> filer =
+        OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015);
+    filer->writeSoftPointerId(ids[test.chain.front()]);
+    filer->writeSoftPointerId(ids[test.chain.back()]);
+    filer->rewind();
+    impl->removeAll();
+    impl->readChainEnds(filer.get());
+    impl->convertChainToList();
+    std::vector<OdDbObjectId> listed;
+    for (OdDbObjectIteratorPtr it = impl->OdEntityContainer::newIterator(true, false); !it->done();
+         it->step())
+      listed.push_back(it->objectId());
+    std::vector<OdDbObjectId> expected;
+    for (const std::size_t index : test.listed)
+      expected.push_back(ids[index]);
+    EXPECT_EQ(listed, expected);
+  }
+}
+
 TEST_F(ContainerFiling, CopyFilerReadsAndDropsOtherFilersResize) {
   const OdDbObjectId blockId = newBlock(u"A");
   const OdDbObjectId a = append(blockId);

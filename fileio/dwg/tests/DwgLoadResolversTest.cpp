@@ -18,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -125,6 +126,37 @@ TEST(DwgLoadResolvers, ThreadIndicesOutsideTheLoadsThreadsAreRefused) {
             eInvalidIndex);
   EXPECT_EQ(loader->loadObjectWithThreadCursor(result, database.get(), 0), eInvalidInput);
   EXPECT_TRUE(result.isNull());
+}
+
+// Resolvers carved from blocks of their own outlive the source, each as it was made; the blocks
+// go with the last of their resolvers (the sanitizers see a block kept or freed early).
+TEST(DwgLoadResolvers, CarvedResolversOutliveTheirSource) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(false);
+  const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(kFirstHandle), true);
+  for (const bool threaded : {false, true}) {
+    SCOPED_TRACE(threaded);
+    std::vector<OdRxObjectPtr> kept;
+    {
+      OdObjLoadResolverCells cells;
+      // Several blocks' worth, every third kept.
+      for (OdUInt64 offset = 0; offset < 6000; ++offset) {
+        const OdRxObjectPtr resolver = OdObjLoadResolver::create(id, offset, threaded, &cells);
+        if (offset % 3 == 0)
+          kept.push_back(resolver);
+      }
+    }
+    for (std::size_t index = 0; index < kept.size(); ++index) {
+      const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(kept[index].get());
+      ASSERT_NE(resolver, nullptr);
+      EXPECT_EQ(resolver->offset(), OdUInt64(index * 3));
+      EXPECT_EQ(resolver->objectId(), id);
+      EXPECT_EQ(dynamic_cast<const OdObjMTLoadResolver*>(resolver) != nullptr, threaded);
+      EXPECT_EQ(kept[index]->getReferenceCount(), 1);
+    }
+    // Released in another order than carved.
+    std::reverse(kept.begin(), kept.end());
+  }
 }
 
 TEST(DwgLoadResolvers, OpeningReadsOnceAndAFinishedLoadReadsTheRest) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -462,7 +463,7 @@ TEST_F(EntityPropertiesTest, EntityLinksComeAndGoAsAPair) {
   EXPECT_EQ(OdDbEntityImpl::previousEntityOf(entity), drawing.layerZeroId);
   EXPECT_TRUE(OdDbEntityImpl::nextEntityOf(entity).isNull());
   EXPECT_TRUE(OdDbEntityImpl::previousEntityOf(nullptr).isNull());
-  const OdDbEntityLinksPtr links = data->takeEntityLinks();
+  const std::optional<OdDbEntityLinks> links = data->takeEntityLinks();
   ASSERT_TRUE(links);
   EXPECT_EQ(links->previous, drawing.layerZeroId);
   EXPECT_TRUE(data->hasNoEntityLinks());
