@@ -9,9 +9,13 @@
 #include "app/shell/MainFrm.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/raster/OdDbRasterImage.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/system/OdGsTileRenderer.h"
@@ -20,13 +24,16 @@
 #include "graphics/system/mt/OdGsMtServices.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleServices.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/MemoryStreamImpl.h"
 #include "runtime/system/OdMutex.h"
+#include "runtime/system/OdRxGlobalState.h"
 #include "runtime/system/OdRxSystemServices.h"
+#include "runtime/system/OdRxThreadPoolService.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/values/OdPalette.h"
 #include "runtime/values/OdRxVariant.h"
@@ -38,9 +45,14 @@
 #include "platform/win32/time/WinThreadId.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -859,16 +871,8 @@ bool CDwgViewer::regenAbort() const {
   if (m_pPrintPassDc) {
     // Only the page's own thread serves messages; threads drawing for it only look.
     if (t_printingView == this && !m_bPumping && !m_bPrintPassStopped &&
-        ++m_nPrintQuestions % kServeAskEvery == 0 &&
-        ::GetTickCount() - m_dwLastPrintServe >= kPrintServeEveryMs) {
-      auto* self = const_cast<CDwgViewer*>(this);
-      self->m_bPumping = true;
-      const bool going = pumpMessagesBetweenTiles() && m_pPrintPassDc->QueryAbort();
-      self->m_bPumping = false;
-      self->m_dwLastPrintServe = ::GetTickCount();
-      if (!going)
-        self->m_bPrintPassStopped = true;
-    }
+        ++m_nPrintQuestions % kServeAskEvery == 0)
+      const_cast<CDwgViewer*>(this)->ServePrintPass();
     return m_bPrintPassStopped;
   }
   if (!m_pFirstDrawDocument)
@@ -881,6 +885,19 @@ bool CDwgViewer::regenAbort() const {
       ::GetTickCount() - m_dwLastPump >= kServeEveryMs)
     const_cast<CDwgViewer*>(this)->PumpWhileDrawing();
   return m_bFirstDrawStopped || m_bFillStopped;
+}
+
+bool CDwgViewer::ServePrintPass() {
+  if (m_pPrintPassDc && !m_bPumping && !m_bPrintPassStopped &&
+      ::GetTickCount() - m_dwLastPrintServe >= kPrintServeEveryMs) {
+    m_bPumping = true;
+    const bool going = pumpMessagesBetweenTiles() && m_pPrintPassDc->QueryAbort();
+    m_bPumping = false;
+    m_dwLastPrintServe = ::GetTickCount();
+    if (!going)
+      m_bPrintPassStopped = true;
+  }
+  return !m_bPrintPassStopped;
 }
 
 void CDwgViewer::PumpWhileDrawing() {
@@ -1232,6 +1249,15 @@ BOOL CDwgViewer::PreparePdfPrinting(CPrintInfo* info, const OdString& device, do
 }
 
 void CDwgViewer::CreatePrintDevice(CDC* dc, bool& bitmap) {
+  enableGsModel(true);
+  m_pPrintLayoutHelper = NewPrintHelper(dc, bitmap);
+  if (!m_pPrintLayoutHelper)
+    return;
+  LoadLayoutPlotStyles();
+  setBackgroundColor(0xFFFFFF);
+}
+
+OdGsLayoutHelperPtr CDwgViewer::NewPrintHelper(CDC* dc, bool& bitmap) {
   OdGsDevicePtr device;
   if (bitmap) {
     CLumdexApp* app = lumdexApp();
@@ -1247,22 +1273,20 @@ void CDwgViewer::CreatePrintDevice(CDC* dc, bool& bitmap) {
       device = module->createDevice();
   }
   if (device.isNull())
-    return;
-  enableGsModel(true);
+    return OdGsLayoutHelperPtr();
   if (const OdRxDictionaryPtr properties = device->properties(); !properties.isNull()) {
     putBool(*properties, u"EnableSoftwareHLR", false);
     putInt(*properties, u"DPI",
            std::min(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY)));
   }
-  m_pPrintLayoutHelper = oddbBuildLayoutHelper(device.get(), this);
-  LoadLayoutPlotStyles();
+  OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), this);
   OdUInt32 palette[256];
   PaletteFor(0xFFFFFF, false, palette);
-  if (OdGsBaseVectorizeDevice* printer = vectorizeDeviceOf(m_pPrintLayoutHelper.get())) {
+  if (OdGsBaseVectorizeDevice* printer = vectorizeDeviceOf(helper.get())) {
     printer->setLogicalPalette(palette, 256);
     printer->setBackgroundColor(0xFFFFFF);
   }
-  setBackgroundColor(0xFFFFFF);
+  return helper;
 }
 
 void CDwgViewer::OnPrint(CDC* dc, CPrintInfo* info) {
@@ -1538,12 +1562,231 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
     helper->update();
     meter.finish();
   } else {
-    DrawPrintTiles(dc, area.xmin, area.ymax, area.xmax, area.ymin, visible, progress,
+    DrawPrintTiles(dc, view.get(), area.xmin, area.ymax, area.xmax, area.ymin, visible, progress,
                    info && info->m_bPreview);
   }
 }
 
-void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom,
+namespace {
+
+// A block of a preview drawn on a pool thread: its image's lines, bottom-up, as the device left
+// them, or what the drawing threw.
+struct PrintBlockPixels {
+  bool drawn = false;
+  OdUInt32 height = 0;
+  std::size_t lineSize = 0;
+  OdUInt32 bytesPerPixel = 0;
+  std::vector<OdUInt8> lines;
+  std::exception_ptr failure;
+};
+
+// A preview's blocks drawn at once: each thread takes the next block nobody took and draws it on
+// its own device, at most as many blocks ahead of those put on the page as there are threads;
+// every block is marked done, also those left once the run is to end.
+struct PrintBlockRun {
+  explicit PrintBlockRun(std::vector<OdGsDeviceRect> blockRects)
+      : rects(std::move(blockRects)), blocks(rects.size()), done(rects.size(), 0) {}
+  bool isDone(std::size_t block) {
+    const std::lock_guard<std::mutex> hold(lock);
+    return done[block] != 0;
+  }
+
+  const std::vector<OdGsDeviceRect> rects;
+  std::vector<PrintBlockPixels> blocks;
+  std::vector<char> done;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> quit{false};
+  // The blocks put on the page, and how many may be drawn ahead of them.
+  std::size_t copied = 0;
+  std::size_t ahead = 1;
+  std::mutex lock;
+  std::condition_variable changed;
+  // The threads start drawing once the engine knows them.
+  OdRxPoolEventPtr gate;
+};
+
+struct PrintBlockWorker {
+  PrintBlockRun* run = nullptr;
+  OdGsTileRenderer* renderer = nullptr;
+};
+
+OdUInt32 drawPrintBlocks(void* argument) {
+  const PrintBlockWorker& worker = *static_cast<PrintBlockWorker*>(argument);
+  PrintBlockRun& run = *worker.run;
+  run.gate->wait();
+  for (std::size_t i = run.next++; i < run.rects.size(); i = run.next++) {
+    {
+      std::unique_lock<std::mutex> hold(run.lock);
+      run.changed.wait(hold, [&] { return run.quit || i < run.copied + run.ahead; });
+    }
+    PrintBlockPixels pixels;
+    if (!run.quit) {
+      try {
+        const OdGiRasterImagePtr image = worker.renderer->renderTile(run.rects[i]);
+        if (!image.isNull()) {
+          pixels.drawn = true;
+          pixels.height = image->pixelHeight();
+          pixels.lineSize = image->scanLineSize();
+          pixels.bytesPerPixel = image->colorDepth() / 8;
+          pixels.lines.resize(pixels.lineSize * pixels.height);
+          if (pixels.height > 0)
+            image->scanLines(pixels.lines.data(), 0, pixels.height);
+        }
+      } catch (...) {
+        pixels.failure = std::current_exception();
+        run.quit = true;
+      }
+    }
+    {
+      const std::lock_guard<std::mutex> hold(run.lock);
+      run.blocks[i] = std::move(pixels);
+      run.done[i] = 1;
+    }
+    run.changed.notify_all();
+  }
+  return 0;
+}
+
+// The threads of a run, the engine told of them (its locks on, the databases' objects opened
+// under them) while they live; every way out waits for them.
+class PrintBlockThreads {
+public:
+  PrintBlockThreads(PrintBlockRun& run, OdRxThreadPoolService& pool, OdDbDatabase* database,
+                    OdGiContext* context, const std::vector<OdGsTileRenderer*>& renderers)
+      : m_run(run), m_state(odrxGetGlobalState()) {
+    m_run.ahead = renderers.size();
+    m_run.gate = pool.newEvent();
+    m_run.gate->reset();
+    m_accessor = OdGiIndirectEntityAccessor::cast(context);
+    try {
+      if (!m_accessor.isNull() && database && !database->isMultiThreadedMode()) {
+        m_accessor->setMultithreadedMode(database, true);
+        m_database = database;
+      }
+      m_state.threadsCounter.fetch_add(1);
+      m_raised = true;
+      m_workers.reserve(renderers.size());
+      m_ids.push_back(GetCurrentThreadId());
+      for (OdGsTileRenderer* renderer : renderers) {
+        m_workers.push_back(PrintBlockWorker{&m_run, renderer});
+        m_threads.push_back(pool.newThread());
+      }
+      for (std::size_t i = 0; i < m_threads.size(); ++i) {
+        m_threads[i]->start(&drawPrintBlocks, &m_workers[i]);
+        m_started = i + 1;
+        m_ids.push_back(m_threads[i]->threadId());
+      }
+      if (OdRxThreadsCounterHook hook = m_state.threadsCounterHook.load())
+        hook(true, OdUInt32(m_ids.size()), m_ids.data());
+      m_bound = true;
+    } catch (...) {
+      finish();
+      throw;
+    }
+    m_run.gate->set();
+  }
+  ~PrintBlockThreads() { finish(); }
+  PrintBlockThreads(const PrintBlockThreads&) = delete;
+  PrintBlockThreads& operator=(const PrintBlockThreads&) = delete;
+
+private:
+  void finish() {
+    {
+      const std::lock_guard<std::mutex> hold(m_run.lock);
+      m_run.quit = true;
+    }
+    m_run.changed.notify_all();
+    m_run.gate->set();
+    for (std::size_t i = 0; i < m_started; ++i)
+      m_threads[i]->wait();
+    if (m_raised)
+      m_state.threadsCounter.fetch_sub(1);
+    if (OdRxThreadsCounterHook hook = m_state.threadsCounterHook.load(); hook && m_bound)
+      hook(false, OdUInt32(m_ids.size()), m_ids.data());
+    if (m_database)
+      m_accessor->setMultithreadedMode(m_database, false);
+  }
+
+  PrintBlockRun& m_run;
+  OdRxGlobalState& m_state;
+  std::size_t m_started = 0;
+  bool m_raised = false;
+  bool m_bound = false;
+  OdGiIndirectEntityAccessorPtr m_accessor;
+  OdDbDatabase* m_database = nullptr;
+  std::vector<PrintBlockWorker> m_workers;
+  std::vector<OdRxPoolThreadPtr> m_threads;
+  std::vector<OdUInt32> m_ids;
+};
+
+// Whether a block of the drawing holds a wipeout: its drawing turns the plot generation of the
+// context off and on again, which the threads of a page share.
+bool holdsWipeouts(OdDbDatabase* database) {
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  if (blocks.isNull())
+    return false;
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull());
+    if (block.isNull())
+      continue;
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+         entities->step()) {
+      if (!OdDbWipeout::cast(entities->entity().get()).isNull())
+        return true;
+    }
+  }
+  return false;
+}
+
+// The engine's thread pool where the host regenerates on threads and the drawing holds no
+// wipeout, else null.
+OdRxThreadPoolServicePtr printThreadPool(OdDbDatabase* database) {
+  CLumdexApp* app = lumdexApp();
+  if (!app || (app->getMtMode() & kExMtModeRegen) == 0 || !database || holdsWipeouts(database))
+    return OdRxThreadPoolServicePtr();
+  OdRxDynamicLinker* linker = odrxGetDynamicLinker();
+  const OdRxModulePtr module =
+      linker ? linker->loadModule(OdString(kOdThreadPoolModuleName), true) : OdRxModulePtr();
+  return OdRxThreadPoolService::cast(module.get());
+}
+
+} // namespace
+
+std::vector<OdGsLayoutHelper*> CDwgViewer::PrintWorkers(CDC* dc, OdGsView* view,
+                                                        std::size_t count) {
+  std::vector<OdGsLayoutHelper*> workers;
+  OdGsLayoutHelper* helper = m_pPrintLayoutHelper.get();
+  OdInt32 index = -1;
+  for (OdInt32 i = 0; helper && view && i < helper->numViews() && index < 0; ++i)
+    if (helper->viewAt(i) == view)
+      index = i;
+  if (index < 0)
+    return workers;
+  while (m_printWorkers.size() < count) {
+    bool bitmap = true;
+    OdGsLayoutHelperPtr worker = NewPrintHelper(dc, bitmap);
+    if (worker.isNull() || !bitmap)
+      break;
+    m_printWorkers.push_back(worker);
+  }
+  for (std::size_t i = 0; i < std::min(count, m_printWorkers.size()); ++i) {
+    OdGsLayoutHelper* worker = m_printWorkers[i].get();
+    OdGsView* copy = index < worker->numViews() ? worker->viewAt(index) : nullptr;
+    if (!copy)
+      break;
+    copy->setView(view->position(), view->target(), view->upVector(), view->fieldWidth(),
+                  view->fieldHeight(),
+                  view->isPerspective() ? OdGsView::kPerspective : OdGsView::kParallel);
+    copy->setViewport(OdGePoint2d(0.0, 0.0), OdGePoint2d(1.0, 1.0));
+    copy->setLineweightToDcScale(view->lineweightToDcScale());
+    workers.push_back(worker);
+  }
+  return workers;
+}
+
+void CDwgViewer::DrawPrintTiles(CDC* dc, OdGsView* view, int left, int top, int right, int bottom,
                                 const lumdex::app::PageBox& visible, bool progress, bool preview) {
   OdGsLayoutHelper* helper = m_pPrintLayoutHelper.get();
   const OdGsTileGrid grid = OdGsTileGrid::forTarget(OdGsDeviceRect{left, top, right, bottom});
@@ -1591,35 +1834,95 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
   // A job renders each tile on its own; a preview renders blocks of tiles at once.
   const std::vector<lumdex::app::TileRange> blocks =
       lumdex::app::TileBlocks(tiles, preview ? lumdex::app::kPreviewBlockTiles : 1);
+  std::vector<lumdex::app::TileBlockImage> blockImages;
+  std::vector<OdGsDeviceRect> blockRects;
   for (const lumdex::app::TileRange& block : blocks) {
-    const lumdex::app::TileBlockImage blockImage = lumdex::app::PlanTileBlock(grid, block);
+    blockImages.push_back(lumdex::app::PlanTileBlock(grid, block));
+    blockRects.push_back(blockImages.back().rect);
+  }
+
+  // A preview of several blocks draws them on pool threads, each on a device of its own, the
+  // page's first among them.
+  const OdRxThreadPoolServicePtr pool =
+      preview && blocks.size() > 1 ? printThreadPool(getDatabase()) : OdRxThreadPoolServicePtr();
+  std::vector<OdGsLayoutHelper*> workers;
+  if (!pool.isNull())
+    workers = PrintWorkers(
+        dc, view,
+        std::min<std::size_t>(blocks.size(), std::size_t(std::max(pool->processorCount(), 1))) - 1);
+  std::vector<std::unique_ptr<OdGsTileRenderer>> workerRenderers;
+  std::vector<OdGsTileRenderer*> renderers{&renderer};
+  for (OdGsLayoutHelper* worker : workers) {
+    worker->onSize(grid.outputRect);
+    workerRenderers.push_back(std::make_unique<OdGsTileRenderer>(worker, grid.outputRect));
+    renderers.push_back(workerRenderers.back().get());
+  }
+  std::optional<PrintBlockRun> run;
+  std::optional<PrintPassScope> threadedPass;
+  std::optional<PrintBlockThreads> threads;
+  if (renderers.size() > 1) {
+    run.emplace(blockRects);
+    // The pass ends after the threads: they ask its context whether to stop.
+    threadedPass.emplace(*this, dc);
+    threads.emplace(*run, *pool, getDatabase(), this, renderers);
+  }
+
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const lumdex::app::TileRange& block = blocks[b];
+    const lumdex::app::TileBlockImage& blockImage = blockImages[b];
     OdGiRasterImagePtr image;
+    const PrintBlockPixels* drawn = nullptr;
     bool stopped = false;
-    {
+    if (run) {
+      // This thread serves the window until the block is done, or the user stops the page.
+      while (!run->isDone(b) && ServePrintPass()) {
+        std::unique_lock<std::mutex> hold(run->lock);
+        run->changed.wait_for(hold, std::chrono::milliseconds(20),
+                              [&] { return run->done[b] != 0; });
+      }
+      stopped = !ServePrintPass();
+      if (stopped)
+        threads.reset();
+      if (run->isDone(b)) {
+        PrintBlockPixels& pixels = run->blocks[b];
+        if (pixels.failure) {
+          threads.reset();
+          std::rethrow_exception(pixels.failure);
+        }
+        if (pixels.drawn)
+          drawn = &pixels;
+      }
+    } else {
       const PrintPassScope pass(*this, dc);
       image = renderer.renderTile(blockImage.rect);
       stopped = pass.stopped();
     }
     for (OdInt32 column = block.firstColumn; column <= block.lastColumn; ++column) {
       for (OdInt32 row = block.firstRow; row <= block.lastRow; ++row) {
-        if (!image.isNull()) {
+        if (!image.isNull() || drawn) {
           int firstColumn = 0;
           int firstLine = 0;
           lumdex::app::TileInBlock(grid, blockImage, column, row, firstColumn, firstLine);
           // The tile's lines and columns of the block's bottom-up image, overlap and all.
-          const OdUInt32 height = image->pixelHeight();
+          const OdUInt32 height = drawn ? drawn->height : image->pixelHeight();
           const OdUInt32 first = std::min<OdUInt32>(OdUInt32(std::max(firstLine, 0)), height);
           const OdUInt32 count = std::min<OdUInt32>(height - first, OdUInt32(plan.dibHeight));
-          const std::size_t lineSize = image->scanLineSize();
+          const std::size_t lineSize = drawn ? drawn->lineSize : image->scanLineSize();
+          const OdUInt32 bytesPerPixel = drawn ? drawn->bytesPerPixel : image->colorDepth() / 8;
           const std::size_t offset =
-              std::min(lineSize, std::size_t(std::max(firstColumn, 0)) * (image->colorDepth() / 8));
-          lines.resize(lineSize * count);
-          if (count > 0)
-            image->scanLines(lines.data(), first, count);
+              std::min(lineSize, std::size_t(std::max(firstColumn, 0)) * bytesPerPixel);
+          const OdUInt8* source = nullptr;
+          if (drawn) {
+            source = drawn->lines.data() + std::size_t(first) * lineSize;
+          } else {
+            lines.resize(lineSize * count);
+            if (count > 0)
+              image->scanLines(lines.data(), first, count);
+            source = lines.data();
+          }
           for (OdUInt32 line = 0; line < count; ++line)
             std::memcpy(static_cast<OdUInt8*>(bits) + line * stride,
-                        lines.data() + line * lineSize + offset,
-                        std::min(stride, lineSize - offset));
+                        source + line * lineSize + offset, std::min(stride, lineSize - offset));
           OdInt32 x = 0;
           OdInt32 y = 0;
           grid.tileDestination(column, row, x, y);
@@ -1629,9 +1932,18 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
         meter.step();
         // A job the user stopped draws no more tiles; one stopped within the block's drawing
         // puts the block on the page as far as drawn.
-        if (!stopped && (!pumpMessagesBetweenTiles() || !dc->QueryAbort()))
+        if (!stopped &&
+            (run ? !ServePrintPass() : !pumpMessagesBetweenTiles() || !dc->QueryAbort()))
           return;
       }
+    }
+    if (run) {
+      {
+        const std::lock_guard<std::mutex> hold(run->lock);
+        run->blocks[b] = PrintBlockPixels();
+        run->copied = b + 1;
+      }
+      run->changed.notify_all();
     }
     if (stopped)
       return;
@@ -1641,6 +1953,7 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
 
 void CDwgViewer::OnEndPrinting(CDC* dc, CPrintInfo* info) {
   CView::OnEndPrinting(dc, info);
+  m_printWorkers.clear();
   m_pPrintLayoutHelper.release();
   // The job's progress goes from the main window; a stopped job says so.
   if (CLumdexApp* app = lumdexApp(); app && m_hWnd && info && !info->m_bPreview) {

@@ -331,6 +331,10 @@ protected:
   // The print device of a job, once: the bitmap device of the display module when `bitmap` is
   // set, else a window device; false (bitmap off) when it falls back to the window device.
   void CreatePrintDevice(CDC* dc, bool& bitmap);
+  // A print device's layout helper with the page's palette and background: the bitmap device of
+  // the display module when `bitmap` is set, else a window device (`bitmap` then false); null
+  // when neither is made.
+  OdGsLayoutHelperPtr NewPrintHelper(CDC* dc, bool& bitmap);
   // Lays the page out and draws it; the output rectangle in device pixels.
   void DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap);
   // The bitmap path: 1000-pixel tiles of the output rectangle copied onto the page; only those
@@ -338,8 +342,18 @@ protected:
   // blocks of tiles. With `progress` the main window's meter counts the tiles (a preview's meter
   // goes with its page); a job or preview the user stopped (CDC::QueryAbort) stops within the
   // drawing of its tile or block, which is put on the page as far as drawn, and ends there.
-  void DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom,
+  // A preview of several blocks, where the engine has a thread pool and regenerates on threads
+  // (the host's "MtMode"), draws them at once, each on a print device of its own with `view`'s
+  // set-up, and puts them on the page in order as they are done, with the pixels of one device;
+  // this thread serves the window meanwhile.
+  void DrawPrintTiles(CDC* dc, OdGsView* view, int left, int top, int right, int bottom,
                       const lumdex::app::PageBox& visible, bool progress, bool preview);
+  // The helpers beyond the page's own that draw a preview's blocks, each set up as the page's view
+  // `view` is; fewer than `count` when a device is not made.
+  std::vector<OdGsLayoutHelper*> PrintWorkers(CDC* dc, OdGsView* view, std::size_t count);
+  // Serves the window's messages once the print page's interval has passed since the last
+  // serving and asks the page's context; false once the user stopped the page.
+  bool ServePrintPass();
 
   // The first drawing of a drawing just opened: its document, whether it was stopped, what
   // waits for its end.
@@ -376,5 +390,7 @@ protected:
   CStatic m_wndTabPages[kMaxLayoutTabs];
   OdGsLayoutHelperPtr m_pLayoutHelper;
   OdGsLayoutHelperPtr m_pPrintLayoutHelper;
+  // The print devices beyond the first that draw a preview's blocks at once, made on first use.
+  std::vector<OdGsLayoutHelperPtr> m_printWorkers;
   DECLARE_MESSAGE_MAP()
 };

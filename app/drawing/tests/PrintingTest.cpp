@@ -8,6 +8,7 @@
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/BitmapCanvas.h"
+#include "database/services/ExHostAppServices.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
@@ -29,6 +30,7 @@
 #include "platform/mfc/AfxRes.h"
 #include "platform/user/widgets/WidgetBinding.h"
 #include "platform/winspool/WinSpool.h"
+#include "runtime/system/OdRxGlobalState.h"
 #include "runtime/system/OdRxSystemServices.h"
 #include "runtime/system/RxDynamicLinker.h"
 
@@ -1408,6 +1410,100 @@ TEST_F(PrintedDrawing, APageIsStoppedWithinTheDrawingOfItsTiles) {
     EXPECT_GT(FirstQuestionStops::asked, 0);
     EXPECT_EQ(FirstQuestionStops::tilesDone, 0);
     EXPECT_LT(stopped.lit, whole.lit);
+  }
+}
+
+namespace {
+
+// While it lives, counts the engine's news of several threads drawing at once (the threads
+// counter's hook, which it passes on).
+class ThreadRunsCounted {
+public:
+  ThreadRunsCounted() : m_saved(odrxGetGlobalState().threadsCounterHook.exchange(&changed)) {
+    runs = 0;
+    s_saved = m_saved;
+  }
+  ~ThreadRunsCounted() { odrxGetGlobalState().threadsCounterHook = m_saved; }
+  ThreadRunsCounted(const ThreadRunsCounted&) = delete;
+  ThreadRunsCounted& operator=(const ThreadRunsCounted&) = delete;
+  static inline int runs = 0;
+
+private:
+  static void changed(bool increase, OdUInt32 count, const OdUInt32* ids) {
+    if (increase && count > 2)
+      ++runs;
+    if (s_saved)
+      s_saved(increase, count, ids);
+  }
+  static inline OdRxThreadsCounterHook s_saved = nullptr;
+  const OdRxThreadsCounterHook m_saved;
+};
+
+} // namespace
+
+// A preview of several blocks (A3 at the test printer's resolution, the drawing at twice the fitted
+// scale over the whole page) draws them on the pool's threads, each on a device of its own, into
+// the pixels the blocks drawn one after the other on one device give, byte for byte, also when
+// the job draws its page again on the devices it made: for drawings of many blocks, texts and
+// hatches and of the 2D entities. The sample holds a wipeout, whose drawing changes the context
+// the threads would share: its blocks are drawn one after the other. One stopped at its first
+// question ends with less than the page.
+TEST_F(PrintedDrawing, PreviewBlocksOnThreadsGiveTheOneThreadPixels) {
+  const std::string synthetic = apptest::tempFolder() + "/preview-threads.dxf";
+  std::ofstream(synthetic, std::ios::binary) << exSyntheticBlocksDxf(1200);
+  const std::string corpus = LUMDEX_CORPUS_DIR;
+  app = &apptest::startedApp();
+  const OdInt16 mode = app->getMtMode();
+  struct ModeBack {
+    CLumdexApp* app;
+    OdInt16 mode;
+    ~ModeBack() { app->setMtMode(mode); }
+  } back{app, mode};
+  bool first = true;
+  const std::pair<std::string, bool> drawings[] = {
+      {synthetic, true},
+      {corpus + "/libredwg/2000/entities-2d.dwg", true},
+      {corpus + "/acadsharp/sample_AC1018.dwg", false}};
+  for (const auto& [file, threads] : drawings) {
+    SCOPED_TRACE(file);
+    open(file.c_str());
+    setUpLayout(OdDbPlotSettings::kExtents);
+    {
+      const OdDbLayoutPtr layout = OdDbLayout::cast(document->database()
+                                                        ->findLayoutNamed(OdString(u"Model"))
+                                                        .openObjectOrThrow(OdDb::kForWrite)
+                                                        .get());
+      OdDbPlotSettingsValidator* validator = app->defaultPlotSettingsValidator();
+      ASSERT_EQ(
+          validator->setPlotDevice(layout.get(), OdString(u"Lumdex Test Printer"), OdString(u"A3")),
+          eOk);
+      const double fitted = layout->standardScaleFactor();
+      ASSERT_EQ(validator->setCustomScale(layout.get(), 2.0 * fitted, 1.0), eOk);
+      validator->setPlotCentered(layout.get(), false);
+    }
+    app->setMtMode(OdInt16(mode & ~kExMtModeRegen));
+    const Page one = print(true, 1, true);
+    ASSERT_GT(one.lit, 1000);
+    app->setMtMode(OdInt16(mode | kExMtModeRegen));
+    ThreadRunsCounted counted;
+    const Page threaded = print(true, 2, true);
+    if (threads)
+      EXPECT_GT(ThreadRunsCounted::runs, 1);
+    else
+      EXPECT_EQ(ThreadRunsCounted::runs, 0);
+    ASSERT_EQ(threaded.pixels.size(), one.pixels.size());
+    EXPECT_TRUE(threaded.pixels == one.pixels) << threaded.lit << " lit against " << one.lit;
+    if (first) {
+      FirstQuestionStops::asked = 0;
+      FirstQuestionStops::tilesDone = -1;
+      const Page stopped = print(true, 1, true, &FirstQuestionStops::stop);
+      EXPECT_GT(FirstQuestionStops::asked, 0);
+      EXPECT_EQ(FirstQuestionStops::tilesDone, 0);
+      EXPECT_LT(stopped.lit, one.lit);
+    }
+    first = false;
+    document->OnCloseDocument();
+    document = nullptr;
   }
 }
 
