@@ -12,10 +12,7 @@
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
-#include "database/core/symboltables/OdDbSymbolTable.h"
-#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/entities/objects/OdDbLayout.h"
-#include "database/entities/raster/OdDbRasterImage.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/system/OdGsTileRenderer.h"
@@ -1719,32 +1716,10 @@ private:
   std::vector<OdUInt32> m_ids;
 };
 
-// Whether a block of the drawing holds a wipeout: its drawing turns the plot generation of the
-// context off and on again, which the threads of a page share.
-bool holdsWipeouts(OdDbDatabase* database) {
-  const OdDbSymbolTablePtr blocks =
-      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
-  if (blocks.isNull())
-    return false;
-  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
-    const OdDbBlockTableRecordPtr block =
-        OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull());
-    if (block.isNull())
-      continue;
-    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
-         entities->step()) {
-      if (!OdDbWipeout::cast(entities->entity().get()).isNull())
-        return true;
-    }
-  }
-  return false;
-}
-
-// The engine's thread pool where the host regenerates on threads and the drawing holds no
-// wipeout, else null.
+// The engine's thread pool where the host regenerates on threads, else null.
 OdRxThreadPoolServicePtr printThreadPool(OdDbDatabase* database) {
   CLumdexApp* app = lumdexApp();
-  if (!app || (app->getMtMode() & kExMtModeRegen) == 0 || !database || holdsWipeouts(database))
+  if (!app || (app->getMtMode() & kExMtModeRegen) == 0 || !database)
     return OdRxThreadPoolServicePtr();
   OdRxDynamicLinker* linker = odrxGetDynamicLinker();
   const OdRxModulePtr module =

@@ -1445,9 +1445,8 @@ private:
 // scale over the whole page) draws them on the pool's threads, each on a device of its own, into
 // the pixels the blocks drawn one after the other on one device give, byte for byte, also when
 // the job draws its page again on the devices it made: for drawings of many blocks, texts and
-// hatches and of the 2D entities. The sample holds a wipeout, whose drawing changes the context
-// the threads would share: its blocks are drawn one after the other. One stopped at its first
-// question ends with less than the page.
+// hatches, of the 2D entities, and of the sample, whose wipeout fills are drawn unplotted on each
+// thread alone. One stopped at its first question ends with less than the page.
 TEST_F(PrintedDrawing, PreviewBlocksOnThreadsGiveTheOneThreadPixels) {
   const std::string synthetic = apptest::tempFolder() + "/preview-threads.dxf";
   std::ofstream(synthetic, std::ios::binary) << exSyntheticBlocksDxf(1200);
@@ -1460,11 +1459,9 @@ TEST_F(PrintedDrawing, PreviewBlocksOnThreadsGiveTheOneThreadPixels) {
     ~ModeBack() { app->setMtMode(mode); }
   } back{app, mode};
   bool first = true;
-  const std::pair<std::string, bool> drawings[] = {
-      {synthetic, true},
-      {corpus + "/libredwg/2000/entities-2d.dwg", true},
-      {corpus + "/acadsharp/sample_AC1018.dwg", false}};
-  for (const auto& [file, threads] : drawings) {
+  const std::string drawings[] = {synthetic, corpus + "/libredwg/2000/entities-2d.dwg",
+                                  corpus + "/acadsharp/sample_AC1018.dwg"};
+  for (const std::string& file : drawings) {
     SCOPED_TRACE(file);
     open(file.c_str());
     setUpLayout(OdDbPlotSettings::kExtents);
@@ -1487,10 +1484,7 @@ TEST_F(PrintedDrawing, PreviewBlocksOnThreadsGiveTheOneThreadPixels) {
     app->setMtMode(OdInt16(mode | kExMtModeRegen));
     ThreadRunsCounted counted;
     const Page threaded = print(true, 2, true);
-    if (threads)
-      EXPECT_GT(ThreadRunsCounted::runs, 1);
-    else
-      EXPECT_EQ(ThreadRunsCounted::runs, 0);
+    EXPECT_GT(ThreadRunsCounted::runs, 1);
     ASSERT_EQ(threaded.pixels.size(), one.pixels.size());
     EXPECT_TRUE(threaded.pixels == one.pixels) << threaded.lit << " lit against " << one.lit;
     if (first) {

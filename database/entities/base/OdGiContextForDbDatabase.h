@@ -88,8 +88,20 @@ public:
   OdUInt32 idSettingPercent(OdDbStub* id) const override;
   // The database's id of the handle, without creating a stub.
   OdDbStub* stubByHandle(OdUInt64 handle) const override;
-  bool isPlotGeneration() const override { return (m_flags & kPlotGeneration) != 0; }
+  // False on a thread inside a PlotGenerationHeldOff scope.
+  bool isPlotGeneration() const override {
+    return (m_flags & kPlotGeneration) != 0 && s_plotGenerationHeldOff == 0;
+  }
   void setPlotGeneration(bool on) override { setFlag(kPlotGeneration, on); }
+  // Holds plot generation off for the calling thread's drawing while it lives (a wipeout's fill),
+  // leaving the flag that the threads of a threaded pass share as it is.
+  class PlotGenerationHeldOff {
+  public:
+    PlotGenerationHeldOff() { ++s_plotGenerationHeldOff; }
+    ~PlotGenerationHeldOff() { --s_plotGenerationHeldOff; }
+    PlotGenerationHeldOff(const PlotGenerationHeldOff&) = delete;
+    PlotGenerationHeldOff& operator=(const PlotGenerationHeldOff&) = delete;
+  };
   OdGsModel* gsModelHint() const override { return m_pModelHint; }
   void setGsModelHint(OdGsModel* model) override { m_pModelHint = model; }
   // TEXTFILL of the host; true without a database.
@@ -139,6 +151,7 @@ private:
   void setFlag(OdUInt32 bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
   void fillFromStyle(const OdRxObject* style, OdPsPlotStyleValues& data) const;
 
+  static inline thread_local int s_plotGenerationHeldOff = 0;
   OdUInt32 m_flags = 0;
   DatabaseHolder m_holder;
   OdGsModel* m_pModelHint = nullptr;

@@ -19,6 +19,7 @@
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/OdError.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -277,11 +278,10 @@ bool OdDbWipeout::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   OdGiSubEntityTraits& traits = worldDraw->subEntityTraits();
   auto* context = dynamic_cast<OdGiContextForDbDatabase*>(worldDraw->context());
   if (regen != kOdGiRegenForExtents && context) {
-    // The context is shared by the threads of a multithreaded regeneration, which never plot:
-    // it changes only for a plot.
-    const bool plotting = context->isPlotGeneration();
-    if (plotting)
-      context->setPlotGeneration(false);
+    // The fill is drawn as on screen; the context's flag, which a threaded pass shares, stays.
+    std::optional<OdGiContextForDbDatabase::PlotGenerationHeldOff> screenFill;
+    if (context->isPlotGeneration())
+      screenFill.emplace();
     const OdUInt32 background = context->backgroundColor();
     OdCmPackedColor fill;
     fill.setRGB(OdUInt8(background & 0xFF), OdUInt8((background >> 8) & 0xFF),
@@ -295,8 +295,7 @@ bool OdDbWipeout::subWorldDraw(OdGiWorldDraw* worldDraw) const {
                      OdInt32(faces.length()), faces.asArrayPtr());
     else if (points.length() > 1)
       geometry.polygon(OdInt32(points.length() - 1), points.asArrayPtr());
-    if (plotting)
-      context->setPlotGeneration(true);
+    screenFill.reset();
     if (frame) {
       traits.setTrueColor(entityColor());
       traits.setSelectionFlags(0);
