@@ -22,6 +22,7 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/vectorise/OdGsView.h"
+#include "platform/user/WinUserHost.h"
 #include "platform/user/widgets/WidgetBinding.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -518,6 +519,58 @@ TEST_F(DrawingRead,
     document->OnCloseDocument();
     EXPECT_EQ(drawingDocuments(), before);
   }
+}
+
+// A command's keys pressed in the command window while the cache is filled behind the first
+// picture (Ctrl+P): nothing is typed, and the command comes once the drawing has ended.
+TEST_F(DrawingRead, ACommandsKeysDuringTheFillWaitForItsEndAndAreNeverTyped) {
+  const fs::path file = folder / "fill-keys.dxf";
+  std::ofstream(file, std::ios::binary) << exSyntheticDxf(21000);
+  FillWatch watch;
+  watch.input = [](CDwgViewer&) {
+    const HWND input = lumdexApp()->mainFrame()->m_wndOutput.m_wndInput.m_hWnd;
+    auto chord = std::make_shared<lumdex::user::MessageExtra>();
+    chord->control = true;
+    chord->text = u"p";
+    lumdex::user::postInputMessage(input, WM_KEYDOWN, 'P', 1, {0, 0}, chord);
+    lumdex::user::postInputMessage(input, WM_KEYUP, 'P', 1, {0, 0}, chord);
+  };
+  watch.hold = folder / "fill-keys-hold";
+  g_fill = &watch;
+  std::ofstream(watch.hold) << "hold";
+  ::setenv("LUMDEX_THREADS_HOLD", watch.hold.string().c_str(), 1);
+  auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(utf16(file)));
+  CDwgViewer* view = nullptr;
+  if (document) {
+    POSITION position = document->GetFirstViewPosition();
+    view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+  }
+  if (view) {
+    watch.view = view;
+    const UINT_PTR timer = ::SetTimer(frame->m_hWnd, 0x5EB3, 10, &watchTheFill);
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ::KillTimer(frame->m_hWnd, timer);
+  }
+  ::unsetenv("LUMDEX_THREADS_HOLD");
+  std::error_code error;
+  fs::remove(watch.hold, error);
+  g_fill = nullptr;
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(document->m_bFirstDrawPending);
+  EXPECT_EQ(watch.state, 2);
+  CString typed;
+  frame->m_wndOutput.m_wndInput.GetWindowText(typed);
+  EXPECT_EQ(typed.Find(u'p'), -1) << typed.toNarrow(65001);
+  bool printAsked = false;
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_COMMAND && LOWORD(message.wParam) == ID_FILE_PRINT)
+      printAsked = true; // not run: it would open the print's dialogs
+    else
+      ::DispatchMessageW(&message);
+  }
+  EXPECT_TRUE(printAsked);
+  document->OnCloseDocument();
 }
 
 // The classes of a drawing's objects by handle.
