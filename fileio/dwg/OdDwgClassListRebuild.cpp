@@ -457,7 +457,16 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
       continue;
     }
     fare.judged = fare.known || OdDwgClassEvidence::hasFilingRule(record.className);
-    if (fare.judged)
+    if (!fare.judged)
+      continue;
+    // Records that the drawing keeps where it keeps the class's objects bear it out, whatever
+    // its reader makes of them: no trial read decides more of them.
+    Verdict verdict = Verdict::kUnknown;
+    if (m_recordsOfType.count(number) &&
+        verdictByHandles(number, record.className, record.isEntity, verdict) &&
+        verdict == Verdict::kHolds)
+      fare.judgement.verdict = verdict;
+    else
       fare.judgement = judge(number, record.className, record.isEntity, fare.known);
   }
   // Whether the objects of the record's number bear its class out, and whether its number holds
