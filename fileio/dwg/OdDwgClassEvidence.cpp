@@ -266,3 +266,14 @@ bool OdDwgClassEvidence::hasFilingRule(const OdString& className) {
   }
   return false;
 }
+
+bool OdDwgClassEvidence::looksAtObjects(const OdString& className) {
+  const Confirmation* confirmation = confirmationOf(className);
+  if (!confirmation)
+    return false;
+  for (const Rule& rule : confirmation->rules) {
+    if (rule.kind == Rule::kNamesImageDef || rule.kind == Rule::kNamesNoImageDef)
+      return true;
+  }
+  return false;
+}

@@ -63,6 +63,9 @@ public:
   // Whether the class has a rule that needs no object read as it (where a dictionary files the
   // record or its owner).
   static bool hasFilingRule(const OdString& className);
+  // Whether a rule of the class looks at what the record names (the object read as the class);
+  // otherwise the verdict depends on the records' handles alone.
+  static bool looksAtObjects(const OdString& className);
   // Whether a block lists the record: kUnknown while the entity lists are not known.
   Verdict isBlockEntity(OdUInt64 handle) const;
 

@@ -371,6 +371,54 @@ OdDwgClassListRebuild::Judgement OdDwgClassListRebuild::judge(OdUInt32 type,
   return judgement;
 }
 
+bool OdDwgClassListRebuild::verdictByHandles(OdUInt32 type, const OdString& className,
+                                             bool isEntity, Verdict& verdict) const {
+  if (OdDwgClassEvidence::looksAtObjects(className))
+    return false;
+  verdict = Verdict::kUnknown;
+  const auto found = m_recordsOfType.find(type);
+  if (found == m_recordsOfType.end())
+    return true;
+  std::vector<OdDwgClassEvidence::Sample> samples;
+  for (const auto& [handle, offset] : found->second.first)
+    samples.push_back({handle, nullptr});
+  verdict = m_evidence->confirms(className, isEntity, samples);
+  return true;
+}
+
+bool OdDwgClassListRebuild::readsExactly(OdUInt32 type, OdRxClass* readBy) {
+  const auto found = m_recordsOfType.find(type);
+  if (found == m_recordsOfType.end())
+    return true;
+  if (!readBy)
+    return false;
+  for (const auto& [handle, offset] : found->second.first) {
+    bool exact = false;
+    readAs(offset, readBy, exact);
+    if (!exact)
+      return false;
+  }
+  return true;
+}
+
+bool OdDwgClassListRebuild::bearsOut(OdUInt32 type, const OdString& className, bool isEntity,
+                                     OdRxClass* readBy) {
+  Verdict verdict = Verdict::kUnknown;
+  if (!verdictByHandles(type, className, isEntity, verdict))
+    return judge(type, className, isEntity, readBy).bearsOut(readBy != nullptr);
+  if (verdict != Verdict::kUnknown)
+    return verdict == Verdict::kHolds;
+  return readBy && readsExactly(type, readBy);
+}
+
+Verdict OdDwgClassListRebuild::verdictOf(OdUInt32 type, const OdString& className, bool isEntity,
+                                         OdRxClass* readBy) {
+  Verdict verdict = Verdict::kUnknown;
+  if (verdictByHandles(type, className, isEntity, verdict))
+    return verdict;
+  return judge(type, className, isEntity, readBy).verdict;
+}
+
 void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool whole) {
   m_whole = whole;
   m_readCount = read.size();
@@ -409,7 +457,16 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
       continue;
     }
     fare.judged = fare.known || OdDwgClassEvidence::hasFilingRule(record.className);
-    if (fare.judged)
+    if (!fare.judged)
+      continue;
+    // Records that the drawing keeps where it keeps the class's objects bear it out, whatever
+    // its reader makes of them: no trial read decides more of them.
+    Verdict verdict = Verdict::kUnknown;
+    if (m_recordsOfType.count(number) &&
+        verdictByHandles(number, record.className, record.isEntity, verdict) &&
+        verdict == Verdict::kHolds)
+      fare.judgement.verdict = verdict;
+    else
       fare.judgement = judge(number, record.className, record.isEntity, fare.known);
   }
   // Whether the objects of the record's number bear its class out, and whether its number holds
@@ -445,8 +502,7 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
     for (std::size_t k = 0; k < read.size(); ++k) {
       if (k == i || !fares[k].plausible || !fares[k].judged || placed(k))
         continue;
-      const Judgement instead = judge(number, read[k].className, read[k].isEntity, fares[k].known);
-      if (instead.bearsOut(fares[k].known != nullptr))
+      if (bearsOut(number, read[k].className, read[k].isEntity, fares[k].known))
         return true;
     }
     return false;
@@ -520,8 +576,7 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
     const auto confirmsHere = [&](const OdDwgClassEntry& entry) {
       if (entry.className == m_entries[number].className)
         return false;
-      OdRxClass* objectClass = registeredClass(entry.className);
-      return judge(number, entry.className, entry.isEntity, objectClass).bearsOut(objectClass);
+      return bearsOut(number, entry.className, entry.isEntity, registeredClass(entry.className));
     };
     const auto take = [&](OdDwgClassEntry entry) {
       entry.number = OdInt32(number);
@@ -562,14 +617,14 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
     if (moved)
       continue;
     OdRxClass* heldClass = registeredClass(held.className);
-    if (judge(number, held.className, held.isEntity, heldClass).verdict != Verdict::kFails)
+    if (verdictOf(number, held.className, held.isEntity, heldClass) != Verdict::kFails)
       continue;
     for (auto other = unconfirmed.begin(); other != unconfirmed.end(); ++other) {
       const OdDwgClassEntry swappedIn = m_entries[*other];
       OdRxClass* otherClass = registeredClass(swappedIn.className);
-      if (judge(number, swappedIn.className, swappedIn.isEntity, otherClass).verdict !=
+      if (verdictOf(number, swappedIn.className, swappedIn.isEntity, otherClass) !=
               Verdict::kHolds ||
-          judge(*other, held.className, held.isEntity, heldClass).verdict != Verdict::kHolds)
+          verdictOf(*other, held.className, held.isEntity, heldClass) != Verdict::kHolds)
         continue;
       append(m_rejected, named(held, number));
       append(m_rejected, named(swappedIn, *other));
@@ -643,8 +698,7 @@ bool OdDwgClassListRebuild::takeIdleClass(OdUInt32 type,
       continue;
     // Only what the drawing tells of the records moves a class: a reader that reads them
     // exactly may read records of several classes.
-    const Judgement judgement = judge(type, entry.className, entry.isEntity, objectClass);
-    if (judgement.verdict != Verdict::kHolds)
+    if (verdictOf(type, entry.className, entry.isEntity, objectClass) != Verdict::kHolds)
       continue;
     // The record not kept for the type number goes to the number the class leaves, which holds
     // no objects.
@@ -676,9 +730,7 @@ void OdDwgClassListRebuild::rebuildType(OdUInt32 type, const TypeRecords& record
   for (const OdDwgClassEntry& record : rejected) {
     if (m_named.count(record.className) || record.className.isEmpty())
       continue;
-    OdRxClass* objectClass = registeredClass(record.className);
-    const Judgement judgement = judge(type, record.className, record.isEntity, objectClass);
-    if (judgement.bearsOut(objectClass))
+    if (bearsOut(type, record.className, record.isEntity, registeredClass(record.className)))
       confirmed.push_back(record);
   }
   // A known class whose reader reads them exactly and that the evidence confirms, else one whose
@@ -693,8 +745,16 @@ void OdDwgClassListRebuild::rebuildType(OdUInt32 type, const TypeRecords& record
       OdRxClass* objectClass = pass == 0 ? registeredClass(className) : nullptr;
       if (pass == 0 ? !objectClass : !OdDwgClassEvidence::hasFilingRule(className))
         continue;
-      const Judgement judgement = judge(type, className, known[i].isEntity, objectClass);
-      if ((pass == 1 || judgement.exact) && judgement.verdict == Verdict::kHolds)
+      // The verdict first: the records are read only where it holds, or depends on them.
+      Verdict verdict = Verdict::kUnknown;
+      bool holds = false;
+      if (verdictByHandles(type, className, known[i].isEntity, verdict)) {
+        holds = verdict == Verdict::kHolds && (pass == 1 || readsExactly(type, objectClass));
+      } else {
+        const Judgement judgement = judge(type, className, known[i].isEntity, objectClass);
+        holds = (pass == 1 || judgement.exact) && judgement.verdict == Verdict::kHolds;
+      }
+      if (holds)
         confirmed.push_back(entryOf(known[i], type));
     }
   }
@@ -706,8 +766,15 @@ void OdDwgClassListRebuild::rebuildType(OdUInt32 type, const TypeRecords& record
       OdRxClass* objectClass = m_named.count(className) ? nullptr : registeredClass(className);
       if (!objectClass)
         continue;
-      const Judgement judgement = judge(type, className, known[i].isEntity, objectClass);
-      if (judgement.exact && judgement.verdict != Verdict::kFails)
+      Verdict verdict = Verdict::kUnknown;
+      bool fits = false;
+      if (verdictByHandles(type, className, known[i].isEntity, verdict)) {
+        fits = verdict != Verdict::kFails && readsExactly(type, objectClass);
+      } else {
+        const Judgement judgement = judge(type, className, known[i].isEntity, objectClass);
+        fits = judgement.exact && judgement.verdict != Verdict::kFails;
+      }
+      if (fits)
         confirmed.push_back(entryOf(known[i], type));
     }
     if (confirmed.size() > 1)

@@ -17,6 +17,7 @@
 // the list does not match the objects) share it.
 
 #include "database/core/values/OdBinaryData.h"
+#include "fileio/dwg/OdDwgClassEvidence.h"
 #include "runtime/OdTypes.h"
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/text/OdString.h"
@@ -31,7 +32,6 @@
 class OdDbDatabase;
 class OdDbFilerController;
 class OdDbObject;
-class OdDwgClassEvidence;
 class OdDwgFileSplitStream;
 class OdDwgInController;
 class OdRxClass;
@@ -109,6 +109,19 @@ private:
   // How the first records of the number bear out the class: whether its reader `readBy` (null
   // for none) reads them exactly and what the evidence says.
   Judgement judge(OdUInt32 type, const OdString& className, bool isEntity, OdRxClass* readBy);
+  // What judge tells of one question, reading no record where the records' handles decide it
+  // (no rule of the class looks at the objects) and none after the first that the reader does
+  // not read exactly: whether the records bear the class out (Judgement::bearsOut), and the
+  // evidence's verdict.
+  bool bearsOut(OdUInt32 type, const OdString& className, bool isEntity, OdRxClass* readBy);
+  OdDwgClassEvidence::Verdict verdictOf(OdUInt32 type, const OdString& className, bool isEntity,
+                                        OdRxClass* readBy);
+  // The evidence's verdict over the first records of the number from their handles alone; false
+  // where a rule of the class looks at the objects.
+  bool verdictByHandles(OdUInt32 type, const OdString& className, bool isEntity,
+                        OdDwgClassEvidence::Verdict& verdict) const;
+  // Whether `readBy` reads each of the first records of the number exactly (Judgement::exact).
+  bool readsExactly(OdUInt32 type, OdRxClass* readBy);
   // The record at the offset read as an object of the class, not bound to the record's id;
   // null when the class's reader cannot read it. `exact`: nothing of the record is left;
   // `deferred`: the reader needed another object, which it may not read.
