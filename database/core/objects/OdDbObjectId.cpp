@@ -64,7 +64,9 @@ OdResult openPlain(OdDbStub* stub, OdDbObjectPtr& result, OdDb::OpenMode mode) {
       return eWasOpenForUndo;
     }
   }
-  impl->setOpenMode(mode);
+  // A read of an object open already leaves its flags alone: threads that share it read them.
+  if (mode != OdDb::kForRead || !impl->isOpen())
+    impl->setOpenMode(mode);
   // A deferred resolver is replaced by the object it produced.
   stub->setObject(object);
   return eOk;

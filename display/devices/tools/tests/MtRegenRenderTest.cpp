@@ -12,6 +12,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/text/OdDbText.h"
 #include "database/services/ExHostAppServices.h"
@@ -331,6 +332,56 @@ TEST(MtRegenViewPartRender, FirstPassDrawsTheViewsPartAndTheNextOneTheOnePassPic
     EXPECT_EQ(part.insideDrawn[1], part.inside);
     EXPECT_EQ(odThreadsCounter().load(), 1);
   }
+}
+
+// 20 × 20 references to a block of a line and a circle, 10 units apart; the block's id.
+OdDbObjectId addBlockGrid(OdDbDatabase& database) {
+  const OdDbBlockTablePtr blocks =
+      OdDbBlockTable::cast(database.getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(u"CELL");
+  const OdDbObjectId blockId = blocks->add(block.get());
+  const OdDbLinePtr line = OdDbLine::createObject();
+  line->setDatabaseDefaults(&database);
+  line->setEndPoint(OdGePoint3d(7, 3, 0));
+  block->appendEntity(line.get());
+  const OdDbCirclePtr circle = OdDbCircle::createObject();
+  circle->setDatabaseDefaults(&database);
+  circle->setCenter(OdGePoint3d(5, 6, 0));
+  circle->setRadius(1.5);
+  block->appendEntity(circle.get());
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database.getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+  for (int row = 0; row < 20; ++row) {
+    for (int column = 0; column < 20; ++column) {
+      const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+      reference->setDatabaseDefaults(&database);
+      reference->setBlockTableRecord(blockId);
+      reference->setPosition(OdGePoint3d(column * 10.0, row * 10.0, 0));
+      model->appendEntity(reference.get());
+    }
+  }
+  return blockId;
+}
+
+// A block the calling thread holds open for read while the view's part and then the rest are
+// drawn on the pool's threads (as a print's drawing does when the screen's first drawing runs
+// within it): the threads share it without writing it, and the pictures are those of one pass.
+TEST(MtRegenViewPartRender, ABlockTheCallerHoldsOpenIsSharedByTheThreads) {
+  ExRenderEngineScope engine;
+  OdStaticRxObject<OdTestProgramFontsHost> host;
+  const OdDbDatabasePtr database = host.createDatabase(true);
+  const OdDbObjectId blockId = addBlockGrid(*database);
+  const OdGePoint3d centre(50, 50, 0);
+  const ExRenderedImage onePass = renderViewPart(host, *database, false, centre, 100, nullptr);
+  const OdDbObjectPtr held = blockId.openObjectOrThrow(OdDb::kForRead);
+  ViewPartPass part;
+  const ExRenderedImage final = renderViewPart(host, *database, true, centre, 100, &part);
+  EXPECT_EQ(firstDifference(onePass, part.partial), "");
+  EXPECT_EQ(firstDifference(onePass, final), "");
+  EXPECT_GT(part.leftOut, 200u);
+  EXPECT_FALSE(held->isWriteEnabled());
+  EXPECT_EQ(odThreadsCounter().load(), 1);
 }
 
 // A drawing context whose regeneration stops once it has been asked `limit` times while armed,
