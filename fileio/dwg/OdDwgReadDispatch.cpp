@@ -253,6 +253,15 @@ void noteObjectsLetGoByConversion(OdDbDatabase* database, const OdDbHandle& seed
   }
 }
 
+// The references of the object that its data give: an object whose data cannot be read (an
+// xrecord a recover removed for its invalid group codes) gives those read before the damage.
+void collectReferences(OdIdCollectFiler& filer, const OdDbObject* object) {
+  try {
+    filer.collect(object);
+  } catch (const OdError&) {
+  }
+}
+
 // A DWG reader of R13 and later erases every anonymous block that no object of its file names
 // by a hard pointer: a block written that only objects left out name goes with them, and with
 // it what it holds. Each of those is noted in the save's report too.
@@ -267,7 +276,7 @@ void noteBlocksOfObjectsNotSaved(OdDbDatabase* database, OdDbNotSavedReport& rep
     const OdDbObjectPtr object = database->getObjectIdByHandle(OdDbHandle(entry.handle))
                                      .openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
     if (!object.isNull())
-      named->collect(object.get());
+      collectReferences(*named, object.get());
   }
   std::unordered_set<const OdDbStub*> purged;
   for (const OdDbObjectId& id : named->ids()) {
@@ -289,7 +298,7 @@ void noteBlocksOfObjectsNotSaved(OdDbDatabase* database, OdDbNotSavedReport& rep
       OdIdCollectFiler::createObject(database, 1u << OdDb::kHardPointerRef);
   for (const OdDbObjectId& id : written) {
     if (const OdDbObjectPtr object = id.openObjectOrNull())
-      kept->collect(object.get());
+      collectReferences(*kept, object.get());
   }
   for (const OdDbObjectId& id : kept->ids())
     purged.erase(id.stub());

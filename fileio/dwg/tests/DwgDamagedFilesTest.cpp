@@ -2417,3 +2417,46 @@ TEST(DwgDamagedFiles, AMaterialXrecordTheSaveReplacesIsNamed) {
 }
 
 } // namespace
+
+namespace {
+
+// 16 random bytes of libredwg/2000/PolyLine3D.dwg changed: the recover removes two xrecords whose
+// data hold an invalid group code. A save looks for the anonymous blocks that the objects it left
+// out name; an xrecord whose data cannot be read names none, and the save succeeds, naming what it
+// leaves out.
+TEST(DwgDamagedFiles, ASaveOfARecoverThatRemovedUnreadableXrecordsSucceeds) {
+  EngineScope scope;
+  std::vector<OdUInt8> copy = readBytes(corpusPath("libredwg/2000/PolyLine3D.dwg"));
+  const std::pair<std::size_t, OdUInt8> bytes[] = {
+      {0x1864, 0x32},  {0x2249D, 0x03}, {0x7A5C, 0x8E},  {0xEC7E, 0x46},
+      {0x201EC, 0x01}, {0x25E51, 0xA1}, {0x1D3F2, 0xC3}, {0x3F96, 0xEA},
+      {0x264E5, 0xA1}, {0x1170D, 0xF8}, {0x2110D, 0xBF}, {0x1249B, 0x45},
+      {0x23903, 0x10}, {0x10DDA, 0x8A}, {0x11ED1, 0x5F}, {0xE949, 0xA8}};
+  for (const auto& [at, value] : bytes)
+    copy.at(at) = value;
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_EQ(std::count_if(audit.m_allFindings.begin(), audit.m_allFindings.end(),
+                          [](const std::string& finding) {
+                            return finding.find("XRecord contains invalid groupcode") !=
+                                   std::string::npos;
+                          }),
+            2);
+  for (const OdDb::DwgVersion release : {OdDb::kAC1015, OdDb::kAC1027}) {
+    SCOPED_TRACE(int(release));
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+    EXPECT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, release));
+  }
+  const OdDwgSaveCheck check(database.get(), OdDb::kAC1027, false);
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1027));
+  const OdDbDatabasePtr written =
+      scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false);
+  ASSERT_FALSE(written.isNull());
+  const OdDwgSaveCheck::Result result = check.compare(database.get(), written.get());
+  EXPECT_TRUE(result.passes());
+  EXPECT_EQ(result.missing, check.notSavedCount(database.get()));
+}
+
+} // namespace
