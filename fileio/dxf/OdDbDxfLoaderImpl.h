@@ -202,8 +202,9 @@ private:
   OdUInt64 nameCodeLine();
   // An object a damaged record made, taken from its id (objects the database held before stay).
   void dropRecordObject(const OdSmartPtr<OdDbObject>& object);
-  // One CLASS record, its name read (its name code on `line`, the record at `start`).
-  void readClassRecord(OdUInt64 start, OdUInt64 line);
+  // One CLASS record, its name read (its name code on `line`, the record at `start`);
+  // `otherName` is the name of a record read in the place of one (empty for a CLASS).
+  void readClassRecord(OdUInt64 start, OdUInt64 line, const OdString& otherName);
   // A CLASS record damage cost, or one without a class name: its number stays taken by none.
   void leaveClassNumberEmpty();
   // One TABLE record and the records it holds (its name read; it starts at `start`, on `line`).

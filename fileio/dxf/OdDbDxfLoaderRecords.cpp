@@ -196,6 +196,7 @@ OdDbHandle OdDbDxfLoaderImpl::readHandle(const OdString& recordName) {
     // group 5 whose value is no handle is damage.
     const bool dimStyle = recordName.compareIgnoringCase(u"DIMSTYLE") == 0;
     OdString badHandle;
+    bool handleGroup = false;
     while (!dxf->atSubclassDataEnd()) {
       const int code = dxf->nextItem();
       if (code == 105) {
@@ -204,11 +205,22 @@ OdDbHandle OdDbDxfLoaderImpl::readHandle(const OdString& recordName) {
       }
       if (code != 5)
         continue;
+      handleGroup = true;
       if (dxf->readHandleIfValid(handle) && (dimStyle || !handle.isNull()))
         break;
       if (!dimStyle && badHandle.isEmpty())
         badHandle = positionText();
       handle = OdDbHandle();
+    }
+    // The search ends at the record's end or at a subclass marker, past which it does not look.
+    bool recordEnded = false;
+    if (!handleGroup && handle.isNull()) {
+      try {
+        recordEnded = dxf->nextItem() == 0;
+        dxf->pushBackItem();
+      } catch (const OdError&) {
+        recordEnded = false;
+      }
     }
     // A second handle in the record is the handle of a record the damage merged into it (its
     // group 0 lost): the groups of that record are read as this one's.
@@ -234,6 +246,11 @@ OdDbHandle OdDbDxfLoaderImpl::readHandle(const OdString& recordName) {
       reportDamage(OdString(u"Record (") + positionText() + OdString(u")"), merged);
     if (handle.isNull() && !badHandle.isEmpty())
       reportDamage(badHandle, u"group 5 holds no handle",
+                   oddbFormatMessage(db->appServices(), eSetTo_504, db->handseed().toHexString()));
+    // Old files give handles to entities only; a table record has none.
+    const OdRxClass* recordClass = recordEnded ? findClass(recordName) : nullptr;
+    if (recordClass && recordClass->isDerivedFrom(OdDbEntity::classDescriptor()))
+      reportDamage(positionText(), u"the record has no handle group",
                    oddbFormatMessage(db->appServices(), eSetTo_504, db->handseed().toHexString()));
     if (!handle.isNull() && !db->getObjectIdByHandle(handle).isNull())
       handle = OdDbHandle();
@@ -575,6 +592,10 @@ OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbOb
     id.bindObject(proxy.get());
   dxf->restore(position, line);
   dxf->clearMissedSubclassMarker();
+  reportDamage(objectClass->name() + oddbFormatObjectId(id) + OdString(u" (") + positionText() +
+                   OdString(u")"),
+               OdString(u"its groups do not read as ") + objectClass->name(),
+               OdString(u"kept as a proxy"));
   return read(proxy.get());
 }
 

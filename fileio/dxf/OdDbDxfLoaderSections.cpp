@@ -272,10 +272,12 @@ void OdDbDxfLoaderImpl::dropRecordObject(const OdDbObjectPtr& object) {
 void OdDbDxfLoaderImpl::readClassesSection() {
   OdString record;
   OdUInt64 start = 0;
-  while (nextRecordOf(u"CLASSES", record, start, false, u"CLASS")) {
+  OdString name;
+  while (nextRecordOf(u"CLASSES", record, start, false, nullptr, &name)) {
     const OdUInt64 line = nameCodeLine();
     try {
-      readClassRecord(start, line);
+      // A record of another name (its name damaged) keeps its place in the numbering.
+      readClassRecord(start, line, isRecord(record, u"CLASS") ? OdString() : name);
     } catch (const OdError& error) {
       // A damaged entry costs that class entry; its number stays taken, so that the classes after
       // it keep the numbers that proxies name them by.
@@ -293,7 +295,7 @@ void OdDbDxfLoaderImpl::leaveClassNumberEmpty() {
   }
 }
 
-void OdDbDxfLoaderImpl::readClassRecord(OdUInt64 start, OdUInt64 line) {
+void OdDbDxfLoaderImpl::readClassRecord(OdUInt64 start, OdUInt64 line, const OdString& otherName) {
   OdDbCommonDxfFilerImpl* dxf = filer();
   OdString dxfName;
   OdString className;
@@ -341,6 +343,10 @@ void OdDbDxfLoaderImpl::readClassRecord(OdUInt64 start, OdUInt64 line) {
       break;
     }
   }
+  if (!otherName.isEmpty())
+    reportDamage(recordPlace(OdString(u"Record ") + quoted(otherName), start, line),
+                 OdString(u"record ") + quoted(otherName) + OdString(u" where CLASS must stand"),
+                 className.isEmpty() ? OdString() : OdString(u"read as a CLASS"));
   // A record without its class name (group 2) names no class: its records are no proxies of a
   // nameless class, and its number stands for none.
   if (className.isEmpty()) {
