@@ -585,6 +585,17 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
       ++swapped;
     };
     const OdDwgClassEntry held = m_entries[number];
+    // The held class and the one at the other number trade numbers (a copy of that one: its place
+    // is overwritten).
+    const auto trade = [&](OdUInt32 other, OdDwgClassEntry swappedIn) {
+      append(m_rejected, named(held, number));
+      append(m_rejected, named(swappedIn, other));
+      OdDwgClassEntry movedOut = held;
+      movedOut.number = OdInt32(other);
+      m_entries[other] = movedOut;
+      take(swappedIn);
+      ++swapped;
+    };
     bool moved = false;
     for (auto other = rejected.begin(); other != rejected.end() && !moved; ++other) {
       if (!rejectedConfirmable[std::size_t(other - rejected.begin())] ||
@@ -604,14 +615,7 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
       const Judgement there = judge(*other, held.className, held.isEntity, heldClass);
       if (there.verdict == Verdict::kFails || (heldClass && !there.read))
         continue;
-      OdDwgClassEntry swappedIn = m_entries[*other];
-      append(m_rejected, named(held, number));
-      append(m_rejected, named(swappedIn, *other));
-      OdDwgClassEntry movedOut = held;
-      movedOut.number = OdInt32(*other);
-      m_entries[*other] = movedOut;
-      take(swappedIn);
-      ++swapped;
+      trade(*other, m_entries[*other]);
       moved = true;
     }
     if (moved)
@@ -626,13 +630,7 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
               Verdict::kHolds ||
           verdictOf(*other, held.className, held.isEntity, heldClass) != Verdict::kHolds)
         continue;
-      append(m_rejected, named(held, number));
-      append(m_rejected, named(swappedIn, *other));
-      OdDwgClassEntry movedOut = held;
-      movedOut.number = OdInt32(*other);
-      m_entries[*other] = movedOut;
-      take(swappedIn);
-      ++swapped;
+      trade(*other, swappedIn);
       unconfirmed.erase(other);
       break;
     }

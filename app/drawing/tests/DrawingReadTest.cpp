@@ -421,6 +421,32 @@ void watchTheFill(HWND, UINT, UINT_PTR, DWORD) {
     letGo();
 }
 
+// Opens the drawing with the pool's threads held at the fill behind its first picture, the watch
+// giving its input there, and ends the first drawing: the opened view, or null.
+CDwgViewer* openWatchingTheFill(const fs::path& file, FillWatch& watch, CDwgDoc*& document) {
+  g_fill = &watch;
+  std::ofstream(watch.hold) << "hold";
+  ::setenv("LUMDEX_THREADS_HOLD", watch.hold.string().c_str(), 1);
+  document = dynamic_cast<CDwgDoc*>(lumdexApp()->OpenFileByType(utf16(file)));
+  CDwgViewer* view = nullptr;
+  if (document) {
+    POSITION position = document->GetFirstViewPosition();
+    view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+  }
+  if (view) {
+    watch.view = view;
+    const HWND frame = lumdexApp()->mainFrame()->m_hWnd;
+    const UINT_PTR timer = ::SetTimer(frame, 0x5EB2, 10, &watchTheFill);
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ::KillTimer(frame, timer);
+  }
+  ::unsetenv("LUMDEX_THREADS_HOLD");
+  std::error_code error;
+  fs::remove(watch.hold, error);
+  g_fill = nullptr;
+  return view;
+}
+
 // The view's centre on the screen.
 CPoint screenCentre(CDwgViewer& view) {
   CRect client;
@@ -469,26 +495,9 @@ TEST_F(DrawingRead,
     FillWatch watch;
     watch.input = row.input;
     watch.hold = folder / "fill-hold";
-    g_fill = &watch;
-    std::ofstream(watch.hold) << "hold";
-    ::setenv("LUMDEX_THREADS_HOLD", watch.hold.string().c_str(), 1);
     const int before = drawingDocuments();
-    auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(utf16(file)));
-    CDwgViewer* view = nullptr;
-    if (document) {
-      POSITION position = document->GetFirstViewPosition();
-      view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
-    }
-    if (view) {
-      watch.view = view;
-      const UINT_PTR timer = ::SetTimer(frame->m_hWnd, 0x5EB2, 10, &watchTheFill);
-      view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-      ::KillTimer(frame->m_hWnd, timer);
-    }
-    ::unsetenv("LUMDEX_THREADS_HOLD");
-    std::error_code error;
-    fs::remove(watch.hold, error);
-    g_fill = nullptr;
+    CDwgDoc* document = nullptr;
+    CDwgViewer* view = openWatchingTheFill(file, watch, document);
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(document->m_bFirstDrawPending);
     ASSERT_EQ(watch.state, 2);
@@ -536,25 +545,8 @@ TEST_F(DrawingRead, ACommandsKeysDuringTheFillWaitForItsEndAndAreNeverTyped) {
     lumdex::user::postInputMessage(input, WM_KEYUP, 'P', 1, {0, 0}, chord);
   };
   watch.hold = folder / "fill-keys-hold";
-  g_fill = &watch;
-  std::ofstream(watch.hold) << "hold";
-  ::setenv("LUMDEX_THREADS_HOLD", watch.hold.string().c_str(), 1);
-  auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(utf16(file)));
-  CDwgViewer* view = nullptr;
-  if (document) {
-    POSITION position = document->GetFirstViewPosition();
-    view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
-  }
-  if (view) {
-    watch.view = view;
-    const UINT_PTR timer = ::SetTimer(frame->m_hWnd, 0x5EB3, 10, &watchTheFill);
-    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    ::KillTimer(frame->m_hWnd, timer);
-  }
-  ::unsetenv("LUMDEX_THREADS_HOLD");
-  std::error_code error;
-  fs::remove(watch.hold, error);
-  g_fill = nullptr;
+  CDwgDoc* document = nullptr;
+  CDwgViewer* view = openWatchingTheFill(file, watch, document);
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(document->m_bFirstDrawPending);
   EXPECT_EQ(watch.state, 2);
