@@ -972,19 +972,20 @@ void CDwgViewer::PumpWhileDrawing() {
         ::DispatchMessageW(&message);
         continue;
       }
-      // Typed input reaches the command window, which echoes it; the pointer's moves go. A
-      // command's keys are never typed: the command waits for the drawing's end, as from its menu.
+      // A command's keys are never typed nor replayed without their modifiers: the command waits
+      // for the drawing's end, as from its menu.
+      if (const UINT command = frame ? chordCommand(message, frame, m_pFirstDrawDocument) : 0) {
+        MSG held = message;
+        held.hwnd = frame->m_hWnd;
+        held.message = WM_COMMAND;
+        held.wParam = MAKEWPARAM(command, 1);
+        held.lParam = 0;
+        m_heldWhileDrawing.push_back(held);
+        continue;
+      }
+      // Typed input reaches the command window, which echoes it; the pointer's moves go.
       if (id >= WM_KEYFIRST && id <= WM_KEYLAST && commandWindow &&
           (message.hwnd == commandWindow || ::IsChild(commandWindow, message.hwnd))) {
-        if (const UINT command = chordCommand(message, frame, m_pFirstDrawDocument)) {
-          MSG held = message;
-          held.hwnd = frame->m_hWnd;
-          held.message = WM_COMMAND;
-          held.wParam = MAKEWPARAM(command, 1);
-          held.lParam = 0;
-          m_heldWhileDrawing.push_back(held);
-          continue;
-        }
         if (!app->PreTranslateMessage(&message)) {
           ::TranslateMessage(&message);
           ::DispatchMessageW(&message);

@@ -530,39 +530,55 @@ TEST_F(DrawingRead,
   }
 }
 
-// A command's keys pressed in the command window while the cache is filled behind the first
-// picture (Ctrl+P): nothing is typed, and the command comes once the drawing has ended.
+// A command's keys (Ctrl+P) pressed in the command window or in the view while the cache is
+// filled behind the first picture: nothing is typed, and the command comes once the drawing has
+// ended.
 TEST_F(DrawingRead, ACommandsKeysDuringTheFillWaitForItsEndAndAreNeverTyped) {
   const fs::path file = folder / "fill-keys.dxf";
   std::ofstream(file, std::ios::binary) << exSyntheticDxf(21000);
-  FillWatch watch;
-  watch.input = [](CDwgViewer&) {
-    const HWND input = lumdexApp()->mainFrame()->m_wndOutput.m_wndInput.m_hWnd;
-    auto chord = std::make_shared<lumdex::user::MessageExtra>();
-    chord->control = true;
-    chord->text = u"p";
-    lumdex::user::postInputMessage(input, WM_KEYDOWN, 'P', 1, {0, 0}, chord);
-    lumdex::user::postInputMessage(input, WM_KEYUP, 'P', 1, {0, 0}, chord);
+  const auto chord = [](HWND window) {
+    auto modifiers = std::make_shared<lumdex::user::MessageExtra>();
+    modifiers->control = true;
+    modifiers->text = u"p";
+    lumdex::user::postInputMessage(window, WM_KEYDOWN, 'P', 1, {0, 0}, modifiers);
+    lumdex::user::postInputMessage(window, WM_KEYUP, 'P', 1, {0, 0}, modifiers);
   };
-  watch.hold = folder / "fill-keys-hold";
-  CDwgDoc* document = nullptr;
-  CDwgViewer* view = openWatchingTheFill(file, watch, document);
-  ASSERT_NE(view, nullptr);
-  EXPECT_FALSE(document->m_bFirstDrawPending);
-  EXPECT_EQ(watch.state, 2);
-  CString typed;
-  frame->m_wndOutput.m_wndInput.GetWindowText(typed);
-  EXPECT_EQ(typed.Find(u'p'), -1) << typed.toNarrow(65001);
-  bool printAsked = false;
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_COMMAND && LOWORD(message.wParam) == ID_FILE_PRINT)
-      printAsked = true; // not run: it would open the print's dialogs
-    else
-      ::DispatchMessageW(&message);
+  struct Case {
+    const char* name;
+    void (*input)(CDwgViewer& view);
+  };
+  static decltype(chord)* pressed = &chord;
+  for (const Case& row :
+       {Case{"command window",
+             [](CDwgViewer&) {
+               (*pressed)(lumdexApp()->mainFrame()->m_wndOutput.m_wndInput.m_hWnd);
+             }},
+        Case{"view", [](CDwgViewer& view) { (*pressed)(view.m_hWnd); }}}) {
+    SCOPED_TRACE(row.name);
+    FillWatch watch;
+    watch.input = row.input;
+    watch.hold = folder / "fill-keys-hold";
+    CDwgDoc* document = nullptr;
+    CDwgViewer* view = openWatchingTheFill(file, watch, document);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(document->m_bFirstDrawPending);
+    EXPECT_EQ(watch.state, 2);
+    bool printAsked = false;
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_COMMAND && LOWORD(message.wParam) == ID_FILE_PRINT) {
+        printAsked = true; // not run: it would open the print's dialogs
+      } else {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+      }
+    }
+    EXPECT_TRUE(printAsked);
+    CString typed;
+    frame->m_wndOutput.m_wndInput.GetWindowText(typed);
+    EXPECT_EQ(typed.Find(u'p'), -1) << typed.toNarrow(65001);
+    document->OnCloseDocument();
   }
-  EXPECT_TRUE(printAsked);
-  document->OnCloseDocument();
 }
 
 // The classes of a drawing's objects by handle.
