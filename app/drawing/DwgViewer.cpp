@@ -38,6 +38,7 @@
 #include "platform/mfc/AfxPrint.h"
 #include "platform/mfc/dialogs/AfxDlgs.h"
 #include "platform/mfc/featurepack/bars/AfxBars.h"
+#include "platform/user/WinMenu.h"
 #include "platform/win32/WinHandleTable.h"
 #include "platform/win32/time/WinThreadId.h"
 
@@ -177,34 +178,22 @@ bool closesWindow(const MSG& message) {
   }
 }
 
-// Whether a menu or accelerator command held while the drawing was first drawn, when the menus
-// offered every command, is not available now that the drawing has ended.
 // The command a key chord (with Ctrl or Alt) names in the document's template's key table or the
 // frame's, as the frame translates keys; 0 for other keys.
 UINT chordCommand(const MSG& message, const CFrameWnd* frame, const CDocument* document) {
-  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)
-    return 0;
-  const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-  const bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
-  const bool alt = message.message == WM_SYSKEYDOWN || (::GetKeyState(VK_MENU) & 0x8000) != 0;
-  if (!control && !alt)
+  if ((::GetKeyState(VK_CONTROL) & 0x8000) == 0 && (::GetKeyState(VK_MENU) & 0x8000) == 0 &&
+      message.message != WM_SYSKEYDOWN)
     return 0;
   const CDocTemplate* docTemplate = document ? document->GetDocTemplate() : nullptr;
-  for (HACCEL table : {docTemplate ? docTemplate->m_hAccelTable : nullptr,
-                       frame ? frame->m_hAccelTable : nullptr}) {
-    const int count = table ? ::CopyAcceleratorTableW(table, nullptr, 0) : 0;
-    std::vector<ACCEL> entries(std::size_t(std::max(count, 0)));
-    if (count > 0)
-      ::CopyAcceleratorTableW(table, entries.data(), count);
-    for (const ACCEL& entry : entries)
-      if ((entry.fVirt & FVIRTKEY) && entry.key == message.wParam &&
-          ((entry.fVirt & FSHIFT) != 0) == shift && ((entry.fVirt & FCONTROL) != 0) == control &&
-          ((entry.fVirt & FALT) != 0) == alt)
-        return entry.cmd;
-  }
+  for (HACCEL table :
+       {docTemplate ? docTemplate->m_hAccelTable : nullptr, frame ? frame->m_hAccelTable : nullptr})
+    if (const UINT command = table ? lumdex::user::acceleratorCommand(table, message) : 0)
+      return command;
   return 0;
 }
 
+// Whether a menu or accelerator command held while the drawing was first drawn, when the menus
+// offered every command, is not available now that the drawing has ended.
 bool menuCommandUnavailable(const MSG& message) {
   if (message.message != WM_COMMAND || message.lParam != 0 || HIWORD(message.wParam) > 1)
     return false;

@@ -487,17 +487,29 @@ int TranslateAcceleratorW(HWND window, HACCEL table, const MSG* msg) {
     SetLastError(object ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_ACCEL_HANDLE);
     return 0;
   }
+  const UINT command = lumdex::user::acceleratorCommand(table, *msg);
+  if (command == 0)
+    return 0;
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(command, 1), 0);
+  return 1;
+}
+
+UINT lumdex::user::acceleratorCommand(HACCEL table, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
+    return 0;
+  const auto object = lumdex::findHandleAs<AcceleratorObject>(table, HandleKind::Accelerator);
+  if (!object)
+    return 0;
   const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-  const bool alt = msg->message == WM_SYSKEYDOWN || (GetKeyState(VK_MENU) & 0x8000) != 0;
+  const bool alt = msg.message == WM_SYSKEYDOWN || (GetKeyState(VK_MENU) & 0x8000) != 0;
   for (const ACCEL& entry : object->entries) {
-    if (!(entry.fVirt & FVIRTKEY) || entry.key != msg->wParam)
+    if (!(entry.fVirt & FVIRTKEY) || entry.key != msg.wParam)
       continue;
     if (((entry.fVirt & FSHIFT) != 0) != shift || ((entry.fVirt & FCONTROL) != 0) != control ||
         ((entry.fVirt & FALT) != 0) != alt)
       continue;
-    SendMessageW(window, WM_COMMAND, MAKEWPARAM(entry.cmd, 1), 0);
-    return 1;
+    return entry.cmd;
   }
   return 0;
 }

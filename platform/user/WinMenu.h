@@ -134,4 +134,8 @@ struct MenuItemView {
 };
 std::vector<MenuItemView> menuItems(HMENU menu);
 
+// The command of the table's entry that a key-down message matches (its modifiers as the thread's
+// key state has them), as TranslateAcceleratorW finds it; 0 when none does or the table is bad.
+UINT acceleratorCommand(HACCEL table, const MSG& msg);
+
 } // namespace lumdex::user
